@@ -1,0 +1,76 @@
+#pragma once
+
+#include "challenge/Gbx_Challenge_Structure.h"
+#include "image/Base_Structure.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Byte-level edits of a block record in an expanded challenge image. Each takes the block
+// address list walked from that same image; the list goes stale when a rename changes the
+// image's length, so callers walk again after every edit. Offsets that do not lie inside the
+// image are left alone: no edit ever writes outside a block's own record.
+
+// The eight bytes after a block's name: direction, X, Z, Y, then the four variation bytes.
+using TTMF_Block_Bytes = std::array<std::uint8_t, 8>;
+
+namespace TMF_Block_Byte
+{
+inline constexpr std::size_t Direction = 0;
+inline constexpr std::size_t X = 1;
+inline constexpr std::size_t Z = 2;
+inline constexpr std::size_t Y = 3;
+inline constexpr std::size_t Variation_1 = 4;
+}
+
+// Offset of the first of the eight bytes of block Block_Index (just past its name).
+[[nodiscard]] std::uint32_t TMF_Block_Bytes_Offset(const TFlexible_Byte_Array& Image,
+                                                   const TTMF_Challenge_Block_Address_List& List,
+                                                   std::uint32_t Block_Index, std::uint8_t Xor_Key);
+
+// Whether the block's record (its name and its eight bytes) lies wholly inside the image.
+[[nodiscard]] bool TMF_Block_Record_Fits(const TFlexible_Byte_Array& Image,
+                                         const TTMF_Challenge_Block_Address_List& List,
+                                         std::uint32_t Block_Index, std::uint8_t Xor_Key);
+
+[[nodiscard]] TTMF_Block_Bytes TMF_Read_Block_Bytes(const TFlexible_Byte_Array& Image,
+                                                    const TTMF_Challenge_Block_Address_List& List,
+                                                    std::uint32_t Block_Index, std::uint8_t Xor_Key);
+
+// Writes the eight bytes after the block's name. False (nothing written) when the record does
+// not fit in the image.
+bool TMF_Write_Block_Bytes(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                           std::uint32_t Block_Index, const TTMF_Block_Bytes& Bytes, std::uint8_t Xor_Key);
+
+// For a block whose name is a back-reference: the first entry of the string table from 1
+// upward equal to Name, byte for byte, or 0 when none is.
+[[nodiscard]] std::uint32_t TMF_Find_String_Entry(const TTMF_Challenge_Block_Address_List& List,
+                                                  const std::string& Name);
+
+// Points the block's back-reference at the first table entry equal to Name (entries from 1
+// up, lowest number wins) by rewriting its index word; flags and record stay. False, with the
+// image unchanged, when no entry equals Name or the name is not a back-reference.
+bool TMF_Point_Block_Name_At(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                             std::uint32_t Block_Index, const std::string& Name, std::uint8_t Xor_Key);
+
+// Rewrites a name that the block's record holds (a new string) as New_Name, keeping its flags,
+// moving the rest of the image and adding the change in length to both body-size fields at
+// List.Sizes_Offset. Returns the change in length; 0 and nothing changed when the name is a
+// back-reference or the record does not fit in the image.
+std::int32_t TMF_Rename_Block_Name(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                   std::uint32_t Block_Index, const std::string& New_Name, std::uint8_t Xor_Key);
+
+// Turns every block -90 degrees within a square zone of Zone_Size: direction 0 becomes 3,
+// others decrease by 1; (x, y) becomes (y, Zone_Size - x), all modulo 256. Z and the variation
+// bytes stay. Blocks whose record does not fit in the image are skipped.
+void TMF_Rotate_Minus90(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                        std::uint8_t Zone_Size, std::uint8_t Xor_Key);
+
+// The zone size of the +90 turn is fixed.
+inline constexpr std::uint8_t TMF_Plus90_Zone_Size = 31;
+
+// Turns every block +90 degrees within the fixed zone of 31: direction 3 becomes 0, others
+// increase by 1 modulo 256; (x, y) becomes (31 - y, x). Undoes a -90 turn with zone 31.
+void TMF_Rotate_Plus90(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                       std::uint8_t Xor_Key);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "challenge/Gbx_Challenge_Structure.h"
+#include "gbx/Gbx_Base_Structure.h"
+#include "image/Base_Structure.h"
+
+#include <cstdint>
+
+// Reads one indexed string at the cursor: index word, flags word, and for Index 0 a 32-bit
+// length and that many characters. With Advance false the cursor keeps its value (a peek).
+// Never fails: characters that do not fit in the image read as an empty Text and an advancing
+// read stops right after the length field.
+[[nodiscard]] TGbx_Indexed_String Gbx_Read_Indexed_String(const TFlexible_Byte_Array& Image, std::uint32_t& Cursor,
+                                                          bool Advance, std::uint8_t Xor_Key);
+
+// Walks an expanded challenge image once, from the header to the end of the block list.
+// Never reads outside the image: when a count, length or skip runs past its end the walk stops,
+// keeps the blocks found so far and sets Walk_Cut_Short. The image is only read.
+[[nodiscard]] TTMF_Challenge_Block_Address_List Gbx_Read_Block_Address_List(const TFlexible_Byte_Array& Image,
+                                                                          std::uint8_t Xor_Key);

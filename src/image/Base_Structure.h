@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A growable array of stored (scrambled) bytes. Its length is an unsigned 32-bit count:
+// an image never holds more than 4 GiB - 1 bytes. Growth adds bytes stored as 0.
+class TFlexible_Byte_Array
+{
+public:
+  TFlexible_Byte_Array() = default;
+  explicit TFlexible_Byte_Array(std::vector<std::uint8_t> Stored_Bytes);
+
+  [[nodiscard]] std::uint32_t Length() const { return static_cast<std::uint32_t>(Bytes.size()); }
+  [[nodiscard]] bool Empty() const { return Bytes.empty(); }
+
+  // Grows with bytes stored as 0, or cuts at the end.
+  void Set_Length(std::uint32_t New_Length);
+  void Clear() { Bytes.clear(); }
+
+  [[nodiscard]] std::uint8_t& operator[](std::uint32_t Offset) { return Bytes[Offset]; }
+  [[nodiscard]] std::uint8_t operator[](std::uint32_t Offset) const { return Bytes[Offset]; }
+  [[nodiscard]] std::uint8_t* Data() { return Bytes.data(); }
+  [[nodiscard]] const std::uint8_t* Data() const { return Bytes.data(); }
+
+  [[nodiscard]] const std::vector<std::uint8_t>& Stored_Bytes() const { return Bytes; }
+
+  friend bool operator==(const TFlexible_Byte_Array&, const TFlexible_Byte_Array&) = default;
+
+private:
+  std::vector<std::uint8_t> Bytes;
+};
+
+// XORs every stored byte of the image with the scramble byte, in place.
+void Xor_Bytes(TFlexible_Byte_Array& Image, std::uint8_t Xor_Key);

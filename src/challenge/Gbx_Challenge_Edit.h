@@ -24,7 +24,8 @@ inline constexpr std::size_t Y = 3;
 inline constexpr std::size_t Variation_1 = 4;
 }
 
-// Offset of the first of the eight bytes of block Block_Index (just past its name).
+// Offset of the first of the eight bytes of block Block_Index (just past its name); 0 when the
+// block's record does not lie wholly inside the image.
 [[nodiscard]] std::uint32_t TMF_Block_Bytes_Offset(const TFlexible_Byte_Array& Image,
                                                    const TTMF_Challenge_Block_Address_List& List,
                                                    std::uint32_t Block_Index, std::uint8_t Xor_Key);
@@ -34,6 +35,7 @@ inline constexpr std::size_t Variation_1 = 4;
                                          const TTMF_Challenge_Block_Address_List& List,
                                          std::uint32_t Block_Index, std::uint8_t Xor_Key);
 
+// The eight bytes after the block's name, unscrambled; all 0 when the record does not fit.
 [[nodiscard]] TTMF_Block_Bytes TMF_Read_Block_Bytes(const TFlexible_Byte_Array& Image,
                                                     const TTMF_Challenge_Block_Address_List& List,
                                                     std::uint32_t Block_Index, std::uint8_t Xor_Key);

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "challenge/Gbx_Challenge_Edit.h"
+#include "image/Base_Structure.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Builds synthetic challenges for tests: the expanded image exactly as Gbx_Unpack makes it
+// (header, body laid out the way the block walk reads it, the 3 final bytes 11 00 00, and
+// both size fields agreeing: compressed = uncompressed + 3), and the facts a walk of it must
+// find. Typical use:
+//
+//   TChallenge_Fixture Fixture;
+//   Fixture.Environment("Alpine").Add_Block("RoadMain", {0, 5, 1, 9}).Add_Block("RoadMain", {1, 6, 1, 9});
+//   TFlexible_Byte_Array Image = Fixture.Expanded_Image(Xor_Key);
+//   TChallenge_Fixture_Facts Facts = Fixture.Facts();   // Facts.Block_Offsets, Facts.String_Table...
+//
+// Save it as a real file with Gbx_Save_File(Name, Image, 0, Xor_Key), or take Plain_File().
+
+// How one indexed string is written. A plain text (the implicit conversion) is written as a new
+// string the first time that text is met in the challenge, and as a back-reference to the
+// entry that first holds it afterwards, just as the game writes its names.
+class TFixture_String
+{
+public:
+  enum class TForm
+  {
+    Automatic,       // new the first time the text is met, back-reference afterwards
+    New,             // always a new string, even when the table already holds the text
+    Back_Reference,  // the index word Index, whatever the table holds
+    Raw_Value        // the 32-bit value Index as it is (e.g. 0xFFFFFFFF), no string read after it
+  };
+
+  TFixture_String(const char* Text) : Text(Text) {}
+  TFixture_String(std::string Text) : Text(std::move(Text)) {}
+
+  [[nodiscard]] static TFixture_String New_String(std::string Text, std::uint16_t Flags = 0x4000);
+  [[nodiscard]] static TFixture_String Back_Reference(std::uint16_t Index, std::uint16_t Flags = 0x4000);
+  // FF FF FF FF: among the leading strings an empty entry; anywhere else a back-reference to 65535.
+  [[nodiscard]] static TFixture_String Empty_Entry();
+  [[nodiscard]] static TFixture_String Raw(std::uint32_t Value);
+
+  std::string Text;
+  TForm Form = TForm::Automatic;
+  std::uint32_t Index = 0;      // for Back_Reference (16 bits used) and Raw_Value
+  std::uint16_t Flags = 0x4000;
+};
+
+// One path group of a skin node: First empty writes the 4-byte empty form (a 0 length);
+// otherwise two length-prefixed texts.
+class TFixture_Path_Group
+{
+public:
+  std::string First;
+  std::string Second;
+};
+
+// A block skin node (class 0x03059000) after an author and its node reference.
+class TFixture_Skin
+{
+public:
+  std::string Skin_Text = "Skins\\Any\\Advertisement\\Fixture.dds";
+  TFixture_Path_Group First_Group;
+  TFixture_Path_Group Second_Group;
+};
+
+// What a walk of the built image must find when it reads the image as it was built. A test
+// that builds a misleading image on purpose (an author that fails the author test, a forced
+// value 0x03043021, a wrong block count) checks its own expectations instead.
+class TChallenge_Fixture_Facts
+{
+public:
+  std::uint32_t Sizes_Offset = 0;            // 25 + V
+  std::uint32_t Body_Offset = 0;             // 33 + V
+  std::string Environment;                   // as resolved; empty for a reference past the table
+  std::vector<std::string> String_Table;     // entry 0 "null", then every new string in reading order
+  std::uint32_t First_Block_Name_Index = 0;
+  std::vector<std::uint32_t> Block_Last_String_Index;
+  std::vector<std::uint32_t> Block_Offsets;       // offset of each block's name
+  std::vector<std::uint32_t> Block_Bytes_Offsets;  // offset of each block's eight bytes
+  std::vector<std::string> Block_Names;            // as resolved; empty for a reference past the table
+};
+
+class TChallenge_Fixture
+{
+public:
+  // Size V of the header's user data (default 24), filled with a fixed pattern.
+  TChallenge_Fixture& User_Data_Size(std::uint32_t Size);
+
+  // The N1 strings at the start of the body. Default: "StadiumCar", Empty_Entry(), "Nadeo".
+  TChallenge_Fixture& Leading_Strings(std::vector<TFixture_String> Strings);
+
+  // The triple before the environment's stretch: first (map identifier), environment, author.
+  // Defaults "FixtureMapUid0000000000000", "Stadium", "fixture_author".
+  TChallenge_Fixture& Map_Identifier(TFixture_String Text);
+  TChallenge_Fixture& Environment(TFixture_String Name);
+  TChallenge_Fixture& Map_Author(TFixture_String Text);
+  // The second triple. Defaults "Day", "Stadium", "Nadeo".
+  TChallenge_Fixture& Decoration_Strings(TFixture_String First, TFixture_String Second, TFixture_String Third);
+
+  // Appends a block: its name and its eight bytes (direction, X, Z, Y, four variation bytes).
+  TChallenge_Fixture& Add_Block(TFixture_String Name, TTMF_Block_Bytes Bytes = {});
+  // Gives the last block added an author (default "Nadeo") and the 4-byte node reference after
+  // it; with a skin, a skin node follows. Both need a block added first.
+  TChallenge_Fixture& With_Author(TFixture_String Author = "Nadeo");
+  TChallenge_Fixture& With_Skin(TFixture_Skin Skin = {}, TFixture_String Author = "Nadeo");
+  // Plain bytes written right after the last block added (after its author and skin), or
+  // before the first block when none was added yet.
+  TChallenge_Fixture& Raw_Bytes(std::vector<std::uint8_t> Plain);
+
+  // The block count written, in place of the number of blocks added.
+  TChallenge_Fixture& Block_Count(std::uint32_t Count);
+  // Whether the chunk identifier 0x03043021 and a few bytes follow the block list (default true).
+  TChallenge_Fixture& End_Chunk(bool Present);
+
+  [[nodiscard]] std::vector<std::uint8_t> Plain_Expanded() const;
+  [[nodiscard]] TFlexible_Byte_Array Expanded_Image(std::uint8_t Xor_Key) const;
+  // The plain bytes of a file holding the same challenge, its body packed as literal runs (one
+  // long run; a body of 0 bytes has none). Gbx_Unpack turns it into Expanded_Image.
+  [[nodiscard]] std::vector<std::uint8_t> Plain_File() const;
+  [[nodiscard]] TChallenge_Fixture_Facts Facts() const;
+
+private:
+  class TBlock
+  {
+  public:
+    TFixture_String Name;
+    TTMF_Block_Bytes Bytes{};
+    std::optional<TFixture_String> Author;
+    std::optional<TFixture_Skin> Skin;
+    std::vector<std::uint8_t> Raw_After;
+  };
+
+  class TBuilt;
+  void Build(TBuilt& Built) const;
+
+  std::uint32_t User_Data_Length = 24;
+  std::vector<TFixture_String> Leading{TFixture_String("StadiumCar"), TFixture_String::Empty_Entry(),
+                                       TFixture_String("Nadeo")};
+  std::vector<TFixture_String> First_Triple{TFixture_String("FixtureMapUid0000000000000"),
+                                            TFixture_String("Stadium"), TFixture_String("fixture_author")};
+  std::vector<TFixture_String> Second_Triple{TFixture_String("Day"), TFixture_String("Stadium"),
+                                             TFixture_String("Nadeo")};
+  std::vector<std::uint8_t> Raw_Before_Blocks;
+  std::vector<TBlock> Blocks;
+  std::optional<std::uint32_t> Written_Block_Count;
+  bool Write_End_Chunk = true;
+};

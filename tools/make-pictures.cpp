@@ -1,0 +1,149 @@
+// Draws the editor's pictures into src/gui/resources: the about box's emblem (JPEG), the window icon
+// and the three padlock states of the block name toggle. Run it again after changing a drawing:
+//   g++ -std=c++20 -fPIC tools/make-pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make-pictures
+//   QT_QPA_PLATFORM=offscreen /tmp/make-pictures src/gui/resources
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdio>
+
+namespace
+{
+
+// A racing circuit seen from above on a dark blue plate, with a chequered finish line and "KL".
+QImage Draw_Emblem(int Size, bool Opaque)
+{
+  QImage Image(Size, Size, QImage::Format_ARGB32_Premultiplied);
+  Image.fill(Opaque ? QColor(0xEC, 0xE9, 0xD8) : QColor(Qt::transparent));
+  QPainter Painter(&Image);
+  Painter.setRenderHint(QPainter::Antialiasing);
+  Painter.scale(Size / 74.0, Size / 74.0);
+
+  QLinearGradient Plate(0, 0, 0, 74);
+  Plate.setColorAt(0, QColor(0x2B, 0x5C, 0xB8));
+  Plate.setColorAt(1, QColor(0x10, 0x24, 0x5A));
+  Painter.setPen(QPen(QColor(0x0A, 0x16, 0x38), 1.5));
+  Painter.setBrush(Plate);
+  Painter.drawRoundedRect(QRectF(1.5, 1.5, 71, 71), 12, 12);
+
+  QPainterPath Track;
+  Track.moveTo(16, 48);
+  Track.cubicTo(8, 30, 18, 12, 36, 14);
+  Track.cubicTo(52, 15, 50, 30, 60, 34);
+  Track.cubicTo(70, 40, 66, 60, 50, 60);
+  Track.cubicTo(36, 60, 34, 52, 26, 58);
+  Track.cubicTo(20, 62, 18, 54, 16, 48);
+  Painter.setBrush(Qt::NoBrush);
+  Painter.setPen(QPen(QColor(0xD8, 0x2A, 0x2A), 11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  Painter.drawPath(Track);
+  Painter.setPen(QPen(QColor(0x4A, 0x4D, 0x55), 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  Painter.drawPath(Track);
+  QPen Centre_Line(QColor(0xF4, 0xF4, 0xF4), 1.2, Qt::CustomDashLine, Qt::FlatCap);
+  Centre_Line.setDashPattern({3, 3});
+  Painter.setPen(Centre_Line);
+  Painter.drawPath(Track);
+
+  Painter.setPen(Qt::NoPen);
+  for (int Column = 0; Column < 5; ++Column)
+  {
+    for (int Row = 0; Row < 2; ++Row)
+    {
+      Painter.setBrush((Row + Column) % 2 ? QColor(Qt::black) : QColor(Qt::white));
+      Painter.drawRect(QRectF(10.8 + Column * 2, 45.5 + Row * 2, 2, 2));
+    }
+  }
+
+  QFont Font(QStringLiteral("DejaVu Sans"));
+  Font.setPixelSize(24);
+  Font.setBold(true);
+  Font.setItalic(true);
+  Painter.setFont(Font);
+  Painter.setPen(QColor(0x0A, 0x16, 0x38));
+  Painter.drawText(QRectF(23, 24, 36, 28), Qt::AlignCenter, QStringLiteral("KL"));
+  Painter.setPen(QColor(0xFF, 0xD2, 0x3C));
+  Painter.drawText(QRectF(22, 23, 36, 28), Qt::AlignCenter, QStringLiteral("KL"));
+  return Image;
+}
+
+enum class TPadlock { Closed, Open, Disabled };
+
+// A 16 x 16 padlock drawn on the pixel grid so that it stays crisp at its own size.
+QImage Draw_Padlock(TPadlock Kind)
+{
+  QImage Image(16, 16, QImage::Format_ARGB32_Premultiplied);
+  Image.fill(Qt::transparent);
+  QPainter Painter(&Image);
+  Painter.setRenderHint(QPainter::Antialiasing);
+  const bool Grey = Kind == TPadlock::Disabled;
+  const QColor Shackle = Grey ? QColor(0x9A, 0x9A, 0x9A) : QColor(0x5E, 0x63, 0x6B);
+  const QColor Body_Top = Grey ? QColor(0xD0, 0xD0, 0xD0) : QColor(0xFF, 0xD8, 0x4D);
+  const QColor Body_Bottom = Grey ? QColor(0xA8, 0xA8, 0xA8) : QColor(0xD9, 0x9A, 0x12);
+  const QColor Outline = Grey ? QColor(0x80, 0x80, 0x80) : QColor(0x8A, 0x5A, 0x00);
+
+  QPainterPath Bow;
+  if (Kind == TPadlock::Open)
+  {
+    Bow.moveTo(10.5, 7.5);
+    Bow.lineTo(10.5, 4.5);
+    Bow.arcTo(QRectF(10.5, 1.5, 5, 6), 180, -180);
+    Bow.lineTo(15.5, 5.5);
+  }
+  else
+  {
+    Bow.moveTo(4.5, 7.5);
+    Bow.lineTo(4.5, 4.5);
+    Bow.arcTo(QRectF(4.5, 1.5, 7, 6), 180, -180);
+    Bow.lineTo(11.5, 7.5);
+  }
+  Painter.setPen(QPen(Shackle, 2, Qt::SolidLine, Qt::FlatCap));
+  Painter.drawPath(Bow);
+
+  QLinearGradient Body(0, 7, 0, 15);
+  Body.setColorAt(0, Body_Top);
+  Body.setColorAt(1, Body_Bottom);
+  Painter.setPen(QPen(Outline, 1));
+  Painter.setBrush(Body);
+  Painter.drawRoundedRect(QRectF(2.5, 7.5, 11, 7), 1.2, 1.2);
+  Painter.setPen(Qt::NoPen);
+  Painter.setBrush(Outline);
+  Painter.drawRect(QRectF(7.5, 9.5, 1, 3));
+
+  if (Grey)
+  {
+    Painter.setPen(QPen(QColor(0xD0, 0x10, 0x10), 2, Qt::SolidLine, Qt::RoundCap));
+    Painter.drawLine(QPointF(2, 14), QPointF(14, 2));
+  }
+  return Image;
+}
+
+bool Save(const QImage& Image, const QString& Path, const char* Format, int Quality = -1)
+{
+  if (Image.save(Path, Format, Quality))
+    return true;
+  std::fprintf(stderr, "cannot write %s\n", qPrintable(Path));
+  return false;
+}
+
+}
+
+int main(int Argument_Count, char** Arguments)
+{
+  QGuiApplication Application(Argument_Count, Arguments);
+  if (Argument_Count != 2)
+  {
+    std::fprintf(stderr, "usage: make-pictures <resources folder>\n");
+    return 2;
+  }
+  const QString Folder = QString::fromLocal8Bit(Arguments[1]) + u'/';
+  const bool Saved = Save(Draw_Emblem(74, true).convertToFormat(QImage::Format_RGB32), Folder + QStringLiteral("about.jpg"), "JPEG", 95)
+                   && Save(Draw_Emblem(64, false), Folder + QStringLiteral("korvane.png"), "PNG")
+                   && Save(Draw_Padlock(TPadlock::Closed), Folder + QStringLiteral("padlock_closed.png"), "PNG")
+                   && Save(Draw_Padlock(TPadlock::Open), Folder + QStringLiteral("padlock_open.png"), "PNG")
+                   && Save(Draw_Padlock(TPadlock::Disabled), Folder + QStringLiteral("padlock_disabled.png"), "PNG");
+  return Saved ? 0 : 1;
+}

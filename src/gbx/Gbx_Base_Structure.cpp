@@ -1,0 +1,3 @@
+#include "gbx/Gbx_Base_Structure.h"
+
+// The records are plain data; this unit holds no code of its own.

@@ -1,0 +1,319 @@
+#include "gbx/Gbx_IO.h"
+
+#include "gbx/Gbx_Memory_Tools.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+EIn_Out_Error::EIn_Out_Error(int Error_Number, const std::string& Message)
+    : std::runtime_error(Message), System_Error_Number(Error_Number)
+{
+}
+
+namespace
+{
+[[noreturn]] void Raise(int Error_Number, const std::string& What, const std::string& File_Name)
+{
+  throw EIn_Out_Error(Error_Number, What + " \"" + File_Name + "\": " + std::strerror(Error_Number) + " (error " +
+                                        std::to_string(Error_Number) + ")");
+}
+
+// An open file descriptor, closed when it goes out of scope. Close() reports a failure of the
+// final close, which for a written file can be the first sign that its bytes did not arrive.
+class TFile_Descriptor
+{
+public:
+  explicit TFile_Descriptor(int Descriptor) : Descriptor(Descriptor) {}
+  TFile_Descriptor(const TFile_Descriptor&) = delete;
+  TFile_Descriptor& operator=(const TFile_Descriptor&) = delete;
+  ~TFile_Descriptor()
+  {
+    if (Descriptor >= 0)
+      ::close(Descriptor);
+  }
+
+  [[nodiscard]] int Get() const { return Descriptor; }
+
+  // Returns 0, or the errno of a failed close; the descriptor is released either way.
+  int Close()
+  {
+    if (Descriptor < 0)
+      return 0;
+    const int Result = ::close(std::exchange(Descriptor, -1));
+    return Result == 0 || errno == EINTR ? 0 : errno;
+  }
+
+private:
+  int Descriptor;
+};
+
+// A file being written under a temporary name beside its target; removed unless committed.
+class TTemporary_File
+{
+public:
+  TTemporary_File(std::string Name, int Descriptor) : Name(std::move(Name)), File(Descriptor) {}
+  TTemporary_File(const TTemporary_File&) = delete;
+  TTemporary_File& operator=(const TTemporary_File&) = delete;
+  ~TTemporary_File()
+  {
+    if (!Committed)
+    {
+      File.Close();
+      ::unlink(Name.c_str());
+    }
+  }
+
+  [[nodiscard]] int Descriptor() const { return File.Get(); }
+  [[nodiscard]] const std::string& Path() const { return Name; }
+  int Close() { return File.Close(); }
+  void Commit() { Committed = true; }
+
+private:
+  std::string Name;
+  TFile_Descriptor File;
+  bool Committed = false;
+};
+
+// Creates a new, empty file with a name no one uses, in the folder of Target. The kernel applies
+// the umask to its mode, which is the mode a newly created target gets.
+TTemporary_File Create_Temporary_Beside(const std::string& Target)
+{
+  std::random_device Seed;
+  std::mt19937 Generator(Seed());
+  for (int Attempt = 0; Attempt < 100; ++Attempt)
+  {
+    const std::string Name = Target + ".tmp" + std::to_string(Generator() % 1000000000u);
+    const int Descriptor = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (Descriptor >= 0)
+      return TTemporary_File(Name, Descriptor);
+    if (errno != EEXIST)
+      Raise(errno, "Cannot create a file beside", Target);
+  }
+  Raise(EEXIST, "Cannot create a file beside", Target);
+}
+
+bool Is_Lack_Of_Room(int Error_Number)
+{
+  return Error_Number == ENOSPC || Error_Number == EFBIG || Error_Number == EDQUOT;
+}
+
+// Writes Count bytes. Returns false when fewer arrived because the disk, the quota or the file
+// size limit ran out (a short write); other failures throw.
+bool Write_All(const TTemporary_File& File, const std::uint8_t* Bytes, std::uint32_t Count,
+               const std::string& Target)
+{
+  std::uint32_t Written = 0;
+  while (Written < Count)
+  {
+    const ssize_t Result = ::write(File.Descriptor(), Bytes + Written, Count - Written);
+    if (Result > 0)
+      Written += static_cast<std::uint32_t>(Result);
+    else if (Result == 0 || Is_Lack_Of_Room(errno))
+      return false;
+    else if (errno != EINTR)
+      Raise(errno, "Cannot write", Target);
+  }
+  return true;
+}
+
+// Flushes the folder that holds Path, so that a rename into it survives a crash. Best effort:
+// the file itself is already on disk.
+void Flush_Folder_Of(const std::string& Path)
+{
+  const std::size_t Slash = Path.find_last_of('/');
+  const std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
+  TFile_Descriptor Directory(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (Directory.Get() >= 0)
+    ::fsync(Directory.Get());
+}
+
+enum class TReplace_Result
+{
+  Done,
+  Short_Write
+};
+
+// Writes Bytes to a temporary file beside Target, flushes it, gives it Mode and renames it over
+// Target. On a short write or a failure the temporary file is removed and Target is untouched.
+TReplace_Result Replace_File(const std::string& Target, const std::uint8_t* Bytes, std::uint32_t Count,
+                             const mode_t* Mode)
+{
+  TTemporary_File File = Create_Temporary_Beside(Target);
+  if (!Write_All(File, Bytes, Count, Target))
+    return TReplace_Result::Short_Write;
+  if (Mode != nullptr && ::fchmod(File.Descriptor(), *Mode) != 0)
+    Raise(errno, "Cannot set the permissions of", File.Path());
+  if (::fsync(File.Descriptor()) != 0)
+  {
+    if (Is_Lack_Of_Room(errno))
+      return TReplace_Result::Short_Write;
+    Raise(errno, "Cannot flush", Target);
+  }
+  if (const int Error_Number = File.Close(); Error_Number != 0)
+  {
+    if (Is_Lack_Of_Room(Error_Number))
+      return TReplace_Result::Short_Write;
+    Raise(Error_Number, "Cannot close", Target);
+  }
+  if (::rename(File.Path().c_str(), Target.c_str()) != 0)
+    Raise(errno, "Cannot replace", Target);
+  File.Commit();
+  Flush_Folder_Of(Target);
+  return TReplace_Result::Done;
+}
+
+// A symbolic link is followed, so that saving through it replaces the file it names rather than
+// the link itself.
+std::string Through_Links(const std::string& File_Name)
+{
+  struct stat Status {};
+  if (::lstat(File_Name.c_str(), &Status) != 0 || !S_ISLNK(Status.st_mode))
+    return File_Name;
+  char* Resolved = ::realpath(File_Name.c_str(), nullptr);
+  if (Resolved == nullptr)
+    return File_Name;
+  std::string Real_Name(Resolved);
+  std::free(Resolved);
+  return Real_Name;
+}
+
+// The permission bits of an existing file, so that replacing it keeps them.
+bool Existing_Mode(const std::string& File_Name, mode_t& Mode)
+{
+  struct stat Status {};
+  if (::stat(File_Name.c_str(), &Status) != 0 || !S_ISREG(Status.st_mode))
+    return false;
+  Mode = Status.st_mode & 07777;
+  return true;
+}
+}
+
+std::uint32_t Gbx_Load_File(const std::string& File_Name, TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
+{
+  // A name that is missing, or that names a directory or anything but a regular file, is no file.
+  struct stat Status {};
+  if (::stat(File_Name.c_str(), &Status) != 0)
+  {
+    if (errno != ENOENT && errno != ENOTDIR)
+      Raise(errno, "Cannot open", File_Name);
+    Image.Clear();
+    return Gbx_Code::Load_No_Such_File;
+  }
+  if (!S_ISREG(Status.st_mode))
+  {
+    Image.Clear();
+    return Gbx_Code::Load_No_Such_File;
+  }
+
+  TFile_Descriptor File(::open(File_Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (File.Get() < 0)
+  {
+    if (errno != ENOENT)
+      Raise(errno, "Cannot open", File_Name);
+    Image.Clear();
+    return Gbx_Code::Load_No_Such_File;
+  }
+  if (::fstat(File.Get(), &Status) != 0)
+    Raise(errno, "Cannot measure", File_Name);
+
+  // A file longer than an image can hold cannot be read whole.
+  bool Read_Whole = Status.st_size >= 0 && static_cast<std::uint64_t>(Status.st_size) <=
+                                               std::numeric_limits<std::uint32_t>::max();
+  TFlexible_Byte_Array Buffer;
+  if (Read_Whole)
+  {
+    const auto Size = static_cast<std::uint32_t>(Status.st_size);
+    Buffer.Set_Length(Size);
+    std::uint32_t Arrived = 0;
+    while (Arrived < Size)
+    {
+      const ssize_t Result = ::read(File.Get(), Buffer.Data() + Arrived, Size - Arrived);
+      if (Result > 0)
+        Arrived += static_cast<std::uint32_t>(Result);
+      else if (Result == 0)
+        break;
+      else if (errno != EINTR)
+        Raise(errno, "Cannot read", File_Name);
+    }
+    // The end-of-file test: one more byte must not arrive, so a file that grew while it was
+    // read is caught like one that shrank.
+    std::uint8_t Extra = 0;
+    ssize_t Beyond = 0;
+    do
+      Beyond = ::read(File.Get(), &Extra, 1);
+    while (Beyond < 0 && errno == EINTR);
+    if (Beyond < 0)
+      Raise(errno, "Cannot read", File_Name);
+    Read_Whole = Arrived == Size && Beyond == 0;
+  }
+  if (const int Error_Number = File.Close(); Error_Number != 0)
+    Raise(Error_Number, "Cannot close", File_Name);
+
+  if (!Read_Whole)
+  {
+    Image.Clear();
+    return Gbx_Code::Load_Not_Read_Whole;
+  }
+  Xor_Bytes(Buffer, Xor_Key);
+  return Gbx_Unpack(Buffer, Image, Xor_Key);
+}
+
+std::uint32_t Gbx_Save_File(const std::string& File_Name, const TFlexible_Byte_Array& Image,
+                            std::uint32_t Packing_Mode, std::uint8_t Xor_Key)
+{
+  TFlexible_Byte_Array Packed;
+  const std::uint32_t Pack_Result = Gbx_Pack(Image, Packed, Packing_Mode, Xor_Key);
+  const std::string Target = Through_Links(Pack_Result == Gbx_Code::Ok ? File_Name : File_Name + ".bad");
+  Xor_Bytes(Packed, Xor_Key);
+
+  mode_t Mode = 0;
+  const bool Keep_Mode = Existing_Mode(Target, Mode);
+  if (Replace_File(Target, Packed.Data(), Packed.Length(), Keep_Mode ? &Mode : nullptr) ==
+      TReplace_Result::Short_Write)
+    return Gbx_Code::Save_Short_Write;
+  return Pack_Result;
+}
+
+bool Gbx_File_Exists(const std::string& File_Name)
+{
+  struct stat Status {};
+  return ::stat(File_Name.c_str(), &Status) == 0 && S_ISREG(Status.st_mode);
+}
+
+bool Gbx_Copy_File(const std::string& Source, const std::string& Target)
+{
+  try
+  {
+    TFile_Descriptor File(::open(Source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat Status {};
+    if (File.Get() < 0 || ::fstat(File.Get(), &Status) != 0 || !S_ISREG(Status.st_mode) ||
+        static_cast<std::uint64_t>(Status.st_size) > std::numeric_limits<std::uint32_t>::max())
+      return false;
+    std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Status.st_size));
+    std::size_t Arrived = 0;
+    while (Arrived < Bytes.size())
+    {
+      const ssize_t Result = ::read(File.Get(), Bytes.data() + Arrived, Bytes.size() - Arrived);
+      if (Result > 0)
+        Arrived += static_cast<std::size_t>(Result);
+      else if (Result == 0 || errno != EINTR)
+        return false;
+    }
+    const mode_t Mode = Status.st_mode & 07777;
+    return Replace_File(Target, Bytes.data(), static_cast<std::uint32_t>(Bytes.size()), &Mode) ==
+           TReplace_Result::Done;
+  }
+  catch (const std::exception&)
+  {
+    return false;
+  }
+}

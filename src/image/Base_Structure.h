@@ -17,7 +17,11 @@ public:
 
   // Grows with bytes stored as 0, or cuts at the end.
   void Set_Length(std::uint32_t New_Length);
-  void Clear() { Bytes.clear(); }
+  // Empties the image and gives its memory back.
+  void Clear() { std::vector<std::uint8_t>().swap(Bytes); }
+  // Makes room for New_Capacity bytes without changing the length, so that later growth up to
+  // it moves nothing.
+  void Reserve(std::uint32_t New_Capacity) { Bytes.reserve(New_Capacity); }
 
   [[nodiscard]] std::uint8_t& operator[](std::uint32_t Offset) { return Bytes[Offset]; }
   [[nodiscard]] std::uint8_t operator[](std::uint32_t Offset) const { return Bytes[Offset]; }

@@ -1,0 +1,101 @@
+#include "Lzo_Test_Helpers.h"
+
+#include "Byte_Literals.h"
+
+#include "gbx/Gbx_Memory_Tools.h"
+
+#include <lzo/lzo1x.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace
+{
+void Start_Lzo()
+{
+  static const bool Started = lzo_init() == LZO_E_OK;
+  if (!Started)
+    throw std::runtime_error("liblzo2 failed to start");
+}
+
+TGbx_Compression_Info Plain_Info(const std::vector<std::uint8_t>& Plain_File)
+{
+  const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(TFlexible_Byte_Array(Plain_File), 0);
+  if (Info.Data_Offset == 0)
+    throw std::runtime_error("not a GBX file of the handled layout");
+  return Info;
+}
+}
+
+std::vector<std::string> Real_Map_Paths()
+{
+  std::vector<std::string> Paths;
+  for (const auto& Entry : std::filesystem::recursive_directory_iterator(KORVANE_MAPS_DIR))
+    if (Entry.is_regular_file() && Entry.path().extension() == ".Gbx")
+      Paths.push_back(Entry.path().string());
+  std::sort(Paths.begin(), Paths.end());
+  return Paths;
+}
+
+std::vector<std::uint8_t> Read_File_Bytes(const std::string& Path)
+{
+  std::ifstream File(Path, std::ios::binary);
+  if (!File)
+    throw std::runtime_error("cannot read " + Path);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+}
+
+void Write_File_Bytes(const std::string& Path, const std::vector<std::uint8_t>& Bytes)
+{
+  std::ofstream File(Path, std::ios::binary | std::ios::trunc);
+  File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+  if (!File)
+    throw std::runtime_error("cannot write " + Path);
+}
+
+std::vector<std::uint8_t> Lzo_Decompress_Body(const std::vector<std::uint8_t>& Plain_File)
+{
+  Start_Lzo();
+  const TGbx_Compression_Info Info = Plain_Info(Plain_File);
+  std::vector<std::uint8_t> Body(Info.Uncompressed_Size);
+  lzo_uint Body_Length = Body.size();
+  const int Result = lzo1x_decompress_safe(Plain_File.data() + Info.Data_Offset,
+                                           Plain_File.size() - Info.Data_Offset, Body.data(), &Body_Length, nullptr);
+  if (Result != LZO_E_OK || Body_Length != Body.size())
+    throw std::runtime_error("lzo1x_decompress_safe gave " + std::to_string(Result) + " after " +
+                             std::to_string(Body_Length) + " of " + std::to_string(Body.size()) + " bytes");
+  return Body;
+}
+
+std::vector<std::uint8_t> Rewrite_As_Literal_Run(const std::vector<std::uint8_t>& Plain_File)
+{
+  const TGbx_Compression_Info Info = Plain_Info(Plain_File);
+  const std::vector<std::uint8_t> Body = Lzo_Decompress_Body(Plain_File);
+  const std::vector<std::uint8_t> Instruction =
+      Body.empty() ? std::vector<std::uint8_t>{} : Literal_Run_Instruction(static_cast<std::uint32_t>(Body.size()));
+  const auto Packed_Size = static_cast<std::uint32_t>(Instruction.size() + Body.size() + 3);
+  const std::vector<std::uint8_t> Header(Plain_File.begin(), Plain_File.begin() + (Info.Data_Offset - 4));
+  return Join({Header, Cardinal_Bytes(Packed_Size), Instruction, Body, {0x11, 0x00, 0x00}});
+}
+
+std::vector<std::uint8_t> Lzo_Compress_Body_File(const std::vector<std::uint8_t>& Body, bool Best,
+                                                 const std::vector<std::uint8_t>& User_Data)
+{
+  Start_Lzo();
+  std::vector<std::uint8_t> Packed(Body.size() + Body.size() / 16 + 64 + 3);
+  std::vector<std::uint8_t> Work_Memory(Best ? LZO1X_999_MEM_COMPRESS : LZO1X_1_MEM_COMPRESS);
+  lzo_uint Packed_Length = Packed.size();
+  const int Result = Best ? lzo1x_999_compress(Body.data(), Body.size(), Packed.data(), &Packed_Length,
+                                               Work_Memory.data())
+                          : lzo1x_1_compress(Body.data(), Body.size(), Packed.data(), &Packed_Length,
+                                             Work_Memory.data());
+  if (Result != LZO_E_OK)
+    throw std::runtime_error("lzo1x compression gave " + std::to_string(Result));
+  Packed.resize(Packed_Length);
+  return Join({Gbx_Header_Bytes(static_cast<std::uint32_t>(Body.size()), static_cast<std::uint32_t>(Packed_Length),
+                                User_Data),
+               Packed});
+}

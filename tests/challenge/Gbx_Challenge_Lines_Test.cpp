@@ -1,0 +1,91 @@
+#include "challenge/Gbx_Challenge_Lines.h"
+
+#include "image/Memory_Tools.h"
+
+#include "Challenge_Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr std::uint8_t Key = 0x21;
+
+TTMF_Challenge_Block_Address_List List_Of(const TChallenge_Fixture_Facts& Facts)
+{
+  TTMF_Challenge_Block_Address_List List;
+  List.Sizes_Offset = Facts.Sizes_Offset;
+  List.String_Table = Facts.String_Table;
+  List.Block_Offsets = Facts.Block_Offsets;
+  List.Block_Last_String_Index = Facts.Block_Last_String_Index;
+  return List;
+}
+
+std::string Hex_8(std::uint32_t Value)
+{
+  char Text[9];
+  std::snprintf(Text, sizeof Text, "%08X", Value);
+  return Text;
+}
+
+TEST(Block_List_Lines, Show_The_Count_Then_Every_Block_As_The_Editor_Does)
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Add_Block("RoadMain").Add_Block("Checkpoint").With_Skin().Add_Block("RoadMain");
+  for (int Block = 0; Block < 8; ++Block)
+    Fixture.Add_Block("Checkpoint");
+  const TFlexible_Byte_Array Image = Fixture.Expanded_Image(Key);
+  const TChallenge_Fixture_Facts Facts = Fixture.Facts();
+  const std::int32_t Size_Delta = 3;
+
+  const std::vector<std::string> Lines = TMF_Block_List_Lines(Image, List_Of(Facts), Size_Delta, Key);
+
+  ASSERT_EQ(Lines.size(), 12u);
+  EXPECT_EQ(Lines[0], "Block Number : 11");
+  EXPECT_EQ(Lines[1], "Block 0 (" + Hex_8(Facts.Block_Offsets[0] + 3) + ")-P : RoadMain");
+  EXPECT_EQ(Lines[2], "Block 1 (" + Hex_8(Facts.Block_Offsets[1] + 3) + ")-P : Checkpoint");
+  EXPECT_EQ(Lines[3], "Block 2 (" + Hex_8(Facts.Block_Offsets[2] + 3) + ")-@ : RoadMain");
+  EXPECT_EQ(Lines[10], "Block 9 (" + Hex_8(Facts.Block_Offsets[9] + 3) + ")-@ : Checkpoint");
+  EXPECT_EQ(Lines[11], "Block 10 (" + Hex_8(Facts.Block_Offsets[10] + 3) + ")-@ : Checkpoint");
+}
+
+TEST(Block_List_Lines, Position_Is_Eight_Upper_Case_Digits_Of_The_Sum_In_32_Bits)
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Add_Block("RoadMain");
+  const TFlexible_Byte_Array Image = Fixture.Expanded_Image(Key);
+  TTMF_Challenge_Block_Address_List List = List_Of(Fixture.Facts());
+  const std::uint32_t Offset = List.Block_Offsets[0];
+
+  EXPECT_EQ(TMF_Block_List_Line(Image, List, 0, 0x2F0 - static_cast<std::int32_t>(Offset) + 1, Key),
+            "Block 0 (000002F1)-P : RoadMain");
+  EXPECT_EQ(TMF_Block_List_Line(Image, List, 0, -static_cast<std::int32_t>(Offset) - 1, Key),
+            "Block 0 (FFFFFFFF)-P : RoadMain");
+  EXPECT_EQ(TMF_Block_List_Line(Image, List, 0, 0x1A49 - static_cast<std::int32_t>(Offset), Key),
+            "Block 0 (00001A49)-P : RoadMain");
+}
+
+// A back-reference that names no entry says so, and the table is not read past its end.
+TEST(Block_List_Lines, A_Back_Reference_Past_The_Table_Shows_The_Missing_Entry)
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Add_Block("RoadMain").Add_Block(TFixture_String::Back_Reference(500)).Add_Block(
+      TFixture_String::Back_Reference(65535));
+  const TFlexible_Byte_Array Image = Fixture.Expanded_Image(Key);
+  const TChallenge_Fixture_Facts Facts = Fixture.Facts();
+  const std::vector<std::string> Lines = TMF_Block_List_Lines(Image, List_Of(Facts), 0, Key);
+  ASSERT_EQ(Lines.size(), 4u);
+  EXPECT_EQ(Lines[2], "Block 1 (" + Hex_8(Facts.Block_Offsets[1]) + ")-@ : <entry 500 missing>");
+  EXPECT_EQ(Lines[3], "Block 2 (" + Hex_8(Facts.Block_Offsets[2]) + ")-@ : <entry 65535 missing>");
+}
+
+TEST(Block_List_Lines, A_Map_Without_Blocks_Has_Only_The_Count_Line)
+{
+  TChallenge_Fixture Fixture;
+  const std::vector<std::string> Lines =
+      TMF_Block_List_Lines(Fixture.Expanded_Image(Key), List_Of(Fixture.Facts()), 9, Key);
+  EXPECT_EQ(Lines, std::vector<std::string>{"Block Number : 0"});
+}
+}

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <limits>
-#include <numeric>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -165,6 +165,12 @@ struct TOverlap_Case
   std::uint32_t Destination_Cursor;
   std::uint32_t Count;
 };
+
+void PrintTo(const TOverlap_Case& Case, std::ostream* Out)
+{
+  *Out << "length " << Case.Image_Length << ", from " << Case.Source_Offset << " to " << Case.Destination_Cursor
+       << ", count " << Case.Count;
+}
 
 class Copy_Within_One_Image : public ::testing::TestWithParam<TOverlap_Case>
 {

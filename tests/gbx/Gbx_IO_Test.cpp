@@ -1,0 +1,351 @@
+#include "gbx/Gbx_IO.h"
+#include "gbx/Gbx_Memory_Tools.h"
+
+#include "Byte_Literals.h"
+#include "Lzo_Test_Helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+const Bytes End_Of_Stream = {0x11, 0x00, 0x00};
+const Bytes Ten = Counting_Bytes(10, 0x30);
+const Bytes Worked_Example = Join({Gbx_Header_Bytes(10, 14), {0x07}, Ten, End_Of_Stream});
+
+// A fresh folder per test, removed with everything in it afterwards.
+class Gbx_File : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string Pattern = (fs::temp_directory_path() / "korvane-gbx-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(Pattern.data()), nullptr);
+    Folder = Pattern;
+  }
+  void TearDown() override { fs::remove_all(Folder); }
+
+  [[nodiscard]] std::string Path(const std::string& Name) const { return (Folder / Name).string(); }
+
+  [[nodiscard]] std::vector<std::string> Names_In_Folder() const
+  {
+    std::vector<std::string> Names;
+    for (const auto& Entry : fs::directory_iterator(Folder))
+      Names.push_back(Entry.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  }
+
+  [[nodiscard]] static TFlexible_Byte_Array Expanded(const Bytes& File, std::uint8_t Key)
+  {
+    TFlexible_Byte_Array Image;
+    EXPECT_EQ(Gbx_Unpack(Stored_Image(File, Key), Image, Key), 0u);
+    return Image;
+  }
+
+  fs::path Folder;
+};
+
+struct TLoad_Case
+{
+  std::string Name;
+  Bytes File;
+  std::uint32_t Expected_Code;
+};
+
+void PrintTo(const TLoad_Case& Case, std::ostream* Out)
+{
+  *Out << Case.Name;
+}
+
+class Gbx_Load_Codes : public Gbx_File, public ::testing::WithParamInterface<TLoad_Case>
+{
+};
+
+TEST_P(Gbx_Load_Codes, A_Refused_File_Leaves_The_Image_Empty)
+{
+  Write_File_Bytes(Path("Map.Challenge.Gbx"), GetParam().File);
+  TFlexible_Byte_Array Image = Stored_Image({1, 2, 3}, 0x11);
+  EXPECT_EQ(Gbx_Load_File(Path("Map.Challenge.Gbx"), Image, 0x11), GetParam().Expected_Code);
+  EXPECT_TRUE(Image.Empty());
+}
+
+std::vector<TLoad_Case> Load_Cases()
+{
+  Bytes Not_Bucr = Worked_Example;
+  Not_Bucr[7] = 'U';
+  Bytes Repeating;
+  for (int Copy = 0; Copy < 50; ++Copy)
+    Repeating = Join({Repeating, Text_Bytes("RoadTechStraight")});
+  return {{"Empty", {}, 2001},
+          {"Twelve_Bytes", Bytes(Worked_Example.begin(), Worked_Example.begin() + 12), 2001},
+          {"Not_Bucr", Not_Bucr, 2001},
+          {"Trailing_Byte", Join({Worked_Example, {0x00}}), 2002},
+          {"Lzo1x_1_Matches", Lzo_Compress_Body_File(Repeating), 2201},
+          {"Lzo1x_999_Matches", Lzo_Compress_Body_File(Repeating, true), 2201}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Gbx_Load_Codes, ::testing::ValuesIn(Load_Cases()),
+                         [](const auto& Info) { return Info.param.Name; });
+
+TEST_F(Gbx_File, A_Name_With_No_File_Behind_It_Gives_1001)
+{
+  TFlexible_Byte_Array Image = Stored_Image({1}, 0);
+  EXPECT_EQ(Gbx_Load_File(Path("Missing.Challenge.Gbx"), Image, 0), 1001u);
+  EXPECT_TRUE(Image.Empty());
+  EXPECT_EQ(Gbx_Load_File(Folder.string(), Image, 0), 1001u);
+  EXPECT_EQ(Gbx_Load_File(Path("Missing/Map.Challenge.Gbx"), Image, 0), 1001u);
+  EXPECT_TRUE(Names_In_Folder().empty());
+}
+
+// Files whose size the system reports wrongly stand for files that changed while being read:
+// /proc files report 0 bytes and then give more, /sys attribute files report a page and give less.
+TEST_F(Gbx_File, A_File_Not_Read_Whole_Gives_1002)
+{
+  TFlexible_Byte_Array Image = Stored_Image({1}, 0);
+  EXPECT_EQ(Gbx_Load_File("/proc/self/status", Image, 0), 1002u);
+  EXPECT_TRUE(Image.Empty());
+  const std::string Shrinking = "/sys/kernel/mm/transparent_hugepage/enabled";
+  struct stat Status {};
+  if (::stat(Shrinking.c_str(), &Status) != 0 || Status.st_size <= static_cast<off_t>(Read_File_Bytes(Shrinking).size()))
+    GTEST_SKIP() << "no attribute file that reports more bytes than it holds";
+  EXPECT_EQ(Gbx_Load_File(Shrinking, Image, 0), 1002u);
+}
+
+TEST_F(Gbx_File, A_System_Failure_Raises_An_In_Out_Error_Naming_The_File)
+{
+  const std::string Loop = Path("Loop.Challenge.Gbx");
+  fs::create_symlink(Loop, Loop);
+  TFlexible_Byte_Array Image = Stored_Image({9, 8}, 0);
+  try
+  {
+    (void)Gbx_Load_File(Loop, Image, 0);
+    FAIL() << "no exception";
+  }
+  catch (const EIn_Out_Error& Error)
+  {
+    EXPECT_EQ(Error.Error_Number(), ELOOP);
+    EXPECT_NE(std::string(Error.what()).find(Loop), std::string::npos) << Error.what();
+  }
+  EXPECT_EQ(Image, Stored_Image({9, 8}, 0));
+
+  const std::string In_Missing_Folder = Path("Missing/Map.Challenge.Gbx");
+  try
+  {
+    (void)Gbx_Save_File(In_Missing_Folder, Expanded(Worked_Example, 0), 0, 0);
+    FAIL() << "no exception";
+  }
+  catch (const EIn_Out_Error& Error)
+  {
+    EXPECT_EQ(Error.Error_Number(), ENOENT);
+    EXPECT_NE(std::string(Error.what()).find(In_Missing_Folder), std::string::npos) << Error.what();
+  }
+}
+
+TEST_F(Gbx_File, Loading_And_Saving_The_Worked_Example_Writes_The_Same_Bytes)
+{
+  Write_File_Bytes(Path("Map.Challenge.Gbx"), Worked_Example);
+  TFlexible_Byte_Array Image;
+  ASSERT_EQ(Gbx_Load_File(Path("Map.Challenge.Gbx"), Image, 0x6B), 0u);
+  EXPECT_EQ(Plain_Bytes(Image, 0x6B), Join({Gbx_Header_Bytes(10, 13), Ten, End_Of_Stream}));
+  ASSERT_EQ(Gbx_Save_File(Path("Saved.Challenge.Gbx"), Image, 0, 0x6B), 0u);
+  EXPECT_EQ(Read_File_Bytes(Path("Saved.Challenge.Gbx")), Worked_Example);
+  EXPECT_EQ(Names_In_Folder(), (std::vector<std::string>{"Map.Challenge.Gbx", "Saved.Challenge.Gbx"}));
+}
+
+TEST_F(Gbx_File, Two_Runs_Are_Saved_As_One)
+{
+  const Bytes Nine = Counting_Bytes(9);
+  Write_File_Bytes(Path("Map.Challenge.Gbx"),
+                   Join({Gbx_Header_Bytes(9, 14), {0x01}, Bytes(Nine.begin(), Nine.begin() + 4), {0x02},
+                         Bytes(Nine.begin() + 4, Nine.end()), End_Of_Stream}));
+  TFlexible_Byte_Array Image;
+  ASSERT_EQ(Gbx_Load_File(Path("Map.Challenge.Gbx"), Image, 0x01), 0u);
+  ASSERT_EQ(Gbx_Save_File(Path("Map.Challenge.Gbx"), Image, 0, 0x01), 0u);
+  EXPECT_EQ(Read_File_Bytes(Path("Map.Challenge.Gbx")), Literal_Run_File_Bytes(Nine));
+}
+
+TEST_F(Gbx_File, The_Same_Plain_Content_Under_Two_Scramble_Bytes_Is_Saved_Identically)
+{
+  const Bytes File = Literal_Run_File_Bytes(Counting_Bytes(700), Text_Bytes("chunks"));
+  ASSERT_EQ(Gbx_Save_File(Path("A.Challenge.Gbx"), Expanded(File, 0x00), 0, 0x00), 0u);
+  ASSERT_EQ(Gbx_Save_File(Path("B.Challenge.Gbx"), Expanded(File, 0xE7), 0, 0xE7), 0u);
+  EXPECT_EQ(Read_File_Bytes(Path("A.Challenge.Gbx")), File);
+  EXPECT_EQ(Read_File_Bytes(Path("B.Challenge.Gbx")), File);
+}
+
+TEST_F(Gbx_File, A_Failed_Pack_Leaves_The_Named_File_And_Writes_The_Bad_File)
+{
+  const std::string Target = Path("Map.Challenge.Gbx");
+  Write_File_Bytes(Target, Worked_Example);
+  const std::uint8_t Key = 0x29;
+
+  const Bytes Disagreeing = Join({Gbx_Header_Bytes(301, 303), Counting_Bytes(300), End_Of_Stream});
+  EXPECT_EQ(Gbx_Save_File(Target, Stored_Image(Disagreeing, Key), 0, Key), 2103u);
+  EXPECT_EQ(Read_File_Bytes(Target), Worked_Example);
+  EXPECT_EQ(Read_File_Bytes(Target + ".bad"),
+            Join({Gbx_Header_Bytes(301, 306), {0x00, 0x00, 0x1B}, Counting_Bytes(300), End_Of_Stream}));
+
+  EXPECT_EQ(Gbx_Save_File(Target, Expanded(Worked_Example, Key), 7, Key), 2102u);
+  EXPECT_EQ(Read_File_Bytes(Target + ".bad"), Bytes(Worked_Example.begin(), Worked_Example.begin() + 29));
+
+  EXPECT_EQ(Gbx_Save_File(Target, Stored_Image(Text_Bytes("not a map"), Key), 0, Key), 2101u);
+  EXPECT_TRUE(Read_File_Bytes(Target + ".bad").empty());
+  EXPECT_EQ(Read_File_Bytes(Target), Worked_Example);
+  EXPECT_EQ(Names_In_Folder(), (std::vector<std::string>{"Map.Challenge.Gbx", "Map.Challenge.Gbx.bad"}));
+}
+
+TEST_F(Gbx_File, Saving_Keeps_The_Permissions_Of_The_File_It_Replaces)
+{
+  const std::string Target = Path("Map.Challenge.Gbx");
+  Write_File_Bytes(Target, Bytes(5, 0));
+  ASSERT_EQ(::chmod(Target.c_str(), 0640), 0);
+  ASSERT_EQ(Gbx_Save_File(Target, Expanded(Worked_Example, 0), 0, 0), 0u);
+  struct stat Status {};
+  ASSERT_EQ(::stat(Target.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 07777, 0640u);
+
+  const mode_t Mask = ::umask(0);
+  ::umask(Mask);
+  ASSERT_EQ(Gbx_Save_File(Path("New.Challenge.Gbx"), Expanded(Worked_Example, 0), 0, 0), 0u);
+  ASSERT_EQ(::stat(Path("New.Challenge.Gbx").c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 07777, 0666u & ~Mask);
+}
+
+TEST_F(Gbx_File, Saving_Through_A_Link_Replaces_The_File_It_Names)
+{
+  const std::string Real = Path("Real.Challenge.Gbx");
+  Write_File_Bytes(Real, Bytes(5, 0));
+  fs::create_symlink(Real, Path("Link.Challenge.Gbx"));
+  ASSERT_EQ(Gbx_Save_File(Path("Link.Challenge.Gbx"), Expanded(Worked_Example, 0), 0, 0), 0u);
+  EXPECT_TRUE(fs::is_symlink(Path("Link.Challenge.Gbx")));
+  EXPECT_EQ(Read_File_Bytes(Real), Worked_Example);
+}
+
+// The save runs in a child whose file size limit is smaller than the packed image, with the
+// limit's signal ignored, so the system really writes fewer bytes than asked.
+std::uint32_t Save_With_Size_Limit(const std::string& File_Name, const TFlexible_Byte_Array& Image,
+                                   std::uint32_t Packing_Mode, rlim_t Limit)
+{
+  int Pipe[2];
+  if (::pipe(Pipe) != 0)
+    return 0xFFFFFFFF;
+  const pid_t Child = ::fork();
+  if (Child == 0)
+  {
+    ::close(Pipe[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit Size_Limit{Limit, Limit};
+    std::uint32_t Result = 0xFFFFFFFE;
+    if (::setrlimit(RLIMIT_FSIZE, &Size_Limit) == 0)
+    {
+      try
+      {
+        Result = Gbx_Save_File(File_Name, Image, Packing_Mode, 0x5C);
+      }
+      catch (const EIn_Out_Error&)
+      {
+        Result = 0xFFFFFFFD;
+      }
+    }
+    const bool Sent = ::write(Pipe[1], &Result, sizeof Result) == sizeof Result;
+    ::_exit(Sent ? 0 : 1);
+  }
+  ::close(Pipe[1]);
+  std::uint32_t Result = 0xFFFFFFFF;
+  if (Child < 0 || ::read(Pipe[0], &Result, sizeof Result) != sizeof Result)
+    Result = 0xFFFFFFFF;
+  ::close(Pipe[0]);
+  int Status = 0;
+  if (Child > 0)
+    ::waitpid(Child, &Status, 0);
+  return Result;
+}
+
+TEST_F(Gbx_File, A_Short_Write_Gives_1102_And_Leaves_The_Target_As_It_Was)
+{
+  const std::string Target = Path("Map.Challenge.Gbx");
+  Write_File_Bytes(Target, Worked_Example);
+  const TFlexible_Byte_Array Image = Expanded(Literal_Run_File_Bytes(Counting_Bytes(5000)), 0x5C);
+
+  EXPECT_EQ(Save_With_Size_Limit(Target, Image, 0, 1000), 1102u);
+  EXPECT_EQ(Read_File_Bytes(Target), Worked_Example);
+  EXPECT_EQ(Names_In_Folder(), (std::vector<std::string>{"Map.Challenge.Gbx"}));
+
+  // Also when packing had failed: the code of the write replaces the packing code.
+  const TFlexible_Byte_Array Long_Header = Expanded(Literal_Run_File_Bytes(Counting_Bytes(10), Bytes(2000, 1)), 0x5C);
+  EXPECT_EQ(Save_With_Size_Limit(Target, Long_Header, 3, 1000), 1102u);
+  EXPECT_EQ(Read_File_Bytes(Target), Worked_Example);
+  EXPECT_EQ(Names_In_Folder(), (std::vector<std::string>{"Map.Challenge.Gbx"}));
+}
+
+TEST_F(Gbx_File, File_Exists_And_Copy_File)
+{
+  const std::string Map = Path("Map.Challenge.Gbx");
+  Write_File_Bytes(Map, Worked_Example);
+  ASSERT_EQ(::chmod(Map.c_str(), 0604), 0);
+  EXPECT_TRUE(Gbx_File_Exists(Map));
+  EXPECT_FALSE(Gbx_File_Exists(Folder.string()));
+  EXPECT_FALSE(Gbx_File_Exists(Path("Missing")));
+
+  const std::string Backup = Map + ".bak1";
+  Write_File_Bytes(Backup, Bytes(3000, 0xAB));
+  EXPECT_TRUE(Gbx_Copy_File(Map, Backup));
+  EXPECT_EQ(Read_File_Bytes(Backup), Worked_Example);
+  struct stat Status {};
+  ASSERT_EQ(::stat(Backup.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 07777, 0604u);
+
+  EXPECT_FALSE(Gbx_Copy_File(Path("Missing"), Backup));
+  EXPECT_FALSE(Gbx_Copy_File(Map, Path("Missing/Copy")));
+  EXPECT_EQ(Read_File_Bytes(Backup), Worked_Example);
+  EXPECT_EQ(Names_In_Folder(), (std::vector<std::string>{"Map.Challenge.Gbx", "Map.Challenge.Gbx.bak1"}));
+}
+
+// The real maps hold real LZO1X compression, which the editor refuses; written again as one
+// literal run, each must load to exactly the body liblzo2 reads, and save and load byte for byte.
+TEST_F(Gbx_File, Every_Real_Map_Loads_With_Its_Code_And_Round_Trips_As_A_Literal_Run)
+{
+  const std::vector<std::string> Maps = Real_Map_Paths();
+  ASSERT_FALSE(Maps.empty());
+  const std::uint8_t Key = 0xB4;
+  for (const std::string& Map : Maps)
+  {
+    SCOPED_TRACE(Map);
+    const Bytes Original = Read_File_Bytes(Map);
+    const Bytes Body = Lzo_Decompress_Body(Original);
+    TFlexible_Byte_Array Image;
+    const std::uint32_t Code = Gbx_Load_File(Map, Image, Key);
+    EXPECT_TRUE(Code == 0 || Code == 2201) << Code;
+    EXPECT_EQ(Image.Empty(), Code != 0);
+
+    const Bytes Rewritten = Rewrite_As_Literal_Run(Original);
+    Write_File_Bytes(Path("Map.Challenge.Gbx"), Rewritten);
+    ASSERT_EQ(Gbx_Load_File(Path("Map.Challenge.Gbx"), Image, Key), 0u);
+    const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(Image, Key);
+    const Bytes Plain = Plain_Bytes(Image, Key);
+    EXPECT_EQ(Bytes(Plain.begin() + Info.Data_Offset, Plain.end() - 3), Body);
+
+    ASSERT_EQ(Gbx_Save_File(Path("Saved.Challenge.Gbx"), Image, 0, Key), 0u);
+    EXPECT_EQ(Read_File_Bytes(Path("Saved.Challenge.Gbx")), Rewritten);
+    TFlexible_Byte_Array Again;
+    ASSERT_EQ(Gbx_Load_File(Path("Saved.Challenge.Gbx"), Again, Key), 0u);
+    EXPECT_EQ(Again, Image);
+  }
+}
+}

@@ -16,6 +16,7 @@ public:
 };
 
 // Reads "Blocks-" + Environment + ".Lst" from Folder whole; lines end at CR LF, LF or CR, and each byte
-// becomes one character (Latin-1). An environment name that is empty, holds '/', '\\', a NUL or another
-// control character, or is "." or "..", is never used as a path: the list is then not opened.
+// becomes one character (Latin-1). An environment name that is empty or holds '/', '\\', "..", a NUL or
+// another control character is never used as a path: the list is then not opened, Reason says why, and
+// Path shows the name with its control characters as '?'.
 [[nodiscard]] TTMF_Name_List TMF_Read_Name_List(const QString& Folder, const std::string& Environment);

@@ -15,6 +15,7 @@ class TSpeed_Button : public QToolButton
 public:
   explicit TSpeed_Button(QWidget* Parent = nullptr);
 
+  // Replaces the button's icon with the three pictures (each at every size it comes in).
   void Set_Pictures(const QIcon& Up, const QIcon& Down, const QIcon& Disabled);
 
   [[nodiscard]] bool Down() const { return isChecked(); }
@@ -31,6 +32,7 @@ public:
 
 protected:
   void nextCheckState() override;
+  void initStyleOption(QStyleOptionToolButton* Option) const override;
 
 private:
   bool All_Up_Allowed = false;

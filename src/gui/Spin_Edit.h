@@ -2,9 +2,10 @@
 
 #include <QAbstractSpinBox>
 
-// An integer field with up and down arrows. Unlike QSpinBox it lets any text be typed: the value read
-// is the integer the text spells (even outside the range), or the minimum when it spells none. Losing
-// the focus clamps the shown value into the range; setting a value and the arrows stay within it.
+// An integer field with up and down arrows. Unlike QSpinBox it lets any integer be typed, in range or
+// not (other characters are refused): the value read is the integer the text spells, or the minimum
+// when it spells none. Losing the focus clamps the shown value into the range; setting a value and the
+// arrows stay within it.
 class TSpin_Edit : public QAbstractSpinBox
 {
   Q_OBJECT
@@ -19,19 +20,21 @@ public:
 
   // Clamps Value into the range and shows it.
   void Set_Value(int Value);
-  // The integer the text spells, not clamped; Minimum() when the text spells no integer.
+  // The integer the text spells (an optional sign and decimal digits), not clamped into the range but
+  // saturated to the int range; Minimum() when the text spells no integer (empty, a lone sign).
   [[nodiscard]] int Value() const;
 
+  // Steps from the value read, within the range; the arrows are enabled while a step can move it.
   void stepBy(int Steps) override;
+  [[nodiscard]] StepEnabled stepEnabled() const override;
+  // Any optionally signed run of decimal digits, or empty, is acceptable; nothing else can be typed.
   QValidator::State validate(QString& Input, int& Position) const override;
-  void fixup(QString& Input) const override;
 
 protected:
-  [[nodiscard]] StepEnabled stepEnabled() const override;
   void focusOutEvent(QFocusEvent* Event) override;
 
 private:
-  // The integer the text spells, if it spells one that fits an int.
+  // The integer the text spells, if it spells one.
   [[nodiscard]] bool Read_Text(int& Result) const;
   void Clamp_Shown_Value();
 

@@ -1,0 +1,126 @@
+#include "game/TMF_Name_Lists.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+class TTMF_Name_Lists_Test : public QObject
+{
+  Q_OBJECT
+
+private slots:
+  void Lines_data();
+  void Lines();
+  void Missing_File_Gives_Path_And_System_Reason();
+  void Folder_In_Place_Of_The_File_Is_Not_Opened();
+  void Hostile_Environment_Is_Never_A_Path_data();
+  void Hostile_Environment_Is_Never_A_Path();
+};
+
+namespace
+{
+
+void Write_File(const QString& Path, const QByteArray& Bytes)
+{
+  QDir().mkpath(QFileInfo(Path).path());
+  QFile File(Path);
+  QVERIFY(File.open(QIODevice::WriteOnly));
+  QCOMPARE(File.write(Bytes), Bytes.size());
+}
+
+}
+
+void TTMF_Name_Lists_Test::Lines_data()
+{
+  QTest::addColumn<QByteArray>("Bytes");
+  QTest::addColumn<QStringList>("Names");
+
+  const QStringList Two{QStringLiteral("StadiumRoadMain"), QStringLiteral("StadiumCircuitBase")};
+  QTest::newRow("LF") << QByteArray("StadiumRoadMain\nStadiumCircuitBase\n") << Two;
+  QTest::newRow("CR LF") << QByteArray("StadiumRoadMain\r\nStadiumCircuitBase\r\n") << Two;
+  QTest::newRow("CR") << QByteArray("StadiumRoadMain\rStadiumCircuitBase\r") << Two;
+  QTest::newRow("no line end after the last") << QByteArray("StadiumRoadMain\r\nStadiumCircuitBase") << Two;
+  QTest::newRow("mixed, empty line kept") << QByteArray("A\r\n\nB\rC\n\r") << QStringList{QStringLiteral("A"),
+    QString(), QStringLiteral("B"), QStringLiteral("C"), QString()};
+  QTest::newRow("Latin-1 bytes") << QByteArray("Pont\xE9\n\xFF\x80 x\n")
+                                 << QStringList{QString::fromUtf8("Pont\xC3\xA9"), QString::fromUtf8("\xC3\xBF\xC2\x80 x")};
+  QTest::newRow("empty file") << QByteArray() << QStringList();
+}
+
+void TTMF_Name_Lists_Test::Lines()
+{
+  QFETCH(QByteArray, Bytes);
+  QFETCH(QStringList, Names);
+
+  QTemporaryDir Folder;
+  Write_File(Folder.filePath(QStringLiteral("Blocks-Stadium.Lst")), Bytes);
+  const TTMF_Name_List List = TMF_Read_Name_List(Folder.path(), "Stadium");
+  QVERIFY(List.Opened);
+  QCOMPARE(List.Names, Names);
+  QCOMPARE(List.Path, Folder.filePath(QStringLiteral("Blocks-Stadium.Lst")));
+  QVERIFY(List.Reason.isEmpty());
+  for (const QString& Name : List.Names)
+    QVERIFY(Bytes.contains(Name.toLatin1()));
+}
+
+void TTMF_Name_Lists_Test::Missing_File_Gives_Path_And_System_Reason()
+{
+  QTemporaryDir Folder;
+  Write_File(Folder.filePath(QStringLiteral("Blocks-Alpine.Lst")), "AlpineRoad\n");
+  const TTMF_Name_List List = TMF_Read_Name_List(Folder.path(), "Coast");
+  QVERIFY(!List.Opened);
+  QVERIFY(List.Names.isEmpty());
+  QCOMPARE(List.Path, Folder.path() + QStringLiteral("/Blocks-Coast.Lst"));
+  QCOMPARE(List.Reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
+}
+
+void TTMF_Name_Lists_Test::Folder_In_Place_Of_The_File_Is_Not_Opened()
+{
+  QTemporaryDir Folder;
+  QVERIFY(QDir(Folder.path()).mkdir(QStringLiteral("Blocks-Bay.Lst")));
+  const TTMF_Name_List List = TMF_Read_Name_List(Folder.path(), "Bay");
+  QVERIFY(!List.Opened);
+  QVERIFY(!List.Reason.isEmpty());
+}
+
+void TTMF_Name_Lists_Test::Hostile_Environment_Is_Never_A_Path_data()
+{
+  QTest::addColumn<QByteArray>("Environment");
+  QTest::addColumn<QString>("Bait");
+
+  // Each row plants a readable list where a plain join of folder and name would lead.
+  QTest::newRow("parent folder") << QByteArray("../x") << QStringLiteral("inner/Blocks-../x.Lst");
+  QTest::newRow("slash") << QByteArray("a/b") << QStringLiteral("inner/Blocks-a/b.Lst");
+  QTest::newRow("backslash") << QByteArray("a\\b") << QStringLiteral("inner/Blocks-a\\b.Lst");
+  QTest::newRow("dot dot") << QByteArray("..") << QStringLiteral("inner/Blocks-...Lst");
+  QTest::newRow("empty") << QByteArray() << QStringLiteral("inner/Blocks-.Lst");
+  QTest::newRow("tab") << QByteArray("x\ty") << QStringLiteral("inner/Blocks-x\ty.Lst");
+  QTest::newRow("NUL inside") << QByteArray("Stadium\0/../x", 13) << QStringLiteral("inner/Blocks-Stadium");
+  QTest::newRow("line end") << QByteArray("Stadium\n") << QStringLiteral("inner/Blocks-Stadium\n.Lst");
+  QTest::newRow("delete") << QByteArray("Bay\x7F") << QStringLiteral("inner/Blocks-Bay\x7F.Lst");
+}
+
+void TTMF_Name_Lists_Test::Hostile_Environment_Is_Never_A_Path()
+{
+  QFETCH(QByteArray, Environment);
+  QFETCH(QString, Bait);
+
+  QTemporaryDir Root;
+  Write_File(Root.filePath(Bait), "Trap\n");
+  const QString Folder = Root.filePath(QStringLiteral("inner"));
+  const TTMF_Name_List List = TMF_Read_Name_List(Folder, std::string(Environment.constData(), Environment.size()));
+  QVERIFY(!List.Opened);
+  QVERIFY(List.Names.isEmpty());
+  QVERIFY(List.Reason.contains(QStringLiteral("environment name")));
+  QVERIFY(List.Path.startsWith(Folder + QStringLiteral("/Blocks-")));
+  for (const QChar Character : List.Path)
+    QVERIFY(Character.unicode() >= 0x20 && Character.unicode() != 0x7F);
+}
+
+QTEST_GUILESS_MAIN(TTMF_Name_Lists_Test)
+#include "TMF_Name_Lists_Test.moc"

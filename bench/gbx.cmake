@@ -1,0 +1,2 @@
+korvane_benchmark(gbx_bench Gbx_Bench.cpp)
+target_link_libraries(gbx_bench PRIVATE korvane_core korvane_test_support)

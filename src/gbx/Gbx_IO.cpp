@@ -147,6 +147,10 @@ enum class TReplace_Result
 TReplace_Result Replace_File(const std::string& Target, const std::uint8_t* Bytes, std::uint32_t Count,
                              const mode_t* Mode)
 {
+  // Replacing by rename needs no write permission on the file itself, so honour it here: a
+  // file its owner made read-only is refused as opening it for writing would be.
+  if (::access(Target.c_str(), F_OK) == 0 && ::access(Target.c_str(), W_OK) != 0)
+    Raise(errno, "Cannot write", Target);
   TTemporary_File File = Create_Temporary_Beside(Target);
   if (!Write_All(File, Bytes, Count, Target))
     return TReplace_Result::Short_Write;

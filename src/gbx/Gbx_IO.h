@@ -19,22 +19,27 @@ private:
   int System_Error_Number;
 };
 
-// Reads the file whole, scrambles it and expands it into Image. Returns 0, 1001, 1002, 2001,
-// 2002 or 2201; on any code but 0 Image is empty. Throws EIn_Out_Error on a system failure,
-// leaving Image as passed; no file stays open.
+// Reads the file whole, scrambles it and expands it into Image. Returns 0, 1001 (no such file,
+// or the name is a directory or anything but a regular file), 1002 (fewer bytes arrived than
+// the file's size, or more followed them), 2001, 2002 or 2201; on any code but 0 Image is
+// empty. Throws EIn_Out_Error on a system failure, leaving Image as passed; no file stays open.
 [[nodiscard]] std::uint32_t Gbx_Load_File(const std::string& File_Name, TFlexible_Byte_Array& Image,
                                           std::uint8_t Xor_Key);
 
 // Packs Image and writes the plain bytes to File_Name, or to File_Name + ".bad" when packing
-// fails. The bytes go to a temporary file in the same folder that replaces the target only once
-// written whole and flushed, so a failed write leaves the target as it was. Returns 0, 1102,
-// 2101, 2102 or 2103; throws EIn_Out_Error on a system failure.
+// fails (a symbolic link is followed). The bytes go to a temporary file in the same folder that
+// is flushed to disk and renamed over the target, which keeps its permissions; a new file gets
+// 0666 less the umask. Returns the packing code (0, 2101, 2102, 2103), or 1102 when the disk,
+// the quota or the file size limit let fewer bytes be written: then the temporary file is
+// removed and the target is left as it was. Throws EIn_Out_Error on any other system failure
+// (a target without write permission included), after removing the temporary file.
 [[nodiscard]] std::uint32_t Gbx_Save_File(const std::string& File_Name, const TFlexible_Byte_Array& Image,
                                           std::uint32_t Packing_Mode, std::uint8_t Xor_Key);
 
 // Whether a file (not a directory) of that name exists.
 [[nodiscard]] bool Gbx_File_Exists(const std::string& File_Name);
 
-// Copies a file byte for byte over Target, replacing it. False when the copy could not be
-// made (a missing source, an unwritable target...); never throws.
+// Copies a file byte for byte over Target, replacing it the way Gbx_Save_File replaces its
+// target (the copy gets the source's permissions). False when the copy could not be made (a
+// missing source, an unwritable target...); never throws.
 [[nodiscard]] bool Gbx_Copy_File(const std::string& Source, const std::string& Target);

@@ -40,6 +40,12 @@ inline constexpr std::uint8_t Unknown = 39;
                                        std::uint8_t Xor_Key);
 
 // Packs an expanded image as one literal run into Destination (written from offset 0).
-// Returns 0, 2101, 2102 or 2103. Destination keeps whatever was written, whatever the code.
+// Returns 0, 2101 (not a GBX image; Destination untouched), 2102 (a mode other than 0;
+// Destination holds the header up to the compressed-size field) or 2103. 2103 means the file
+// would not read back as this image: the run written does not give the uncompressed size
+// (short and long form alike), the body holds 1 to 3 bytes (no literal run encodes them) or
+// lacks its 3 final bytes, or the image ends before D + C (only the bytes present are copied).
+// An empty body is written with no run instruction, just its 3 final bytes. Destination keeps
+// whatever was written, whatever the code.
 [[nodiscard]] std::uint32_t Gbx_Pack(const TFlexible_Byte_Array& Source, TFlexible_Byte_Array& Destination,
                                      std::uint32_t Packing_Mode, std::uint8_t Xor_Key);

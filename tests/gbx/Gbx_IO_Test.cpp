@@ -237,6 +237,18 @@ TEST_F(Gbx_File, Saving_Through_A_Link_Replaces_The_File_It_Names)
   EXPECT_EQ(Read_File_Bytes(Real), Worked_Example);
 }
 
+TEST_F(Gbx_File, A_Read_Only_Target_Is_Not_Replaced)
+{
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "the superuser may write any file";
+  const std::string Target = Path("Map.Challenge.Gbx");
+  Write_File_Bytes(Target, Bytes(5, 0));
+  ASSERT_EQ(::chmod(Target.c_str(), 0444), 0);
+  EXPECT_THROW((void)Gbx_Save_File(Target, Expanded(Worked_Example, 0), 0, 0), EIn_Out_Error);
+  EXPECT_EQ(Read_File_Bytes(Target), Bytes(5, 0));
+  EXPECT_EQ(Names_In_Folder(), (std::vector<std::string>{"Map.Challenge.Gbx"}));
+}
+
 // The save runs in a child whose file size limit is smaller than the packed image, with the
 // limit's signal ignored, so the system really writes fewer bytes than asked.
 std::uint32_t Save_With_Size_Limit(const std::string& File_Name, const TFlexible_Byte_Array& Image,
@@ -343,6 +355,7 @@ TEST_F(Gbx_File, Every_Real_Map_Loads_With_Its_Code_And_Round_Trips_As_A_Literal
 
     ASSERT_EQ(Gbx_Save_File(Path("Saved.Challenge.Gbx"), Image, 0, Key), 0u);
     EXPECT_EQ(Read_File_Bytes(Path("Saved.Challenge.Gbx")), Rewritten);
+    EXPECT_EQ(Lzo_Decompress_Body(Read_File_Bytes(Path("Saved.Challenge.Gbx"))), Body);
     TFlexible_Byte_Array Again;
     ASSERT_EQ(Gbx_Load_File(Path("Saved.Challenge.Gbx"), Again, Key), 0u);
     EXPECT_EQ(Again, Image);

@@ -1,0 +1,199 @@
+#include "gbx/Gbx_IO.h"
+#include "gbx/Gbx_Memory_Tools.h"
+#include "image/Base_Structure.h"
+
+#include "Byte_Literals.h"
+#include "Lzo_Test_Helpers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+// Load and save of a 20 MiB literal-run challenge against the least any load or save must do:
+// read the file, unscramble it and copy it once (load); scramble a copy and write it out,
+// flushed to disk like a save (save). Every heap allocation of the process is counted, so a
+// load's peak memory can be set against the file's size.
+
+namespace
+{
+std::atomic<std::size_t> Heap_In_Use{0};
+std::atomic<std::size_t> Heap_Peak{0};
+
+void Count_Allocation(void* Block)
+{
+  const std::size_t In_Use = Heap_In_Use += malloc_usable_size(Block);
+  std::size_t Peak = Heap_Peak.load();
+  while (In_Use > Peak && !Heap_Peak.compare_exchange_weak(Peak, In_Use))
+  {
+  }
+}
+}
+
+void* operator new(std::size_t Size)
+{
+  void* Block = std::malloc(Size == 0 ? 1 : Size);
+  if (Block == nullptr)
+    throw std::bad_alloc();
+  Count_Allocation(Block);
+  return Block;
+}
+
+void operator delete(void* Block) noexcept
+{
+  if (Block == nullptr)
+    return;
+  Heap_In_Use -= malloc_usable_size(Block);
+  std::free(Block);
+}
+
+void operator delete(void* Block, std::size_t) noexcept
+{
+  operator delete(Block);
+}
+
+namespace
+{
+constexpr std::uint32_t File_Size = 20u << 20;
+constexpr std::uint8_t Xor_Key = 0xA7;
+
+const std::string& Challenge_Path()
+{
+  static const std::string Path = [] {
+    const std::string Name = (std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(::getpid()) +
+                                                                        ".Challenge.Gbx"))
+                                 .string();
+    // The body size that, with its run instruction, header and final bytes, fills 20 MiB.
+    std::uint32_t Body_Size = File_Size - 36;
+    for (int Step = 0; Step < 4; ++Step)
+      Body_Size = File_Size - 36 - static_cast<std::uint32_t>(Literal_Run_Instruction(Body_Size).size());
+    // Random bytes, so that nothing in the way can make the body smaller.
+    std::mt19937 Generator(42);
+    std::vector<std::uint8_t> Body(Body_Size);
+    for (std::uint8_t& Byte : Body)
+      Byte = static_cast<std::uint8_t>(Generator());
+    Write_File_Bytes(Name, Literal_Run_File_Bytes(Body));
+    std::atexit([] { std::filesystem::remove(Path); });
+    return Name;
+  }();
+  return Path;
+}
+
+std::vector<std::uint8_t> Plain_Read(const std::string& Path)
+{
+  const int File = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(::lseek(File, 0, SEEK_END)));
+  ::lseek(File, 0, SEEK_SET);
+  std::size_t Arrived = 0;
+  while (Arrived < Bytes.size())
+  {
+    const ssize_t Result = ::read(File, Bytes.data() + Arrived, Bytes.size() - Arrived);
+    if (Result <= 0)
+      break;
+    Arrived += static_cast<std::size_t>(Result);
+  }
+  ::close(File);
+  return Bytes;
+}
+
+void Set_Throughput(benchmark::State& State, std::size_t Bytes)
+{
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * static_cast<std::int64_t>(Bytes));
+}
+
+void BM_Baseline_Read_Xor_Copy(benchmark::State& State)
+{
+  const std::string& Path = Challenge_Path();
+  for (auto _ : State)
+  {
+    std::vector<std::uint8_t> Bytes = Plain_Read(Path);
+    for (std::uint8_t& Byte : Bytes)
+      Byte ^= Xor_Key;
+    std::vector<std::uint8_t> Copy(Bytes.size());
+    std::memcpy(Copy.data(), Bytes.data(), Bytes.size());
+    benchmark::DoNotOptimize(Copy.data());
+  }
+  Set_Throughput(State, File_Size);
+}
+
+void BM_Gbx_Load_File(benchmark::State& State)
+{
+  const std::string& Path = Challenge_Path();
+  std::size_t Peak_Above_Start = 0;
+  for (auto _ : State)
+  {
+    const std::size_t Start = Heap_In_Use.load();
+    Heap_Peak = Start;
+    TFlexible_Byte_Array Image;
+    const std::uint32_t Code = Gbx_Load_File(Path, Image, Xor_Key);
+    if (Code != 0)
+      State.SkipWithError("the challenge did not load");
+    Peak_Above_Start = std::max(Peak_Above_Start, Heap_Peak.load() - Start);
+    benchmark::DoNotOptimize(Image.Data());
+  }
+  Set_Throughput(State, File_Size);
+  State.counters["peak_heap_per_file_byte"] = static_cast<double>(Peak_Above_Start) / File_Size;
+}
+
+void Write_Flushed(const std::string& Path, const std::vector<std::uint8_t>& Bytes)
+{
+  const int File = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::size_t Written = 0;
+  while (Written < Bytes.size())
+  {
+    const ssize_t Result = ::write(File, Bytes.data() + Written, Bytes.size() - Written);
+    if (Result <= 0)
+      break;
+    Written += static_cast<std::size_t>(Result);
+  }
+  ::fsync(File);
+  ::close(File);
+}
+
+void BM_Baseline_Copy_Xor_Write(benchmark::State& State)
+{
+  const std::vector<std::uint8_t> Stored = Plain_Read(Challenge_Path());
+  const std::string Target = Challenge_Path() + ".baseline";
+  for (auto _ : State)
+  {
+    std::vector<std::uint8_t> Copy(Stored.size());
+    std::memcpy(Copy.data(), Stored.data(), Stored.size());
+    for (std::uint8_t& Byte : Copy)
+      Byte ^= Xor_Key;
+    Write_Flushed(Target, Copy);
+  }
+  std::filesystem::remove(Target);
+  Set_Throughput(State, File_Size);
+}
+
+void BM_Gbx_Save_File(benchmark::State& State)
+{
+  TFlexible_Byte_Array Image;
+  if (Gbx_Load_File(Challenge_Path(), Image, Xor_Key) != 0)
+    State.SkipWithError("the challenge did not load");
+  const std::string Target = Challenge_Path() + ".saved";
+  for (auto _ : State)
+    if (Gbx_Save_File(Target, Image, 0, Xor_Key) != 0)
+      State.SkipWithError("the challenge did not save");
+  std::filesystem::remove(Target);
+  Set_Throughput(State, File_Size);
+}
+
+BENCHMARK(BM_Baseline_Read_Xor_Copy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gbx_Load_File)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_Copy_Xor_Write)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gbx_Save_File)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_MAIN();

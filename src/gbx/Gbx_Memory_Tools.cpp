@@ -223,11 +223,11 @@ std::uint32_t Gbx_Pack(const TFlexible_Byte_Array& Source, TFlexible_Byte_Array&
     Append_Run_Instruction(Destination, Output, Instruction_Length, Last, Xor_Key);
   Copy_Bytes(Source, Data_Offset, Destination, Output, Copied, true);
 
-  if (!Body_Present || !Fits || Compressed_Size < Final_Bytes ||
-      (Compressed_Size > Final_Bytes && Instruction_Length == 0))
+  if (!Body_Present || !Fits)
     return Gbx_Code::Pack_Self_Test_Failed;
   if (Instruction_Length == 0)
-    return Info.Uncompressed_Size == 0 ? Gbx_Code::Ok : Gbx_Code::Pack_Self_Test_Failed;
+    return Compressed_Size == Final_Bytes && Info.Uncompressed_Size == 0 ? Gbx_Code::Ok
+                                                                         : Gbx_Code::Pack_Self_Test_Failed;
 
   // Both forms are tested by decoding the instruction written: a run that does not give the
   // uncompressed size would be a file that no reader expands to this image, short form included.

@@ -15,7 +15,7 @@ std::uint8_t Stored_Byte_At(const TFlexible_Byte_Array& Image, std::uint64_t Off
 }
 
 // Grows the image to hold Count bytes from Cursor and returns how many of them fit: an image's
-// length is a 32-bit count, so bytes that would land past offset 4 GiB - 2 are dropped.
+// length is a 32-bit count, so bytes that would land at offset 4 GiB - 1 or beyond are dropped.
 std::uint32_t Make_Room(TFlexible_Byte_Array& Image, std::uint32_t Cursor, std::uint32_t Count)
 {
   const std::uint64_t End = std::min<std::uint64_t>(std::uint64_t{Cursor} + Count, Largest_Length);

@@ -120,7 +120,7 @@ TAboutBox::TAboutBox(QWidget* Parent)
   new TLink_Opener(Add_Label(Panel, "DA_Zevazero_Label", QStringLiteral("English : DA Zevazero forum"), 125, 110),
                    About_English_Forum_Address);
 
-  auto* OK_Button = new QPushButton(QStringLiteral("OK"), this);
+  OK_Button = new QPushButton(QStringLiteral("OK"), this);
   OK_Button->setObjectName(QStringLiteral("OKButton"));
   OK_Button->setAccessibleName(QStringLiteral("OK"));
   OK_Button->setGeometry(108, 149, 65, 26);
@@ -139,5 +139,5 @@ void TAboutBox::showEvent(QShowEvent* Event)
     move(Placed.topLeft());
   }
   QDialog::showEvent(Event);
-  findChild<QPushButton*>(QStringLiteral("OKButton"))->setFocus(Qt::OtherFocusReason);
+  OK_Button->setFocus(Qt::OtherFocusReason);
 }

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+class QPushButton;
+
 // The addresses the about box's links open, and the author it names.
 inline const QString About_Download_Address = QStringLiteral("https://example.org/korvane-light/download");
 inline const QString About_French_Forum_Address = QStringLiteral("https://example.org/forum/va-dazi/korvane-light");
@@ -20,6 +22,9 @@ public:
 
 protected:
   void showEvent(QShowEvent* Event) override;
+
+private:
+  QPushButton* OK_Button = nullptr;
 };
 
 // The one about box of the run, created hidden right after the main window by the program entry.

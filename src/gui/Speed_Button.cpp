@@ -7,6 +7,7 @@ TSpeed_Button::TSpeed_Button(QWidget* Parent) : QToolButton(Parent)
   setCheckable(true);
   setAutoRaise(true);
   setToolButtonStyle(Qt::ToolButtonIconOnly);
+  // A click leaves the focus where it was, as the classic speed button does; Tab still reaches it.
   setFocusPolicy(Qt::TabFocus);
 }
 

@@ -9,6 +9,10 @@
 class TSpin_Edit : public QAbstractSpinBox
 {
   Q_OBJECT
+  // Read by the accessibility layer, which asks a spin box for these properties by name.
+  Q_PROPERTY(int value READ Value WRITE Set_Value USER true)
+  Q_PROPERTY(int minimum READ Minimum)
+  Q_PROPERTY(int maximum READ Maximum)
 
 public:
   explicit TSpin_Edit(QWidget* Parent = nullptr);

@@ -1,5 +1,6 @@
 #include "gui/Spin_Edit.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -101,6 +102,11 @@ void TSpin_Edit_Test::Set_Value_And_Set_Range_Clamp()
   QCOMPARE(Edit.Value(), 0);
   Edit.Set_Value(44);
   QCOMPARE(Edit.Value(), 44);
+  // What a screen reader is told.
+  QAccessibleInterface* Accessible = QAccessible::queryAccessibleInterface(&Edit);
+  QVERIFY(Accessible && Accessible->valueInterface());
+  QCOMPARE(Accessible->valueInterface()->currentValue().toInt(), 44);
+  QCOMPARE(Accessible->valueInterface()->maximumValue().toInt(), 150);
 
   Edit.Set_Range(0, 3);
   QCOMPARE(Edit.text(), QStringLiteral("3"));

@@ -145,8 +145,6 @@ std::vector<TUnpack_Case> Unpack_Cases()
       {"Final_Bytes_Cut_By_The_End", Join({Gbx_Header_Bytes(10, 14), {0x07}, Ten, {0x11}}), 2002, {}},
       {"Instruction_Cut_By_The_End", Join({Gbx_Header_Bytes(19, 24), {0x00, 0x00}}), 2002, {}},
       {"Nothing_After_The_Header", Gbx_Header_Bytes(0, 3), 2002, {}},
-      {"Literal_Count_Past_32_Bits", Join({Gbx_Header_Bytes(0, 0xFFFFFFFF), Bytes(17000000, 0x00), {0xFF}}), 2002,
-       {}},
       {"Not_Gbx", Join({Text_Bytes("GBX"), Bytes(40, 0)}), 2001, {}},
       {"Twelve_Bytes", Bytes(Expanded_Ten.begin(), Expanded_Ten.begin() + 12), 2001, {}},
       {"Header_Cut_Short", Bytes(Expanded_Ten.begin(), Expanded_Ten.begin() + 32), 2001, {}},
@@ -164,4 +162,16 @@ std::vector<TUnpack_Case> Unpack_Cases()
 
 INSTANTIATE_TEST_SUITE_P(Files, Unpack, ::testing::ValuesIn(Unpack_Cases()),
                          [](const auto& Info) { return Info.param.Name; });
+
+// A run of zeros so long that its literal count passes 32 bits: no image can hold its literals,
+// so it is refused like a run cut off by the end rather than read with a wrapped count.
+TEST(Decode_Long_Run, A_Literal_Count_Past_32_Bits_Is_Cut_Off)
+{
+  const TFlexible_Byte_Array Image = Stored_Image(Join({Bytes(17000000, 0x00), {0xFF}}), 0x13);
+  std::uint32_t Cursor = 0;
+  const TGbx_Compress_Data_Type Instruction = Gbx_Decode_Instruction(Image, Cursor, true, 0x13);
+  EXPECT_EQ(Instruction.Error_Code, 2002u);
+  EXPECT_EQ(Instruction.Literal_Length, 0u);
+  EXPECT_EQ(Cursor, 0u);
+}
 }

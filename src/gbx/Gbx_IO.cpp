@@ -142,10 +142,19 @@ enum class TReplace_Result
   Short_Write
 };
 
-// Writes Bytes to a temporary file beside Target, flushes it, gives it Mode and renames it over
-// Target. On a short write or a failure the temporary file is removed and Target is untouched.
+// The owner and permissions a replacement of a file takes over from it.
+struct TFile_Owner
+{
+  uid_t User;
+  gid_t Group;
+  mode_t Mode;
+};
+
+// Writes Bytes to a temporary file beside Target, flushes it, gives it Owner's permissions (and,
+// where the system lets us, its owner) and renames it over Target. On a short write or a failure
+// the temporary file is removed and Target is untouched.
 TReplace_Result Replace_File(const std::string& Target, const std::uint8_t* Bytes, std::uint32_t Count,
-                             const mode_t* Mode)
+                             const TFile_Owner* Owner)
 {
   // Replacing by rename needs no write permission on the file itself, so honour it here: a
   // file its owner made read-only is refused as opening it for writing would be.
@@ -154,8 +163,14 @@ TReplace_Result Replace_File(const std::string& Target, const std::uint8_t* Byte
   TTemporary_File File = Create_Temporary_Beside(Target);
   if (!Write_All(File, Bytes, Count, Target))
     return TReplace_Result::Short_Write;
-  if (Mode != nullptr && ::fchmod(File.Descriptor(), *Mode) != 0)
-    Raise(errno, "Cannot set the permissions of", File.Path());
+  if (Owner != nullptr)
+  {
+    // Only the superuser may give a file away; anyone else keeps the file as their own.
+    if (::fchown(File.Descriptor(), Owner->User, Owner->Group) != 0 && errno != EPERM)
+      Raise(errno, "Cannot set the owner of", File.Path());
+    if (::fchmod(File.Descriptor(), Owner->Mode) != 0)
+      Raise(errno, "Cannot set the permissions of", File.Path());
+  }
   if (::fsync(File.Descriptor()) != 0)
   {
     if (Is_Lack_Of_Room(errno))
@@ -190,13 +205,13 @@ std::string Through_Links(const std::string& File_Name)
   return Real_Name;
 }
 
-// The permission bits of an existing file, so that replacing it keeps them.
-bool Existing_Mode(const std::string& File_Name, mode_t& Mode)
+// The owner and permissions of an existing file, so that replacing it keeps them.
+bool Existing_Owner(const std::string& File_Name, TFile_Owner& Owner)
 {
   struct stat Status {};
   if (::stat(File_Name.c_str(), &Status) != 0 || !S_ISREG(Status.st_mode))
     return false;
-  Mode = Status.st_mode & 07777;
+  Owner = {Status.st_uid, Status.st_gid, static_cast<mode_t>(Status.st_mode & 07777)};
   return true;
 }
 }
@@ -279,9 +294,9 @@ std::uint32_t Gbx_Save_File(const std::string& File_Name, const TFlexible_Byte_A
   const std::string Target = Through_Links(Pack_Result == Gbx_Code::Ok ? File_Name : File_Name + ".bad");
   Xor_Bytes(Packed, Xor_Key);
 
-  mode_t Mode = 0;
-  const bool Keep_Mode = Existing_Mode(Target, Mode);
-  if (Replace_File(Target, Packed.Data(), Packed.Length(), Keep_Mode ? &Mode : nullptr) ==
+  TFile_Owner Owner{};
+  const bool Replacing = Existing_Owner(Target, Owner);
+  if (Replace_File(Target, Packed.Data(), Packed.Length(), Replacing ? &Owner : nullptr) ==
       TReplace_Result::Short_Write)
     return Gbx_Code::Save_Short_Write;
   return Pack_Result;
@@ -312,8 +327,8 @@ bool Gbx_Copy_File(const std::string& Source, const std::string& Target)
       else if (Result == 0 || errno != EINTR)
         return false;
     }
-    const mode_t Mode = Status.st_mode & 07777;
-    return Replace_File(Target, Bytes.data(), static_cast<std::uint32_t>(Bytes.size()), &Mode) ==
+    const TFile_Owner Owner{Status.st_uid, Status.st_gid, static_cast<mode_t>(Status.st_mode & 07777)};
+    return Replace_File(Target, Bytes.data(), static_cast<std::uint32_t>(Bytes.size()), &Owner) ==
            TReplace_Result::Done;
   }
   catch (const std::exception&)

@@ -210,15 +210,20 @@ TEST_F(Gbx_File, A_Failed_Pack_Leaves_The_Named_File_And_Writes_The_Bad_File)
   EXPECT_EQ(Names_In_Folder(), (std::vector<std::string>{"Map.Challenge.Gbx", "Map.Challenge.Gbx.bad"}));
 }
 
-TEST_F(Gbx_File, Saving_Keeps_The_Permissions_Of_The_File_It_Replaces)
+TEST_F(Gbx_File, Saving_Keeps_The_Owner_And_Permissions_Of_The_File_It_Replaces)
 {
   const std::string Target = Path("Map.Challenge.Gbx");
   Write_File_Bytes(Target, Bytes(5, 0));
   ASSERT_EQ(::chmod(Target.c_str(), 0640), 0);
-  ASSERT_EQ(Gbx_Save_File(Target, Expanded(Worked_Example, 0), 0, 0), 0u);
   struct stat Status {};
   ASSERT_EQ(::stat(Target.c_str(), &Status), 0);
+  // The superuser saving someone's map leaves it theirs.
+  const uid_t Owner = ::geteuid() == 0 ? 65534 : Status.st_uid;
+  ASSERT_EQ(::chown(Target.c_str(), Owner, static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(Gbx_Save_File(Target, Expanded(Worked_Example, 0), 0, 0), 0u);
+  ASSERT_EQ(::stat(Target.c_str(), &Status), 0);
   EXPECT_EQ(Status.st_mode & 07777, 0640u);
+  EXPECT_EQ(Status.st_uid, Owner);
 
   const mode_t Mask = ::umask(0);
   ::umask(Mask);

@@ -88,8 +88,7 @@ TAboutBox::TAboutBox(QWidget* Parent)
   // Sans, wherever fontconfig maps Arial) come nearest to its widths, else the desktop's sans. Sizes
   // are in pixels like the rest of the box, so 11 pixels stands for 8 points at 96 dots per inch.
   QFont Font = QGuiApplication::font();
-  Font.setFamilies({QStringLiteral("Arial"), Font.family()});
-  Font.setStyleHint(QFont::SansSerif);
+  Font.setFamily(QStringLiteral("Arial"));
   Font.setPixelSize(11);
   setFont(Font);
   QPalette Palette = palette();

@@ -1,0 +1,838 @@
+#include "gui/Main.h"
+
+#include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/Gbx_Challenge_Lines.h"
+#include "challenge/Gbx_Challenge_Read.h"
+#include "game/TMF_Base_Tools.h"
+#include "game/TMF_Name_Lists.h"
+#include "gbx/Gbx_IO.h"
+#include "gbx/Gbx_Memory_Tools.h"
+#include "gui/About.h"
+#include "gui/Speed_Button.h"
+#include "gui/Spin_Edit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFrame>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QStringListModel>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <random>
+#include <string>
+#include <vector>
+
+std::uint32_t Backup_Counter = 0;
+TMainForm* MainForm = nullptr;
+
+namespace
+{
+
+// Translatable texts of the file commands.
+const char* const SOverwrite = QT_TRANSLATE_NOOP("TMainForm", "OK to overwrite %1");
+const char* const SLoad_Error = QT_TRANSLATE_NOOP("TMainForm", "Error (%1) loading file");
+const char* const SSave_Error = QT_TRANSLATE_NOOP("TMainForm", "Error (%1) saving file");
+const char* const SBackup_Error =
+  QT_TRANSLATE_NOOP("TMainForm", "Error saving .bak file. Do you want to overwrite original without backup?");
+const char* const SMain_Description_Warning =
+  QT_TRANSLATE_NOOP("TMainForm", "This block contain the main description. If you modify it name, all instances "
+                                 "of this block type will be modified");
+const char* const SName_List_Error = QT_TRANSLATE_NOOP("TMainForm", "Cannot open file \"%1\". %2");
+const char* const SList_Incomplete =
+  QT_TRANSLATE_NOOP("TMainForm", "Block list incomplete: the challenge ends before its last block");
+const char* const SName_Not_Found =
+  QT_TRANSLATE_NOOP("TMainForm", "No string table entry is named \"%1\": the block keeps its name");
+const char* const SUnknown_Failure = QT_TRANSLATE_NOOP("TMainForm", "The command failed for an unknown reason.");
+
+const QString Challenge_Filter = QStringLiteral("Challenge files (*.Challenge.Gbx)");
+
+// Sizes of the window at 96 dots per inch. The client area is what lies below the menu bar; the
+// smallest outer size 361 x 360 leaves a client of 353 wide and, below the title bar and the frame,
+// 329 high with the menu bar.
+constexpr int Client_Width = 353;
+constexpr int Client_Height = 603;
+constexpr int Minimum_Width = 353;
+constexpr int Minimum_Height = 329;
+constexpr int Status_Bar_Height = 19;
+constexpr int Tool_Bar_Height = 22;
+
+enum TAnchor : unsigned
+{
+  Anchor_Left = 1,
+  Anchor_Top = 2,
+  Anchor_Right = 4,
+  Anchor_Bottom = 8,
+  Anchor_All = Anchor_Left | Anchor_Top | Anchor_Right | Anchor_Bottom
+};
+
+// A widget whose children keep fixed places, each anchored to some of its sides: an anchored side keeps
+// its distance to the same side of the area as the area grows or shrinks from its design size.
+class TAnchored_Area : public QWidget
+{
+public:
+  TAnchored_Area(QSize Design_Size, QWidget* Parent = nullptr) : QWidget(Parent), Design_Size(Design_Size) {}
+
+  void Place(QWidget* Child, QRect Design_Rect, unsigned Anchors)
+  {
+    Child->setParent(this);
+    Placed.push_back({Child, Design_Rect, Anchors});
+    Apply(Placed.back(), Placed_Size());
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* Event) override
+  {
+    QWidget::resizeEvent(Event);
+    for (const TPlaced& Entry : Placed)
+      Apply(Entry, Event->size());
+  }
+
+private:
+  class TPlaced
+  {
+  public:
+    QPointer<QWidget> Child;
+    QRect Design_Rect;
+    unsigned Anchors = Anchor_Left | Anchor_Top;
+  };
+
+  QSize Placed_Size() const { return testAttribute(Qt::WA_Resized) ? size() : Design_Size; }
+
+  static void Span(int Start, int Length, int Design_Extent, int Extent, bool Near, bool Far, int& New_Start,
+                   int& New_Length)
+  {
+    const int Far_Gap = Design_Extent - (Start + Length);
+    New_Start = Start;
+    New_Length = Length;
+    if (Near && Far)
+      New_Length = std::max(0, Extent - Far_Gap - Start);
+    else if (Far)
+      New_Start = Extent - Far_Gap - Length;
+  }
+
+  void Apply(const TPlaced& Entry, QSize Area_Size) const
+  {
+    if (!Entry.Child)
+      return;
+    int X = 0, Width = 0, Y = 0, Height = 0;
+    Span(Entry.Design_Rect.x(), Entry.Design_Rect.width(), Design_Size.width(), Area_Size.width(),
+         Entry.Anchors & Anchor_Left, Entry.Anchors & Anchor_Right, X, Width);
+    Span(Entry.Design_Rect.y(), Entry.Design_Rect.height(), Design_Size.height(), Area_Size.height(),
+         Entry.Anchors & Anchor_Top, Entry.Anchors & Anchor_Bottom, Y, Height);
+    Entry.Child->setGeometry(X, Y, Width, Height);
+  }
+
+  QSize Design_Size;
+  std::vector<TPlaced> Placed;
+};
+
+QIcon Command_Icon(const QStyle* Style, const QString& Theme_Name, QStyle::StandardPixmap Fallback)
+{
+  return QIcon::fromTheme(Theme_Name, Style->standardIcon(Fallback));
+}
+
+QAction* Make_Command(QObject* Owner, const QString& Name, const QString& Caption, const QString& Short_Hint,
+                      const QString& Long_Hint, const QKeySequence& Shortcut = QKeySequence(),
+                      const QIcon& Icon = QIcon())
+{
+  auto* Command = new QAction(Icon, Caption, Owner);
+  Command->setObjectName(Name);
+  Command->setToolTip(Short_Hint);
+  Command->setStatusTip(Long_Hint);
+  Command->setShortcut(Shortcut);
+  return Command;
+}
+
+// A control's own action made from its command: the same caption, hints and picture, and triggering it
+// triggers the command. Only menu items carry the command's shortcut.
+QAction* Make_Control_Action(QAction* Command, const QString& Name, bool With_Shortcut)
+{
+  auto* Control_Action = new QAction(Command->icon(), Command->text(), Command->parent());
+  Control_Action->setObjectName(Name);
+  Control_Action->setToolTip(Command->toolTip());
+  Control_Action->setStatusTip(Command->statusTip());
+  Control_Action->setEnabled(Command->isEnabled());
+  if (With_Shortcut)
+    Control_Action->setShortcut(Command->shortcut());
+  QObject::connect(Control_Action, &QAction::triggered, Command, [Command] { Command->trigger(); });
+  return Control_Action;
+}
+
+TSpin_Edit* Make_Spin_Edit(const QString& Name, const QString& Accessible_Name, int Minimum, int Maximum)
+{
+  auto* Edit = new TSpin_Edit;
+  Edit->setObjectName(Name);
+  Edit->setAccessibleName(Accessible_Name);
+  Edit->Set_Range(Minimum, Maximum);
+  Edit->Set_Value(Minimum);
+  return Edit;
+}
+
+// The value a spin edit holds once it lost the focus: the integer its text spells, clamped into its range.
+int Value_In_Range(const TSpin_Edit* Edit)
+{
+  return std::clamp(Edit->Value(), Edit->Minimum(), Edit->Maximum());
+}
+
+std::string Local_Path(const QString& Path)
+{
+  const QByteArray Encoded = QFile::encodeName(Path);
+  return std::string(Encoded.constData(), static_cast<std::size_t>(Encoded.size()));
+}
+
+QString From_File_Bytes(const std::string& Bytes)
+{
+  return QString::fromLatin1(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
+}
+
+std::string To_File_Bytes(const QString& Text)
+{
+  const QByteArray Bytes = Text.toLatin1();
+  return std::string(Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
+}
+
+// The folder part of a path, ending with its separator.
+QString Folder_Part(const QString& Path)
+{
+  return Path.left(Path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+}
+
+TMainForm::TMainForm(std::unique_ptr<TUser_Dialogs> Dialogs, QWidget* Parent)
+    : QMainWindow(Parent), Dialogs(std::move(Dialogs))
+{
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QStringLiteral("TMNF/TMUF Korvane Light (Rotate test)"));
+  setWindowIcon(QIcon(QStringLiteral(":/korvane.png")));
+  Build_Commands();
+  Build_Menu();
+  Build_Client_Area();
+  setMinimumSize(Minimum_Width, Minimum_Height);
+  resize(Client_Width, Main_Menu->sizeHint().height() + Client_Height);
+  move(192, 102);
+  FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::Build_Commands()
+{
+  const QStyle* Shown_Style = style();
+  ChallengeNew_Action = Make_Command(this, QStringLiteral("ChallengeNew_Action"), tr("&New"), tr("New"),
+                                     tr("Create a new challenge"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                                     Command_Icon(Shown_Style, QStringLiteral("document-new"), QStyle::SP_FileIcon));
+  ChallengeNew_Action->setEnabled(false);
+  ChallengeOpen_Action =
+    Make_Command(this, QStringLiteral("ChallengeOpen_Action"), tr("&Open"), tr("Open"), tr("Open a challenge"),
+                 QKeySequence(Qt::CTRL | Qt::Key_O),
+                 Command_Icon(Shown_Style, QStringLiteral("document-open"), QStyle::SP_DirOpenIcon));
+  ChallengeReload_Action = Make_Command(
+    this, QStringLiteral("ChallengeReload_Action"), tr("&Reload"), tr("Reload"), tr("Reload current challenge"),
+    QKeySequence(Qt::CTRL | Qt::Key_R),
+    Command_Icon(Shown_Style, QStringLiteral("document-revert"), QStyle::SP_BrowserReload));
+  ChallengeSave_Action = Make_Command(
+    this, QStringLiteral("ChallengeSave_Action"), tr("&Save"), tr("Save"), tr("Save current challenge"),
+    QKeySequence(Qt::CTRL | Qt::Key_S),
+    Command_Icon(Shown_Style, QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
+  ChallengeSaveAs_Action = Make_Command(this, QStringLiteral("ChallengeSaveAs_Action"), tr("Save &As..."),
+                                        tr("Save As"), tr("Save current challenge with different name"));
+  Exit_Action =
+    Make_Command(this, QStringLiteral("Exit_Action"), tr("E&xit"), tr("Exit"), tr("Exit application"));
+  Help_About = Make_Command(this, QStringLiteral("Help_About"), tr("&About..."), tr("About"),
+                            tr("Displays program information, version number, and copyright"));
+
+  Connect_Command(ChallengeNew_Action, &TMainForm::ChallengeNew_ActionExecute);
+  Connect_Command(ChallengeOpen_Action, &TMainForm::ChallengeOpen_ActionExecute);
+  Connect_Command(ChallengeReload_Action, &TMainForm::ChallengeReload_ActionExecute);
+  Connect_Command(ChallengeSave_Action, &TMainForm::ChallengeSave_ActionExecute);
+  Connect_Command(ChallengeSaveAs_Action, &TMainForm::ChallengeSaveAs_ActionExecute);
+  Connect_Command(Exit_Action, &TMainForm::Exit_ActionExecute);
+  Connect_Command(Help_About, &TMainForm::Help_AboutExecute);
+}
+
+void TMainForm::Build_Menu()
+{
+  Main_Menu = new QMenuBar(this);
+  Main_Menu->setObjectName(QStringLiteral("Main_Menu"));
+  setMenuBar(Main_Menu);
+
+  Challenge_Menu = Main_Menu->addMenu(tr("&Challenge"));
+  Challenge_Menu->setObjectName(QStringLiteral("Challenge_Menu"));
+  Challenge_Menu->menuAction()->setObjectName(QStringLiteral("Challenge_Menu_Title"));
+  Challenge_Menu->menuAction()->setStatusTip(tr("File related commands"));
+  ChallengeNew_Item = Make_Control_Action(ChallengeNew_Action, QStringLiteral("ChallengeNew_Item"), true);
+  ChallengeOpen_Item = Make_Control_Action(ChallengeOpen_Action, QStringLiteral("ChallengeOpen_Item"), true);
+  ChallengeReload_Item = Make_Control_Action(ChallengeReload_Action, QStringLiteral("ChallengeReload_Item"), true);
+  ChallengeSave_Item = Make_Control_Action(ChallengeSave_Action, QStringLiteral("ChallengeSave_Item"), true);
+  ChallengeSaveAs_Item = Make_Control_Action(ChallengeSaveAs_Action, QStringLiteral("ChallengeSaveAs_Item"), true);
+  Exit_Item = Make_Control_Action(Exit_Action, QStringLiteral("Exit_Item"), true);
+  // Bound to no command: it only carries its check mark, which Open and Reload read.
+  ChallengeRead_Item = new QAction(tr("Read &Challenge"), this);
+  ChallengeRead_Item->setObjectName(QStringLiteral("ChallengeRead_Item"));
+  ChallengeRead_Item->setToolTip(tr("Read"));
+  ChallengeRead_Item->setStatusTip(tr("Read challenge infos"));
+  ChallengeRead_Item->setCheckable(true);
+  ChallengeRead_Item->setChecked(true);
+  Challenge_Menu->addAction(ChallengeNew_Item);
+  Challenge_Menu->addAction(ChallengeOpen_Item);
+  Challenge_Menu->addAction(ChallengeReload_Item);
+  Challenge_Menu->addAction(ChallengeSave_Item);
+  Challenge_Menu->addAction(ChallengeSaveAs_Item);
+  Challenge_Menu->addSeparator();
+  Challenge_Menu->addAction(ChallengeRead_Item);
+  Challenge_Menu->addSeparator();
+  Challenge_Menu->addAction(Exit_Item);
+
+  Help1 = Main_Menu->addMenu(tr("&Help"));
+  Help1->setObjectName(QStringLiteral("Help1"));
+  Help1->menuAction()->setObjectName(QStringLiteral("Help1_Title"));
+  Help1->menuAction()->setStatusTip(tr("Help topics"));
+  HelpAboutItem = Make_Control_Action(Help_About, QStringLiteral("HelpAboutItem"), true);
+  Help1->addAction(HelpAboutItem);
+}
+
+void TMainForm::Build_Client_Area()
+{
+  Main_StatusBar = new QStatusBar(this);
+  Main_StatusBar->setObjectName(QStringLiteral("Main_StatusBar"));
+  Main_StatusBar->setAccessibleName(tr("Status"));
+  Main_StatusBar->setFixedHeight(Status_Bar_Height);
+  Main_StatusBar->setSizeGripEnabled(true);
+  setStatusBar(Main_StatusBar);
+
+  const int Area_Height = Client_Height - Status_Bar_Height;
+  auto* Client = new TAnchored_Area(QSize(Client_Width, Area_Height), this);
+  Client->setObjectName(QStringLiteral("Client_Area"));
+  setCentralWidget(Client);
+
+  Main_ToolBar = new QToolBar(tr("Challenge"));
+  Main_ToolBar->setObjectName(QStringLiteral("Main_ToolBar"));
+  Main_ToolBar->setAccessibleName(tr("Challenge tools"));
+  Main_ToolBar->setMovable(false);
+  Main_ToolBar->setFloatable(false);
+  Main_ToolBar->setIconSize(QSize(16, 16));
+  Main_ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  Main_ToolBar->setContentsMargins(0, 0, 0, 0);
+  const auto Add_Tool_Button = [this](QAction* Command, const QString& Name) {
+    auto* Button = new QToolButton;
+    Button->setObjectName(Name);
+    Button->setDefaultAction(Make_Control_Action(Command, Name + QStringLiteral("_Action"), false));
+    Button->setAutoRaise(true);
+    Button->setAccessibleName(Command->toolTip());
+    Main_ToolBar->addWidget(Button);
+    return Button;
+  };
+  ChallengeNew_ToolButton = Add_Tool_Button(ChallengeNew_Action, QStringLiteral("ChallengeNew_ToolButton"));
+  ChallengeOpen_ToolButton = Add_Tool_Button(ChallengeOpen_Action, QStringLiteral("ChallengeOpen_ToolButton"));
+  ChallengeReload_ToolButton = Add_Tool_Button(ChallengeReload_Action, QStringLiteral("ChallengeReload_ToolButton"));
+  ChallengeSave_ToolButton = Add_Tool_Button(ChallengeSave_Action, QStringLiteral("ChallengeSave_ToolButton"));
+  // The Reload button shows no tooltip: an empty tip is never shown.
+  ChallengeReload_ToolButton->setToolTip(QString());
+  Client->Place(Main_ToolBar, QRect(0, 0, Client_Width, Tool_Bar_Height), Anchor_Left | Anchor_Top | Anchor_Right);
+
+  Main_PageControl = new QTabWidget;
+  Main_PageControl->setObjectName(QStringLiteral("Main_PageControl"));
+  Main_PageControl->setAccessibleName(tr("Pages"));
+  Main_PageControl->setDocumentMode(false);
+  Summary_TabSheet = new QWidget;
+  Summary_TabSheet->setObjectName(QStringLiteral("Summary_TabSheet"));
+  Main_PageControl->addTab(Summary_TabSheet, tr("Summary"));
+
+  // The design size of the page inside the page control; the list and the panel keep their distances
+  // to its sides as it follows the window.
+  auto* Mapping_Page = new TAnchored_Area(QSize(345, 532));
+  Mapping_TabSheet = Mapping_Page;
+  Mapping_TabSheet->setObjectName(QStringLiteral("Mapping_TabSheet"));
+  Main_PageControl->addTab(Mapping_TabSheet, tr("Mapping Zone"));
+  Main_PageControl->setCurrentWidget(Mapping_TabSheet);
+  Client->Place(Main_PageControl, QRect(0, 24, Client_Width, Area_Height - 24), Anchor_All);
+
+  List_Block_Lines = new QStringListModel(this);
+  List_Block_ListBox = new QListView;
+  List_Block_ListBox->setObjectName(QStringLiteral("List_Block_ListBox"));
+  List_Block_ListBox->setAccessibleName(tr("Blocks"));
+  List_Block_ListBox->setModel(List_Block_Lines);
+  List_Block_ListBox->setUniformItemSizes(true);
+  List_Block_ListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  List_Block_ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+  List_Block_ListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  Mapping_Page->Place(List_Block_ListBox, QRect(3, 3, 340, 334), Anchor_All);
+  connect(List_Block_ListBox->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    if (!Changing_List_From_Code)
+      Run_Command(&TMainForm::List_Block_ListBoxDblClick);
+  });
+
+  Build_Block_Panel(Mapping_Page);
+
+  Zone_Size_SpinEdit = Make_Spin_Edit(QStringLiteral("Zone_Size_SpinEdit"), tr("Zone size"), 0, 150);
+  Zone_Size_SpinEdit->Set_Value(44);
+  Zone_Size_SpinEdit->setStatusTip(tr("Size of the square zone the -90 rotation turns the map in"));
+  Client->Place(Zone_Size_SpinEdit, QRect(237, 20, 50, 22), Anchor_Left | Anchor_Top);
+  Rotate_Minus90_BitBtn = new QPushButton(QStringLiteral("-90"));
+  Rotate_Minus90_BitBtn->setObjectName(QStringLiteral("Rotate_Minus90_BitBtn"));
+  Rotate_Minus90_BitBtn->setStatusTip(tr("Turn every block of the map a quarter turn"));
+  Client->Place(Rotate_Minus90_BitBtn, QRect(293, 20, 23, 22), Anchor_Left | Anchor_Top);
+  Rotate_Plus90_BitBtn = new QPushButton(QStringLiteral("+90"));
+  Rotate_Plus90_BitBtn->setObjectName(QStringLiteral("Rotate_Plus90_BitBtn"));
+  Client->Place(Rotate_Plus90_BitBtn, QRect(322, 20, 23, 22), Anchor_Left | Anchor_Top);
+  Rotate_Plus90_BitBtn->hide();
+  for (QWidget* Control : {static_cast<QWidget*>(Zone_Size_SpinEdit), static_cast<QWidget*>(Rotate_Minus90_BitBtn),
+                           static_cast<QWidget*>(Rotate_Plus90_BitBtn)})
+    Control->raise();
+  connect(Rotate_Minus90_BitBtn, &QPushButton::clicked, this,
+          [this] { Run_Command(&TMainForm::Rotate_Minus90_BitBtnClick); });
+  connect(Rotate_Plus90_BitBtn, &QPushButton::clicked, this,
+          [this] { Run_Command(&TMainForm::Rotate_Plus90_BitBtnClick); });
+
+  setTabOrder(List_Block_ListBox, Block_Name_ComboBox);
+}
+
+void TMainForm::Build_Block_Panel(QWidget* Page)
+{
+  Block_Panel = new QFrame;
+  Block_Panel->setObjectName(QStringLiteral("Block_Panel"));
+  Block_Panel->setAccessibleName(tr("Block"));
+  Block_Panel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+  static_cast<TAnchored_Area*>(Page)->Place(Block_Panel, QRect(3, 343, 339, 187),
+                                             Anchor_Left | Anchor_Right | Anchor_Bottom);
+
+  Block_Name_ComboBox = new QComboBox(Block_Panel);
+  Block_Name_ComboBox->setObjectName(QStringLiteral("Block_Name_ComboBox"));
+  Block_Name_ComboBox->setAccessibleName(tr("Block name"));
+  Block_Name_ComboBox->setEditable(true);
+  Block_Name_ComboBox->setInsertPolicy(QComboBox::NoInsert);
+  Block_Name_ComboBox->setMaxVisibleItems(10);
+  // The names are bytes of the file and must come back unchanged: no completion may alter what was typed.
+  Block_Name_ComboBox->setCompleter(nullptr);
+  Block_Name_ComboBox->setGeometry(10, 10, 297, 21);
+
+  Block_Name_Unlock_SpeedButton = new TSpeed_Button(Block_Panel);
+  Block_Name_Unlock_SpeedButton->setObjectName(QStringLiteral("Block_Name_Unlock_SpeedButton"));
+  Block_Name_Unlock_SpeedButton->setAccessibleName(tr("Unlock block name"));
+  Block_Name_Unlock_SpeedButton->setToolTip(tr("Unlock the block name"));
+  Block_Name_Unlock_SpeedButton->setStatusTip(tr("Allow renaming this block type in every block that uses it"));
+  Block_Name_Unlock_SpeedButton->Set_Pictures(QIcon(QStringLiteral(":/padlock_closed.png")),
+                                              QIcon(QStringLiteral(":/padlock_open.png")),
+                                              QIcon(QStringLiteral(":/padlock_disabled.png")));
+  Block_Name_Unlock_SpeedButton->Set_Group_Index(1);
+  Block_Name_Unlock_SpeedButton->setGeometry(307, 10, 21, 21);
+  connect(Block_Name_Unlock_SpeedButton, &TSpeed_Button::clicked, this,
+          [this] { Run_Command(&TMainForm::Block_Name_Unlock_SpeedButtonClick); });
+
+  class TRow
+  {
+  public:
+    TSpin_Edit** Edit;
+    const char* Name;
+    QString Caption;
+    int Maximum;
+    int X;
+    int Y;
+  };
+  const TRow Rows[] = {
+    {&Block_Rotation_SpinEdit, "Block_Rotation_SpinEdit", tr("Rotation :"), 3, 90, 40},
+    {&Block_X_SpinEdit, "Block_X_SpinEdit", tr("X :"), 255, 90, 70},
+    {&Block_Z_SpinEdit, "Block_Z_SpinEdit", tr("Z :"), 255, 90, 100},
+    {&Block_Y_SpinEdit, "Block_Y_SpinEdit", tr("Y :"), 255, 90, 130},
+    {&Block_V1_SpinEdit, "Block_V1_SpinEdit", tr("Variation 1 :"), 255, 280, 40},
+    {&Block_V2_SpinEdit, "Block_V2_SpinEdit", tr("variation 2 :"), 255, 280, 70},
+    {&Block_V3_SpinEdit, "Block_V3_SpinEdit", tr("Variation 3 :"), 255, 280, 100},
+    {&Block_V4_SpinEdit, "Block_V4_SpinEdit", tr("Variation 4 :"), 255, 280, 130},
+  };
+  for (const TRow& Row : Rows)
+  {
+    const QString Name = QString::fromLatin1(Row.Name);
+    const QString Accessible_Name = Row.Caption.chopped(2);
+    *Row.Edit = Make_Spin_Edit(Name, Accessible_Name, 0, Row.Maximum);
+    (*Row.Edit)->setParent(Block_Panel);
+    (*Row.Edit)->setGeometry(Row.X, Row.Y, 50, 22);
+    auto* Label = new QLabel(Row.Caption, Block_Panel);
+    Label->setObjectName(Name.chopped(int(sizeof("SpinEdit") - 1)) + QStringLiteral("Label"));
+    Label->setBuddy(*Row.Edit);
+    Label->adjustSize();
+    // Each label stands 5 below its edit's top, at the left of its column.
+    Label->move(Row.X == 90 ? 15 : 190, Row.Y + 5);
+  }
+
+  Block_Save_BitBtn = new QPushButton(tr("Save block modifications to memory"), Block_Panel);
+  Block_Save_BitBtn->setObjectName(QStringLiteral("Block_Save_BitBtn"));
+  Block_Save_BitBtn->setStatusTip(tr("Write the block's name and bytes into the challenge in memory"));
+  Block_Save_BitBtn->setGeometry(10, 160, 320, 20);
+  connect(Block_Save_BitBtn, &QPushButton::clicked, this, [this] { Run_Command(&TMainForm::Block_Save_BitBtnClick); });
+
+  setTabOrder(Block_Name_ComboBox, Block_Name_Unlock_SpeedButton);
+  QWidget* Previous = Block_Name_Unlock_SpeedButton;
+  for (QWidget* Edit : {Block_Rotation_SpinEdit, Block_X_SpinEdit, Block_Z_SpinEdit, Block_Y_SpinEdit,
+                        Block_V1_SpinEdit, Block_V2_SpinEdit, Block_V3_SpinEdit, Block_V4_SpinEdit})
+  {
+    setTabOrder(Previous, Edit);
+    Previous = Edit;
+  }
+  setTabOrder(Previous, Block_Save_BitBtn);
+  Block_Panel->hide();
+}
+
+void TMainForm::Run_Command(void (TMainForm::*Handler)()) noexcept
+{
+  QString Failure;
+  try
+  {
+    (this->*Handler)();
+    return;
+  }
+  catch (const EIn_Out_Error& Error)
+  {
+    Failure = QString::fromLocal8Bit(Error.what());
+  }
+  catch (const std::exception& Error)
+  {
+    Failure = QString::fromLocal8Bit(Error.what());
+  }
+  catch (...)
+  {
+    Failure = tr(SUnknown_Failure);
+  }
+  try
+  {
+    Dialogs->Show_Message(this, TUser_Box_Icon::Error, Application_Title, Failure);
+  }
+  catch (...)
+  {
+    // Not even the box could be shown; the command has ended and the program carries on.
+  }
+}
+
+void TMainForm::Connect_Command(QAction* Command, void (TMainForm::*Handler)())
+{
+  connect(Command, &QAction::triggered, this, [this, Handler] { Run_Command(Handler); });
+}
+
+void TMainForm::FormCreate()
+{
+  std::mt19937 Generator(
+    static_cast<std::mt19937::result_type>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  Xor_Key = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 254)(Generator));
+  Backup_Counter = 0;
+  QString Folder = Get_TrackMania_Folder();
+  if (!Folder.endsWith(QLatin1Char('/')))
+    Folder += QLatin1Char('/');
+  Current_Folder = Folder + QStringLiteral("Tracks/Challenges/");
+  Current_File_Name.clear();
+  Challenge_Data.Clear();
+  Block_List.reset();
+  Size_Delta = 0;
+  Selected_Block = 0;
+  FormUpdate();
+}
+
+void TMainForm::FormUpdate()
+{
+  const bool Challenge_Open = !Current_File_Name.isEmpty();
+  ChallengeOpen_ToolButton->setEnabled(true);
+  ChallengeOpen_Item->setEnabled(true);
+  ChallengeReload_ToolButton->setEnabled(Challenge_Open);
+  ChallengeReload_Item->setEnabled(Challenge_Open);
+  ChallengeSave_ToolButton->setEnabled(Challenge_Open);
+  ChallengeSave_Item->setEnabled(Challenge_Open);
+  ChallengeSaveAs_Item->setEnabled(Challenge_Open);
+}
+
+void TMainForm::Show_Error(const QString& Text)
+{
+  Dialogs->Show_Message(this, TUser_Box_Icon::Error, tr("Error"), Text);
+}
+
+void TMainForm::ChallengeNew_ActionExecute()
+{
+}
+
+void TMainForm::ChallengeOpen_ActionExecute()
+{
+  const QString Path = Dialogs->Ask_Open_File_Name(this, Current_Folder, Challenge_Filter);
+  if (Path.isEmpty())
+    return;
+  TFlexible_Byte_Array Image;
+  const std::uint32_t Code = Gbx_Load_File(Local_Path(Path), Image, Xor_Key);
+  if (Code != Gbx_Code::Ok)
+    Show_Error(tr(SLoad_Error).arg(Code));
+  else
+  {
+    Current_File_Name = Path;
+    Current_Folder = Folder_Part(Path);
+    Take_Loaded_Image(std::move(Image));
+  }
+  FormUpdate();
+}
+
+void TMainForm::ChallengeReload_ActionExecute()
+{
+  if (Current_File_Name.isEmpty())
+    return;
+  TFlexible_Byte_Array Image;
+  const std::uint32_t Code = Gbx_Load_File(Local_Path(Current_File_Name), Image, Xor_Key);
+  if (Code != Gbx_Code::Ok)
+    Show_Error(tr(SLoad_Error).arg(Code));
+  else
+    Take_Loaded_Image(std::move(Image));
+  FormUpdate();
+}
+
+void TMainForm::Take_Loaded_Image(TFlexible_Byte_Array&& Image)
+{
+  Challenge_Data = std::move(Image);
+  TFlexible_Byte_Array Packed;
+  // Only the packed length matters here; a packing failure shows when the challenge is saved.
+  static_cast<void>(Gbx_Pack(Challenge_Data, Packed, 0, Xor_Key));
+  Size_Delta = static_cast<std::int32_t>(Packed.Length() - Challenge_Data.Length());
+  if (ChallengeRead_Item->isChecked())
+  {
+    List_Block_BitBtnClick();
+    Block_Panel->hide();
+  }
+  else
+  {
+    // Loaded without reading it: the old list and inspector describe another image, so they go, and
+    // the block commands find no list to act on until the next read.
+    Drop_Block_List();
+  }
+}
+
+void TMainForm::Drop_Block_List()
+{
+  Block_List.reset();
+  Changing_List_From_Code = true;
+  List_Block_Lines->setStringList(QStringList());
+  Changing_List_From_Code = false;
+  Block_Panel->hide();
+}
+
+void TMainForm::ChallengeSave_ActionExecute()
+{
+  if (Current_File_Name.isEmpty())
+    return;
+  const std::string File_Name = Local_Path(Current_File_Name);
+  if (Gbx_File_Exists(File_Name))
+  {
+    if (Backup_Counter >= 9)
+      Backup_Counter = 0;
+    ++Backup_Counter;
+    if (!Gbx_Copy_File(File_Name, File_Name + ".bak" + std::to_string(Backup_Counter)) &&
+        !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Error, tr("Error"), tr(SBackup_Error)))
+      return;
+  }
+  const std::uint32_t Code = Gbx_Save_File(File_Name, Challenge_Data, 0, Xor_Key);
+  if (Code != Gbx_Code::Ok)
+    Show_Error(tr(SSave_Error).arg(Code));
+}
+
+void TMainForm::ChallengeSaveAs_ActionExecute()
+{
+  if (Current_File_Name.isEmpty())
+    return;
+  const QString Path = Dialogs->Ask_Save_File_Name(this, Current_File_Name, Challenge_Filter);
+  if (Path.isEmpty())
+    return;
+  const std::string File_Name = Local_Path(Path);
+  if (Gbx_File_Exists(File_Name) &&
+      !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"), tr(SOverwrite).arg(Path)))
+    return;
+  const std::uint32_t Code = Gbx_Save_File(File_Name, Challenge_Data, 0, Xor_Key);
+  if (Code != Gbx_Code::Ok)
+  {
+    Show_Error(tr(SSave_Error).arg(Code));
+    return;
+  }
+  Current_File_Name = Path;
+  Current_Folder = Folder_Part(Path);
+  FormUpdate();
+}
+
+void TMainForm::Exit_ActionExecute()
+{
+  close();
+}
+
+void TMainForm::Help_AboutExecute()
+{
+  Dialogs->Show_Modal(AboutBox);
+}
+
+void TMainForm::List_Block_BitBtnClick()
+{
+  Block_List = std::make_unique<TTMF_Challenge_Block_Address_List>(
+    Gbx_Read_Block_Address_List(Challenge_Data, Xor_Key));
+  const std::vector<std::string> Lines = TMF_Block_List_Lines(Challenge_Data, *Block_List, Size_Delta, Xor_Key);
+  QStringList Shown;
+  Shown.reserve(static_cast<qsizetype>(Lines.size()) + 1);
+  for (const std::string& Line : Lines)
+    Shown.append(From_File_Bytes(Line));
+  // A walk cut short lists the blocks it found; the last line says more are missing, and selecting
+  // it selects nothing since it stands past the last block's line.
+  if (Block_List->Walk_Cut_Short)
+  {
+    Shown.append(tr(SList_Incomplete));
+    Main_StatusBar->showMessage(tr(SList_Incomplete));
+  }
+  Changing_List_From_Code = true;
+  List_Block_Lines->setStringList(Shown);
+  List_Block_ListBox->selectionModel()->clear();
+  Changing_List_From_Code = false;
+}
+
+void TMainForm::Select_List_Line_From_Code(int Line)
+{
+  Changing_List_From_Code = true;
+  const QModelIndex Index = List_Block_Lines->index(Line);
+  List_Block_ListBox->selectionModel()->setCurrentIndex(Index, QItemSelectionModel::ClearAndSelect);
+  List_Block_ListBox->scrollTo(Index);
+  Changing_List_From_Code = false;
+}
+
+void TMainForm::List_Block_ListBoxDblClick()
+{
+  const int Line = List_Block_ListBox->currentIndex().row();
+  if (Line <= 0 || !Block_List || static_cast<std::uint32_t>(Line - 1) >= Block_List->Block_Count())
+    return;
+  Selected_Block = Line - 1;
+  const auto Block = static_cast<std::uint32_t>(Selected_Block);
+  if (!TMF_Block_Record_Fits(Challenge_Data, *Block_List, Block, Xor_Key))
+  {
+    Block_Panel->hide();
+    return;
+  }
+  Block_Name_ComboBox->clear();
+  Block_Name_ComboBox->setEditText(QString());
+  std::uint32_t Cursor = Block_List->Block_Offsets[Block];
+  const TGbx_Indexed_String Name = Gbx_Read_Indexed_String(Challenge_Data, Cursor, true, Xor_Key);
+  if (Name.Index != 0)
+  {
+    const std::vector<std::string>& Table = Block_List->String_Table;
+    const std::uint32_t Last = std::min<std::uint32_t>(Block_List->Block_Last_String_Index[Block],
+                                                       static_cast<std::uint32_t>(Table.size()) - 1);
+    QStringList Offered;
+    for (std::uint32_t Entry = Block_List->First_Block_Name_Index; Entry <= Last; ++Entry)
+      Offered.append(From_File_Bytes(Table[Entry]));
+    Block_Name_ComboBox->addItems(Offered);
+    Block_Name_ComboBox->setEditText(From_File_Bytes(TMF_Shown_Name(*Block_List, Name)));
+    Block_Name_ComboBox->setEnabled(true);
+    Block_Name_Unlock_SpeedButton->hide();
+  }
+  else
+  {
+    Block_Name_ComboBox->setEditText(From_File_Bytes(Name.Text));
+    const TTMF_Name_List Names =
+      TMF_Read_Name_List(QCoreApplication::applicationDirPath(), Block_List->Environment);
+    if (!Names.Opened)
+    {
+      // The panel would still show the block shown before under the new block's name; hidden, it
+      // cannot save one block's bytes into another.
+      Block_Panel->hide();
+      Show_Error(tr(SName_List_Error).arg(Names.Path, Names.Reason));
+      return;
+    }
+    Block_Name_ComboBox->addItems(Names.Names);
+    Block_Name_ComboBox->setEditText(From_File_Bytes(Name.Text));
+    Block_Name_ComboBox->setEnabled(false);
+    Block_Name_Unlock_SpeedButton->show();
+    Block_Name_Unlock_SpeedButton->Set_Allow_All_Up(true);
+    Block_Name_Unlock_SpeedButton->Set_Down(false);
+    Block_Name_Unlock_SpeedButton->Set_Tag(0);
+  }
+  const TTMF_Block_Bytes Bytes = TMF_Read_Block_Bytes(Challenge_Data, *Block_List, Block, Xor_Key);
+  TSpin_Edit* const Edits[] = {Block_Rotation_SpinEdit, Block_X_SpinEdit,  Block_Z_SpinEdit,  Block_Y_SpinEdit,
+                               Block_V1_SpinEdit,       Block_V2_SpinEdit, Block_V3_SpinEdit, Block_V4_SpinEdit};
+  for (std::size_t Byte = 0; Byte < Bytes.size(); ++Byte)
+    Edits[Byte]->Set_Value(Bytes[Byte]);
+  Block_Panel->show();
+}
+
+void TMainForm::Block_Name_Unlock_SpeedButtonClick()
+{
+  if (Block_Name_Unlock_SpeedButton->Tag() != 0)
+    return;
+  if (Dialogs->Ask_Ok_Cancel(this, TUser_Box_Icon::Warning, tr("Warning"), tr(SMain_Description_Warning)))
+  {
+    Block_Name_ComboBox->setEnabled(true);
+    Block_Name_Unlock_SpeedButton->Set_Allow_All_Up(false);
+    Block_Name_Unlock_SpeedButton->Set_Tag(1);
+  }
+  else
+    Block_Name_Unlock_SpeedButton->Set_Down(false);
+}
+
+void TMainForm::Block_Save_BitBtnClick()
+{
+  // Only a block the panel shows may be saved: a hidden panel may hold another block's values.
+  if (!Block_List || Block_Panel->isHidden() || Selected_Block < 0 ||
+      static_cast<std::uint32_t>(Selected_Block) >= Block_List->Block_Count())
+    return;
+  const auto Block = static_cast<std::uint32_t>(Selected_Block);
+  if (!TMF_Block_Record_Fits(Challenge_Data, *Block_List, Block, Xor_Key))
+    return;
+  std::uint32_t Cursor = Block_List->Block_Offsets[Block];
+  const TGbx_Indexed_String Name = Gbx_Read_Indexed_String(Challenge_Data, Cursor, false, Xor_Key);
+  const QString New_Name = Block_Name_ComboBox->currentText();
+  if (Name.Index != 0)
+  {
+    // No entry of that name: the block keeps its index word, its eight bytes are still written, and
+    // the status bar says why the name did not change.
+    if (!TMF_Point_Block_Name_At(Challenge_Data, *Block_List, Block, To_File_Bytes(New_Name), Xor_Key))
+      Main_StatusBar->showMessage(tr(SName_Not_Found).arg(New_Name));
+  }
+  else
+    TMF_Rename_Block_Name(Challenge_Data, *Block_List, Block, To_File_Bytes(New_Name), Xor_Key);
+
+  // Clamped as losing the focus clamps them, also when the save came without a focus change.
+  const TTMF_Block_Bytes Bytes = {
+    static_cast<std::uint8_t>(Value_In_Range(Block_Rotation_SpinEdit)),
+    static_cast<std::uint8_t>(Value_In_Range(Block_X_SpinEdit)),
+    static_cast<std::uint8_t>(Value_In_Range(Block_Z_SpinEdit)),
+    static_cast<std::uint8_t>(Value_In_Range(Block_Y_SpinEdit)),
+    static_cast<std::uint8_t>(Value_In_Range(Block_V1_SpinEdit)),
+    static_cast<std::uint8_t>(Value_In_Range(Block_V2_SpinEdit)),
+    static_cast<std::uint8_t>(Value_In_Range(Block_V3_SpinEdit)),
+    static_cast<std::uint8_t>(Value_In_Range(Block_V4_SpinEdit)),
+  };
+  // The block's own offset does not move with a rename, so the stale list still finds its bytes.
+  TMF_Write_Block_Bytes(Challenge_Data, *Block_List, Block, Bytes, Xor_Key);
+
+  List_Block_BitBtnClick();
+  Select_List_Line_From_Code(Selected_Block + 1);
+  List_Block_ListBox->setFocus();
+}
+
+void TMainForm::Rotate_Minus90_BitBtnClick()
+{
+  // With no list read from this image there are no offsets to act on.
+  if (!Block_List)
+    return;
+  TMF_Rotate_Minus90(Challenge_Data, *Block_List, static_cast<std::uint8_t>(Value_In_Range(Zone_Size_SpinEdit)),
+                     Xor_Key);
+  List_Block_BitBtnClick();
+}
+
+void TMainForm::Rotate_Plus90_BitBtnClick()
+{
+  if (!Block_List)
+    return;
+  TMF_Rotate_Plus90(Challenge_Data, *Block_List, Xor_Key);
+  List_Block_BitBtnClick();
+}

@@ -1,0 +1,114 @@
+#include "gui/User_Dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStringList>
+
+namespace
+{
+
+QMessageBox::Icon Box_Icon(TUser_Box_Icon Icon)
+{
+  switch (Icon)
+  {
+  case TUser_Box_Icon::Error:
+    return QMessageBox::Critical;
+  case TUser_Box_Icon::Warning:
+    return QMessageBox::Warning;
+  case TUser_Box_Icon::Question:
+    return QMessageBox::Question;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// Runs a modal message box centred on the screen (not on its parent) and returns the button pressed.
+QMessageBox::StandardButton Run_Box(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption,
+                                    const QString& Text, QMessageBox::StandardButtons Buttons,
+                                    QMessageBox::StandardButton Default_Button)
+{
+  QMessageBox Box(Box_Icon(Icon), Caption, Text, Buttons, Parent);
+  Box.setDefaultButton(Default_Button);
+  Box.setWindowModality(Qt::ApplicationModal);
+  if (Box.layout())
+    Box.layout()->activate();
+  Box.adjustSize();
+  const QScreen* Screen = Parent ? Parent->screen() : QGuiApplication::primaryScreen();
+  if (Screen)
+  {
+    // A dialog moved before it is shown keeps that place instead of centring on its parent.
+    const QRect Area = Screen->availableGeometry();
+    Box.move(Area.center() - QPoint(Box.width() / 2, Box.height() / 2));
+  }
+  return static_cast<QMessageBox::StandardButton>(Box.exec());
+}
+
+class TQt_User_Dialogs final : public TUser_Dialogs
+{
+public:
+  QString Ask_Open_File_Name(QWidget* Parent, const QString& Start_Folder, const QString& Filter) override
+  {
+    QFileDialog Dialog(Parent);
+    Dialog.setObjectName(QStringLiteral("Challenge_OpenDialog"));
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name of a file that does not exist is returned too: loading it reports the missing file.
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    Dialog.setNameFilter(Filter);
+    Dialog.setDirectory(Start_Folder);
+    Dialog.setSizeGripEnabled(true);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+      return QString();
+    return Dialog.selectedFiles().constFirst();
+  }
+
+  QString Ask_Save_File_Name(QWidget* Parent, const QString& File_Name, const QString& Filter) override
+  {
+    QFileDialog Dialog(Parent);
+    Dialog.setObjectName(QStringLiteral("Challenge_SaveAsDialog"));
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    Dialog.setNameFilter(Filter);
+    // A name typed without any extension gets the challenge extension, so the file shows in the
+    // filtered list later; a name with an extension is used as typed.
+    Dialog.setDefaultSuffix(QStringLiteral("Challenge.Gbx"));
+    Dialog.selectFile(File_Name);
+    Dialog.setSizeGripEnabled(true);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+      return QString();
+    return Dialog.selectedFiles().constFirst();
+  }
+
+  void Show_Message(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override
+  {
+    Run_Box(Parent, Icon, Caption, Text, QMessageBox::Ok, QMessageBox::Ok);
+  }
+
+  bool Ask_Yes_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override
+  {
+    return Run_Box(Parent, Icon, Caption, Text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
+  }
+
+  bool Ask_Ok_Cancel(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override
+  {
+    return Run_Box(Parent, Icon, Caption, Text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
+           QMessageBox::Ok;
+  }
+
+  void Show_Modal(QDialog* Dialog) override
+  {
+    if (Dialog)
+      Dialog->exec();
+  }
+};
+
+}
+
+std::unique_ptr<TUser_Dialogs> Make_Qt_User_Dialogs()
+{
+  return std::make_unique<TQt_User_Dialogs>();
+}

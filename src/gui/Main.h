@@ -1,0 +1,155 @@
+#pragma once
+
+#include "challenge/Gbx_Challenge_Structure.h"
+#include "gui/User_Dialogs.h"
+#include "image/Base_Structure.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListView;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+class QStringListModel;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TSpeed_Button;
+class TSpin_Edit;
+
+// The title of the application: the caption of the box that shows a failure no command handled.
+inline const QString Application_Title = QStringLiteral("Korvane Light");
+
+// The number of the backup copy last made by Save; one counter for the whole run, shared by every
+// file opened in it. FormCreate sets it to 0.
+extern std::uint32_t Backup_Counter;
+
+// The editor's one main window. It owns all of the program's state: the scramble byte, the start folder,
+// the open challenge's name, its expanded image, its block address list, the offset correction of the
+// listed positions and the block shown in the inspector. Every command runs through one entry wrapper
+// that shows a failure the command did not handle in an error box and lets the program carry on.
+//
+// Commands are named QActions (ChallengeOpen_Action...) holding caption, hints, shortcut and picture;
+// they are never placed in a widget. Each menu item and tool button has its own QAction made from its
+// command (ChallengeOpen_Item, ChallengeOpen_ToolButton's action) that triggers the command, so
+// FormUpdate can switch the controls on and off while the commands stay enabled, and a shortcut, which
+// only the menu item carries, acts only while its item is enabled.
+class TMainForm : public QMainWindow
+{
+  Q_OBJECT
+
+public:
+  explicit TMainForm(std::unique_ptr<TUser_Dialogs> Dialogs = Make_Qt_User_Dialogs(), QWidget* Parent = nullptr);
+  ~TMainForm() override;
+
+private:
+  friend class TMainForm_Probe;
+
+  void Build_Commands();
+  void Build_Menu();
+  void Build_Client_Area();
+  void Build_Block_Panel(QWidget* Page);
+  // Runs one command handler, catching whatever it throws; nothing ever unwinds into Qt's event loop.
+  void Run_Command(void (TMainForm::*Handler)()) noexcept;
+  void Connect_Command(QAction* Command, void (TMainForm::*Handler)());
+
+  void FormCreate();
+  void FormUpdate();
+
+  void ChallengeNew_ActionExecute();
+  void ChallengeOpen_ActionExecute();
+  void ChallengeReload_ActionExecute();
+  void ChallengeSave_ActionExecute();
+  void ChallengeSaveAs_ActionExecute();
+  void Exit_ActionExecute();
+  void Help_AboutExecute();
+
+  void List_Block_BitBtnClick();
+  void List_Block_ListBoxDblClick();
+  void Block_Name_Unlock_SpeedButtonClick();
+  void Block_Save_BitBtnClick();
+  void Rotate_Minus90_BitBtnClick();
+  void Rotate_Plus90_BitBtnClick();
+
+  // Keeps a freshly loaded image: the name, Size_Delta, and the block list when "Read Challenge" is on.
+  void Take_Loaded_Image(TFlexible_Byte_Array&& Image);
+  void Drop_Block_List();
+  void Show_Error(const QString& Text);
+  void Select_List_Line_From_Code(int Line);
+
+  std::unique_ptr<TUser_Dialogs> Dialogs;
+
+  std::uint8_t Xor_Key = 0;
+  QString Current_Folder;
+  QString Current_File_Name;
+  TFlexible_Byte_Array Challenge_Data;
+  std::unique_ptr<TTMF_Challenge_Block_Address_List> Block_List;
+  std::int32_t Size_Delta = 0;
+  std::int32_t Selected_Block = 0;
+
+  // Set while code changes the list's lines or selection, so that only the user's changes select a block.
+  bool Changing_List_From_Code = false;
+
+  QAction* ChallengeNew_Action = nullptr;
+  QAction* ChallengeOpen_Action = nullptr;
+  QAction* ChallengeReload_Action = nullptr;
+  QAction* ChallengeSave_Action = nullptr;
+  QAction* ChallengeSaveAs_Action = nullptr;
+  QAction* Exit_Action = nullptr;
+  QAction* Help_About = nullptr;
+
+  QMenuBar* Main_Menu = nullptr;
+  QMenu* Challenge_Menu = nullptr;
+  QMenu* Help1 = nullptr;
+  QAction* ChallengeNew_Item = nullptr;
+  QAction* ChallengeOpen_Item = nullptr;
+  QAction* ChallengeReload_Item = nullptr;
+  QAction* ChallengeSave_Item = nullptr;
+  QAction* ChallengeSaveAs_Item = nullptr;
+  QAction* ChallengeRead_Item = nullptr;
+  QAction* Exit_Item = nullptr;
+  QAction* HelpAboutItem = nullptr;
+
+  QToolBar* Main_ToolBar = nullptr;
+  QToolButton* ChallengeNew_ToolButton = nullptr;
+  QToolButton* ChallengeOpen_ToolButton = nullptr;
+  QToolButton* ChallengeReload_ToolButton = nullptr;
+  QToolButton* ChallengeSave_ToolButton = nullptr;
+
+  QTabWidget* Main_PageControl = nullptr;
+  QWidget* Summary_TabSheet = nullptr;
+  QWidget* Mapping_TabSheet = nullptr;
+  QListView* List_Block_ListBox = nullptr;
+  QStringListModel* List_Block_Lines = nullptr;
+
+  QFrame* Block_Panel = nullptr;
+  QComboBox* Block_Name_ComboBox = nullptr;
+  TSpeed_Button* Block_Name_Unlock_SpeedButton = nullptr;
+  TSpin_Edit* Block_Rotation_SpinEdit = nullptr;
+  TSpin_Edit* Block_X_SpinEdit = nullptr;
+  TSpin_Edit* Block_Z_SpinEdit = nullptr;
+  TSpin_Edit* Block_Y_SpinEdit = nullptr;
+  TSpin_Edit* Block_V1_SpinEdit = nullptr;
+  TSpin_Edit* Block_V2_SpinEdit = nullptr;
+  TSpin_Edit* Block_V3_SpinEdit = nullptr;
+  TSpin_Edit* Block_V4_SpinEdit = nullptr;
+  QPushButton* Block_Save_BitBtn = nullptr;
+
+  TSpin_Edit* Zone_Size_SpinEdit = nullptr;
+  QPushButton* Rotate_Minus90_BitBtn = nullptr;
+  QPushButton* Rotate_Plus90_BitBtn = nullptr;
+
+  QStatusBar* Main_StatusBar = nullptr;
+};
+
+// The main window of the run, created by the program entry.
+extern TMainForm* MainForm;

@@ -1,0 +1,226 @@
+#include "Main_Test_Support.h"
+
+#include "Challenge_Fixture.h"
+#include "gui/About.h"
+#include "gui/Spin_Edit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+// Start-up state, hints, shortcuts, the top-level handler and Exit.
+class TMain_Start_Up_Test : public QObject
+{
+  Q_OBJECT
+
+private slots:
+  void initTestCase()
+  {
+    // No real game folder of the machine may decide where the first Open starts.
+    QVERIFY(Fake_Home.isValid());
+    qputenv("HOME", QFile::encodeName(Fake_Home.path()));
+    qputenv("WINEPREFIX", QFile::encodeName(Fake_Home.path() + QStringLiteral("/.wine")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Fake_Home.path() + QStringLiteral("/.config")));
+  }
+
+  void Controls_At_Start_Up()
+  {
+    TWindow_Under_Test Test;
+    const auto Enabled = [&](const char* Item) { return Test.Child<QAction>(Item)->isEnabled(); };
+    QVERIFY(Enabled("ChallengeOpen_Item"));
+    QVERIFY(!Enabled("ChallengeNew_Item"));
+    QVERIFY(!Enabled("ChallengeReload_Item"));
+    QVERIFY(!Enabled("ChallengeSave_Item"));
+    QVERIFY(!Enabled("ChallengeSaveAs_Item"));
+    QVERIFY(Enabled("Exit_Item"));
+    QVERIFY(Enabled("HelpAboutItem"));
+    QVERIFY(Test.Child<QToolButton>("ChallengeOpen_ToolButton")->isEnabled());
+    QVERIFY(!Test.Child<QToolButton>("ChallengeNew_ToolButton")->isEnabled());
+    QVERIFY(!Test.Child<QToolButton>("ChallengeReload_ToolButton")->isEnabled());
+    QVERIFY(!Test.Child<QToolButton>("ChallengeSave_ToolButton")->isEnabled());
+    // The commands themselves stay enabled; only New is off for good.
+    QVERIFY(Test.Child<QAction>("ChallengeReload_Action")->isEnabled());
+    QVERIFY(!Test.Child<QAction>("ChallengeNew_Action")->isEnabled());
+
+    auto* Read_Item = Test.Child<QAction>("ChallengeRead_Item");
+    QVERIFY(Read_Item->isChecked());
+    Read_Item->trigger();
+    QVERIFY(!Read_Item->isChecked());
+    Read_Item->trigger();
+    QVERIFY(Read_Item->isChecked());
+
+    auto* Zone_Size = Test.Child<TSpin_Edit>("Zone_Size_SpinEdit");
+    QCOMPARE(Zone_Size->Value(), 44);
+    QCOMPARE(Zone_Size->Minimum(), 0);
+    QCOMPARE(Zone_Size->Maximum(), 150);
+    QVERIFY(Zone_Size->isVisible() && Zone_Size->isEnabled());
+    QVERIFY(Test.Child<QPushButton>("Rotate_Minus90_BitBtn")->isVisible());
+    QVERIFY(Test.Child<QPushButton>("Rotate_Minus90_BitBtn")->isEnabled());
+    QVERIFY(Test.Child<QPushButton>("Rotate_Plus90_BitBtn")->isHidden());
+    QCOMPARE(Test.Child<QTabWidget>("Main_PageControl")->currentWidget()->objectName(),
+             QStringLiteral("Mapping_TabSheet"));
+    QVERIFY(Test.Child<QWidget>("Block_Panel")->isHidden());
+    QVERIFY(Test.List_Lines().isEmpty());
+
+    QVERIFY(Test.Probe->Xor_Key() <= 254);
+    QVERIFY(Test.Probe->Current_File_Name().isEmpty());
+    QCOMPARE(Backup_Counter, 0u);
+    // The client area below the menu bar: central area plus status bar.
+    QCOMPARE(Test.Window->centralWidget()->width(), 353);
+    QCOMPARE(Test.Window->centralWidget()->height() + Test.Child<QStatusBar>("Main_StatusBar")->height(), 603);
+  }
+
+  void Start_Folder_Of_The_First_Open_data()
+  {
+    QTest::addColumn<bool>("Game_Folder_Present");
+    QTest::newRow("game folder in the Wine documents") << true;
+    QTest::newRow("no game folder") << false;
+  }
+
+  void Start_Folder_Of_The_First_Open()
+  {
+    QFETCH(bool, Game_Folder_Present);
+    const QString User = qEnvironmentVariable("USER", QStringLiteral("player"));
+    const QString Game_Folder =
+      Fake_Home.path() + QStringLiteral("/.wine/drive_c/users/") + User + QStringLiteral("/Documents/TrackMania");
+    if (Game_Folder_Present)
+      QVERIFY(QDir().mkpath(Game_Folder));
+    else
+      QDir(Fake_Home.path() + QStringLiteral("/.wine")).removeRecursively();
+
+    TWindow_Under_Test Test;
+    Test.Trigger("ChallengeOpen_Item");
+    QCOMPARE(Test.Dialogs->Shown.size(), 1u);
+    const QString Expected = (Game_Folder_Present ? Game_Folder : QDir::currentPath()) + QStringLiteral("/Tracks/Challenges/");
+    QCOMPARE(Test.Dialogs->Shown[0].Text, Expected);
+    QCOMPARE(Test.Dialogs->Shown[0].Filter, QStringLiteral("Challenge files (*.Challenge.Gbx)"));
+    QDir(Fake_Home.path() + QStringLiteral("/.wine")).removeRecursively();
+  }
+
+  void Hints()
+  {
+    TWindow_Under_Test Test;
+    QCOMPARE(Test.Child<QToolButton>("ChallengeNew_ToolButton")->toolTip(), QStringLiteral("New"));
+    QCOMPARE(Test.Child<QToolButton>("ChallengeOpen_ToolButton")->toolTip(), QStringLiteral("Open"));
+    QCOMPARE(Test.Child<QToolButton>("ChallengeSave_ToolButton")->toolTip(), QStringLiteral("Save"));
+    QVERIFY(Test.Child<QToolButton>("ChallengeReload_ToolButton")->toolTip().isEmpty());
+
+    auto* Status = Test.Child<QStatusBar>("Main_StatusBar");
+    auto* Menu = Test.Child<QMenu>("Challenge_Menu");
+    Menu->popup(Test.Window->mapToGlobal(QPoint(0, 0)));
+    QVERIFY(QTest::qWaitForWindowExposed(Menu));
+    Menu->setActiveAction(Test.Child<QAction>("ChallengeRead_Item"));
+    QCOMPARE(Status->currentMessage(), QStringLiteral("Read challenge infos"));
+    Menu->setActiveAction(Test.Child<QAction>("ChallengeOpen_Item"));
+    QCOMPARE(Status->currentMessage(), QStringLiteral("Open a challenge"));
+    Menu->hide();
+
+    Test.Window->menuBar()->setActiveAction(Menu->menuAction());
+    QCOMPARE(Status->currentMessage(), QStringLiteral("File related commands"));
+    Test.Window->menuBar()->setActiveAction(Test.Child<QMenu>("Help1")->menuAction());
+    QCOMPARE(Status->currentMessage(), QStringLiteral("Help topics"));
+    Test.Child<QMenu>("Help1")->hide();
+
+    // The pointer entering a tool button shows its long hint.
+    auto* Save_Button = Test.Child<QToolButton>("ChallengeSave_ToolButton");
+    QEnterEvent Enter(QPointF(2, 2), QPointF(2, 2), Save_Button->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(Save_Button, &Enter);
+    QCOMPARE(Status->currentMessage(), QStringLiteral("Save current challenge"));
+  }
+
+  void Shortcuts_Act_Only_Through_Enabled_Items()
+  {
+    TWindow_Under_Test Test;
+    QSignalSpy Reloads(Test.Child<QAction>("ChallengeReload_Action"), &QAction::triggered);
+    QSignalSpy Saves(Test.Child<QAction>("ChallengeSave_Action"), &QAction::triggered);
+    QSignalSpy News(Test.Child<QAction>("ChallengeNew_Action"), &QAction::triggered);
+    QTest::keyClick(Test.Window.get(), Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(Test.Window.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(Test.Window.get(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(Reloads.count(), 0);
+    QCOMPARE(Saves.count(), 0);
+    QCOMPARE(News.count(), 0);
+
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("Track.Challenge.Gbx"));
+    Write_Challenge(Path, TChallenge_Fixture().Add_Block("RoadMain"));
+    Test.Dialogs->File_Answers.push_back(Path);
+    QTest::keyClick(Test.Window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(Test.Probe->Current_File_Name(), Path);
+    QTest::keyClick(Test.Window.get(), Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(Test.Window.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(Test.Window.get(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(Reloads.count(), 1);
+    QCOMPARE(Saves.count(), 1);
+    QCOMPARE(News.count(), 0);
+    QVERIFY(QFile::exists(Path + QStringLiteral(".bak1")));
+  }
+
+  void Top_Level_Handler_Shows_An_Input_Output_Failure()
+  {
+    TWindow_Under_Test Test;
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("Track.Challenge.Gbx"));
+    Write_Challenge(Path, TChallenge_Fixture().Add_Block("RoadMain"));
+    Test.Open(Path);
+    const QString Unreachable = Folder.filePath(QStringLiteral("no such folder/Track.Challenge.Gbx"));
+    Test.Dialogs->File_Answers.push_back(Unreachable);
+    Test.Trigger("ChallengeSaveAs_Item");
+
+    QCOMPARE(Test.Dialogs->Shown.back().Kind, TScripted_Dialogs::TKind::Message);
+    QCOMPARE(Test.Dialogs->Shown.back().Icon, TUser_Box_Icon::Error);
+    QCOMPARE(Test.Dialogs->Shown.back().Caption, QStringLiteral("Korvane Light"));
+    QVERIFY2(Test.Last_Text().contains(QStringLiteral("no such folder")), qPrintable(Test.Last_Text()));
+    QCOMPARE(Test.Probe->Current_File_Name(), Path);
+    QVERIFY(!QFile::exists(Unreachable));
+
+    // The program carries on: the next command runs as usual.
+    const std::size_t Shown_Before = Test.Dialogs->Shown.size();
+    Test.Trigger("ChallengeSave_Item");
+    QCOMPARE(Test.Dialogs->Shown.size(), Shown_Before);
+    QVERIFY(QFile::exists(Path + QStringLiteral(".bak1")));
+  }
+
+  void Exit_Asks_Nothing_And_Writes_Nothing()
+  {
+    TWindow_Under_Test Test;
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("Track.Challenge.Gbx"));
+    Write_Challenge(Path, TChallenge_Fixture().Add_Block("RoadMain", {0, 10, 1, 20}));
+    Test.Open(Path);
+    const QByteArray Before = File_Bytes(Path);
+    Test.Child<QPushButton>("Rotate_Minus90_BitBtn")->click();
+    Test.Trigger("Exit_Item");
+    QVERIFY(!Test.Window->isVisible());
+    QCOMPARE(Test.Dialogs->Shown.size(), 1u);
+    QCOMPARE(File_Bytes(Path), Before);
+    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files).size(), 1);
+  }
+
+  void About_Shows_The_About_Box_Modally()
+  {
+    TWindow_Under_Test Test;
+    TAboutBox Box;
+    AboutBox = &Box;
+    Test.Trigger("HelpAboutItem");
+    AboutBox = nullptr;
+    QCOMPARE(Test.Dialogs->Shown.size(), 1u);
+    QCOMPARE(Test.Dialogs->Shown[0].Kind, TScripted_Dialogs::TKind::Modal);
+    QCOMPARE(Test.Dialogs->Shown[0].Dialog, static_cast<QDialog*>(&Box));
+  }
+
+private:
+  QTemporaryDir Fake_Home;
+};
+
+QTEST_MAIN(TMain_Start_Up_Test)
+#include "Main_Start_Up_Test.moc"

@@ -1,0 +1,141 @@
+#include "Main_Test_Support.h"
+
+#include "Byte_Literals.h"
+#include "Challenge_Fixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QListView>
+#include <QTest>
+
+QString TScripted_Dialogs::Ask_Open_File_Name(QWidget*, const QString& Start_Folder, const QString& Filter)
+{
+  Shown.push_back({TKind::Open_File, TUser_Box_Icon::Question, QString(), Start_Folder, Filter, nullptr});
+  if (File_Answers.empty())
+    return QString();
+  QString Answer = File_Answers.front();
+  File_Answers.pop_front();
+  return Answer;
+}
+
+QString TScripted_Dialogs::Ask_Save_File_Name(QWidget*, const QString& File_Name, const QString& Filter)
+{
+  Shown.push_back({TKind::Save_File, TUser_Box_Icon::Question, QString(), File_Name, Filter, nullptr});
+  if (File_Answers.empty())
+    return QString();
+  QString Answer = File_Answers.front();
+  File_Answers.pop_front();
+  return Answer;
+}
+
+void TScripted_Dialogs::Show_Message(QWidget*, TUser_Box_Icon Icon, const QString& Caption, const QString& Text)
+{
+  Shown.push_back({TKind::Message, Icon, Caption, Text, QString(), nullptr});
+}
+
+bool TScripted_Dialogs::Ask_Yes_No(QWidget*, TUser_Box_Icon Icon, const QString& Caption, const QString& Text)
+{
+  Shown.push_back({TKind::Yes_No, Icon, Caption, Text, QString(), nullptr});
+  if (Answers.empty())
+    return false;
+  const bool Answer = Answers.front();
+  Answers.pop_front();
+  return Answer;
+}
+
+bool TScripted_Dialogs::Ask_Ok_Cancel(QWidget*, TUser_Box_Icon Icon, const QString& Caption, const QString& Text)
+{
+  Shown.push_back({TKind::Ok_Cancel, Icon, Caption, Text, QString(), nullptr});
+  if (Answers.empty())
+    return false;
+  const bool Answer = Answers.front();
+  Answers.pop_front();
+  return Answer;
+}
+
+void TScripted_Dialogs::Show_Modal(QDialog* Dialog)
+{
+  Shown.push_back({TKind::Modal, TUser_Box_Icon::Question, QString(), QString(), QString(), Dialog});
+}
+
+TWindow_Under_Test::TWindow_Under_Test()
+{
+  auto Scripted = std::make_unique<TScripted_Dialogs>();
+  Dialogs = Scripted.get();
+  Window = std::make_unique<TMainForm>(std::move(Scripted));
+  Probe = std::make_unique<TMainForm_Probe>(*Window);
+  Window->show();
+  if (!QTest::qWaitForWindowExposed(Window.get()))
+    qWarning("The window was not exposed");
+}
+
+void TWindow_Under_Test::Open(const QString& Path)
+{
+  Dialogs->File_Answers.push_back(Path);
+  Trigger("ChallengeOpen_Item");
+}
+
+void TWindow_Under_Test::Trigger(const char* Item_Name) const
+{
+  Child<QAction>(Item_Name)->trigger();
+}
+
+QStringList TWindow_Under_Test::List_Lines() const
+{
+  const auto* List = Child<QListView>("List_Block_ListBox");
+  QStringList Lines;
+  for (int Row = 0; Row < List->model()->rowCount(); ++Row)
+    Lines.append(List->model()->index(Row, 0).data().toString());
+  return Lines;
+}
+
+void TWindow_Under_Test::Click_Line(int Line) const
+{
+  auto* List = Child<QListView>("List_Block_ListBox");
+  const QModelIndex Index = List->model()->index(Line, 0);
+  List->scrollTo(Index);
+  QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::NoModifier, List->visualRect(Index).center());
+}
+
+std::vector<std::uint8_t> TWindow_Under_Test::Plain_Image() const
+{
+  return Plain_Bytes(Probe->Challenge_Data(), Probe->Xor_Key());
+}
+
+QString TWindow_Under_Test::Last_Text() const
+{
+  return Dialogs->Shown.empty() ? QString() : Dialogs->Shown.back().Text;
+}
+
+void Write_Challenge(const QString& Path, const TChallenge_Fixture& Fixture)
+{
+  const std::vector<std::uint8_t> Bytes = Fixture.Plain_File();
+  QFile File(Path);
+  if (!File.open(QIODevice::WriteOnly) ||
+      File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<qint64>(Bytes.size())) !=
+        static_cast<qint64>(Bytes.size()))
+    qFatal("Cannot write the test challenge");
+}
+
+QByteArray File_Bytes(const QString& Path)
+{
+  QFile File(Path);
+  if (!File.open(QIODevice::ReadOnly))
+    return QByteArray();
+  return File.readAll();
+}
+
+QString Test_Name_List_Path()
+{
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/Blocks-") + QString::fromLatin1(Test_Environment) +
+         QStringLiteral(".Lst");
+}
+
+void Write_Test_Name_List(const QStringList& Names)
+{
+  QFile File(Test_Name_List_Path());
+  if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    qFatal("Cannot write the test name list");
+  File.write(Names.join(QStringLiteral("\r\n")).toLatin1());
+}

@@ -190,10 +190,10 @@ void BM_Gbx_Save_File(benchmark::State& State)
   Set_Throughput(State, File_Size);
 }
 
-BENCHMARK(BM_Baseline_Read_Xor_Copy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Gbx_Load_File)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_Copy_Xor_Write)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Gbx_Save_File)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_Read_Xor_Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Gbx_Load_File)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Baseline_Copy_Xor_Write)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Gbx_Save_File)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK_MAIN();

@@ -1,0 +1,2 @@
+korvane_benchmark(challenge_bench Challenge_Bench.cpp)
+target_link_libraries(challenge_bench PRIVATE korvane_core korvane_test_support)

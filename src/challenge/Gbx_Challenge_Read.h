@@ -16,5 +16,10 @@
 // Walks an expanded challenge image once, from the header to the end of the block list.
 // Never reads outside the image: when a count, length or skip runs past its end the walk stops,
 // keeps the blocks found so far and sets Walk_Cut_Short. The image is only read.
+// A block is listed only when its name and its eight bytes lie wholly inside the image; one
+// whose author or skin runs past the end stays listed, with the flag set. Fewer than 4 bytes
+// after a block's eight bytes end that block without an author (not cut short). A reference
+// past the string table's end resolves to an empty text: an empty Environment, a failed
+// author test.
 [[nodiscard]] TTMF_Challenge_Block_Address_List Gbx_Read_Block_Address_List(const TFlexible_Byte_Array& Image,
                                                                           std::uint8_t Xor_Key);

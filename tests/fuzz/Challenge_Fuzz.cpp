@@ -1,0 +1,82 @@
+#include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/Gbx_Challenge_Structure.h"
+#include "gbx/Gbx_Memory_Tools.h"
+#include "image/Base_Structure.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+// Arbitrary bytes as a challenge file and as an expanded image: unpacking, the walk, every
+// block's name and packing must stay inside their images (the sanitizers watch that) and keep
+// the promises checked below.
+namespace
+{
+constexpr std::uint8_t Xor_Key = 0x5A;
+
+void Require(bool Holds, const char* What)
+{
+  if (!Holds)
+  {
+    std::fprintf(stderr, "broken promise: %s\n", What);
+    std::abort();
+  }
+}
+
+void Walk_And_Read_Names(const TFlexible_Byte_Array& Image)
+{
+  const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Image, Xor_Key);
+  Require(List.Block_Last_String_Index.size() == List.Block_Offsets.size(), "per-block arrays of one length");
+  Require(!List.String_Table.empty() && List.String_Table[0] == "null", "entry 0 is null");
+  std::uint64_t Previous_End = 0;
+  for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
+  {
+    std::uint32_t Cursor = List.Block_Offsets[Block];
+    Require(Cursor >= Previous_End, "blocks in order, one after another");
+    const TGbx_Indexed_String Name = Gbx_Read_Indexed_String(Image, Cursor, true, Xor_Key);
+    Require(std::uint64_t{Cursor} + 8 <= Image.Length(), "every block record inside the image");
+    Require(List.Block_Last_String_Index[Block] < List.String_Table.size(), "last string index names an entry");
+    Previous_End = std::uint64_t{Cursor} + 8;
+    const std::string& Text = Gbx_Resolve_Indexed_String(List, Name);
+    Require(Name.Index == 0 || Text.empty() || Gbx_Names_Table_Entry(List, Name.Index), "resolution");
+  }
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
+{
+  if (Size > (1u << 20))
+    return 0;
+  std::vector<std::uint8_t> Stored(Data, Data + Size);
+  for (std::uint8_t& Byte : Stored)
+    Byte ^= Xor_Key;
+  const TFlexible_Byte_Array Raw(std::move(Stored));
+
+  // The bytes taken for an expanded image straight away.
+  Walk_And_Read_Names(Raw);
+  TFlexible_Byte_Array Packed_Raw;
+  (void)Gbx_Pack(Raw, Packed_Raw, 0, Xor_Key);
+
+  // The bytes taken for a file.
+  TFlexible_Byte_Array Expanded;
+  if (Gbx_Unpack(Raw, Expanded, Xor_Key) != 0)
+  {
+    Require(Expanded.Empty(), "a refused unpack leaves nothing");
+    return 0;
+  }
+  Walk_And_Read_Names(Expanded);
+
+  TFlexible_Byte_Array Packed;
+  const std::uint32_t Pack_Code = Gbx_Pack(Expanded, Packed, 0, Xor_Key);
+  const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(Expanded, Xor_Key);
+  // A body of fewer than 4 bytes has no literal-run encoding; every other one packs and comes back.
+  if (Info.Uncompressed_Size >= 4)
+  {
+    Require(Pack_Code == 0, "an unpacked image packs");
+    TFlexible_Byte_Array Again;
+    Require(Gbx_Unpack(Packed, Again, Xor_Key) == 0 && Again == Expanded, "pack then unpack gives the image back");
+  }
+  return 0;
+}

@@ -1,0 +1,552 @@
+#include "challenge/Gbx_Challenge_Lines.h"
+#include "challenge/Gbx_Challenge_Read.h"
+#include "gbx/Gbx_IO.h"
+#include "gbx/Gbx_Memory_Tools.h"
+
+#include "Byte_Literals.h"
+#include "Challenge_Fixture.h"
+#include "Lzo_Test_Helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// korvane-gbx run as a process on copies in a temporary folder, the way a map builder's script
+// runs it.
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::uint8_t Key = 0x3C;
+
+class TRun
+{
+public:
+  int Exit_Code = -1;
+  std::string Out;
+  std::string Err;
+};
+
+TRun Run_Tool(const QStringList& Arguments)
+{
+  QProcess Process;
+  Process.start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
+  TRun Result;
+  if (!Process.waitForFinished(120000) || Process.exitStatus() != QProcess::NormalExit)
+    return Result;
+  Result.Exit_Code = Process.exitCode();
+  Result.Out = Process.readAllStandardOutput().toStdString();
+  Result.Err = Process.readAllStandardError().toStdString();
+  return Result;
+}
+
+QString Q(const std::string& Text)
+{
+  return QString::fromStdString(Text);
+}
+
+std::vector<std::string> Lines_Of(const std::string& Text)
+{
+  std::vector<std::string> Lines;
+  std::size_t Start = 0;
+  while (Start < Text.size())
+  {
+    const std::size_t End = Text.find('\n', Start);
+    Lines.push_back(Text.substr(Start, End - Start));
+    if (End == std::string::npos)
+      break;
+    Start = End + 1;
+  }
+  return Lines;
+}
+
+bool Is_One_Line_Naming(const std::string& Err, const std::string& File_Name)
+{
+  return Lines_Of(Err).size() == 1 && Err.find(File_Name) != std::string::npos;
+}
+
+class Tool : public ::testing::Test
+{
+protected:
+  QTemporaryDir Folder;
+
+  std::string Path(const std::string& Name) const { return Folder.filePath(Q(Name)).toStdString(); }
+
+  std::string Copy_Of(const std::string& Source, const std::string& Name) const
+  {
+    Write_File_Bytes(Path(Name), Read_File_Bytes(Source));
+    return Path(Name);
+  }
+
+  static std::string Base_Name(const std::string& File) { return std::filesystem::path(File).filename().string(); }
+
+  std::vector<std::string> Files_In_Folder() const
+  {
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder.path().toStdString()))
+      Names.push_back(Entry.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  }
+};
+
+// --- usage --------------------------------------------------------------------------------------
+
+class Usage_Error : public ::testing::TestWithParam<std::vector<const char*>>
+{
+};
+
+TEST_P(Usage_Error, Exits_2_With_One_Line_And_Writes_Nothing)
+{
+  QTemporaryDir Folder;
+  const std::string File = Folder.filePath(QStringLiteral("Map.Challenge.Gbx")).toStdString();
+  TChallenge_Fixture Fixture;
+  Fixture.Add_Block("RoadMain");
+  Write_File_Bytes(File, Fixture.Plain_File());
+  QStringList Arguments;
+  for (const char* Argument : GetParam())
+    Arguments << (std::string(Argument) == "FILE" ? Q(File) : QString::fromUtf8(Argument));
+
+  const TRun Result = Run_Tool(Arguments);
+
+  EXPECT_EQ(Result.Exit_Code, 2) << Result.Err;
+  EXPECT_EQ(Lines_Of(Result.Err).size(), 1u) << Result.Err;
+  EXPECT_EQ(Result.Out, "");
+  EXPECT_EQ(Read_File_Bytes(File), Fixture.Plain_File());
+  EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Command_Lines, Usage_Error,
+    ::testing::Values(std::vector<const char*>{"frobnicate"}, std::vector<const char*>{"info"},
+                      std::vector<const char*>{"info", "--bogus", "FILE"}, std::vector<const char*>{"blocks"},
+                      std::vector<const char*>{"blocks", "FILE", "FILE"}, std::vector<const char*>{"expand", "FILE"},
+                      std::vector<const char*>{"expand", "FILE", "--in-place", "-o", "Out.Gbx"},
+                      std::vector<const char*>{"expand", "FILE", "FILE", "-o", "No_Such_Folder"},
+                      std::vector<const char*>{"rotate", "FILE"},
+                      std::vector<const char*>{"rotate", "FILE", "--zone", "256"},
+                      std::vector<const char*>{"rotate", "FILE", "--zone", "x"},
+                      std::vector<const char*>{"rotate", "FILE", "--zone", "44", "--turns", "-1"},
+                      std::vector<const char*>{"rotate", "FILE", "--zone", "44", "--turns", "0"},
+                      std::vector<const char*>{"set-block", "FILE", "0"},
+                      std::vector<const char*>{"set-block", "FILE", "zero", "--x", "1"},
+                      std::vector<const char*>{"set-block", "FILE", "0", "--direction", "4"},
+                      std::vector<const char*>{"set-block", "FILE", "0", "--v4", "256"},
+                      std::vector<const char*>{"set-block", "FILE", "0", "--name", "R\xC5\x91"},
+                      std::vector<const char*>{"names"}));
+
+TEST(Help, Is_Offered_By_Every_Command)
+{
+  for (const char* Command : {"info", "blocks", "expand", "rotate", "set-block", "names"})
+  {
+    const TRun Result = Run_Tool({QString::fromLatin1(Command), QStringLiteral("--help")});
+    EXPECT_EQ(Result.Exit_Code, 0) << Command;
+    EXPECT_NE(Result.Out.find("Usage:"), std::string::npos) << Command;
+  }
+  const TRun Overview = Run_Tool({QStringLiteral("--help")});
+  EXPECT_EQ(Overview.Exit_Code, 0);
+  EXPECT_NE(Overview.Out.find("set-block"), std::string::npos);
+  EXPECT_EQ(Run_Tool({}).Exit_Code, 2);
+}
+
+// --- the real maps --------------------------------------------------------------------------------
+
+// Every real map expands into a file the editor's own loader opens, whose block list lies inside it.
+TEST_F(Tool, Expands_Every_Real_Map_Into_A_File_Whose_Blocks_Lie_Inside_It)
+{
+  const std::vector<std::string> Maps = Real_Map_Paths();
+  ASSERT_FALSE(Maps.empty());
+  for (const std::string& Map : Maps)
+  {
+    SCOPED_TRACE(Map);
+    const std::string Expanded = Path(Base_Name(Map));
+    const TRun Expand = Run_Tool({QStringLiteral("expand"), Q(Map), QStringLiteral("-o"), Q(Expanded)});
+    ASSERT_EQ(Expand.Exit_Code, 0) << Expand.Err;
+
+    TFlexible_Byte_Array Image;
+    ASSERT_EQ(Gbx_Load_File(Expanded, Image, Key), Gbx_Code::Ok);
+    EXPECT_EQ(Lzo_Decompress_Body(Read_File_Bytes(Expanded)), Lzo_Decompress_Body(Read_File_Bytes(Map)));
+
+    const TRun Blocks = Run_Tool({QStringLiteral("blocks"), Q(Expanded)});
+    ASSERT_EQ(Blocks.Exit_Code, 0) << Blocks.Err;
+    const std::vector<std::string> Lines = Lines_Of(Blocks.Out);
+    ASSERT_FALSE(Lines.empty());
+    ASSERT_EQ(Lines[0], "Block Number : " + std::to_string(Lines.size() - 1));
+    EXPECT_GT(Lines.size(), 1u);
+    const std::uint64_t File_Length = std::filesystem::file_size(Expanded);
+    for (std::size_t Line = 1; Line < Lines.size(); ++Line)
+    {
+      const std::string& Text = Lines[Line];
+      const std::string Head = "Block " + std::to_string(Line - 1) + " (";
+      ASSERT_EQ(Text.compare(0, Head.size(), Head), 0) << Text;
+      const std::uint64_t Offset = std::stoull(Text.substr(Head.size(), 8), nullptr, 16);
+      EXPECT_LE(Offset + 12, File_Length) << Text;
+      const std::string Kind = Text.substr(Head.size() + 8, 6);
+      EXPECT_TRUE(Kind == ")-@ : " || Kind == ")-P : ") << Text;
+      const std::string Name = Text.substr(Head.size() + 14);
+      EXPECT_FALSE(Name.empty()) << Text;
+      EXPECT_TRUE(std::all_of(Name.begin(), Name.end(), [](char C) { return C >= 0x20 && C < 0x7F; })) << Text;
+    }
+
+    // A second expand finds nothing to do and leaves the file as it is.
+    const TRun Again = Run_Tool({QStringLiteral("expand"), QStringLiteral("--in-place"), Q(Expanded)});
+    EXPECT_EQ(Again.Exit_Code, 0);
+    EXPECT_NE(Again.Out.find("already plain"), std::string::npos) << Again.Out;
+    EXPECT_FALSE(Gbx_File_Exists(Expanded + ".bak1"));
+  }
+}
+
+// The expanded file survives the editor's load and save: liblzo2 still reads the same body.
+TEST_F(Tool, Expanded_Real_Maps_Survive_The_Editors_Load_And_Save)
+{
+  for (const std::string& Map : Real_Map_Paths())
+  {
+    SCOPED_TRACE(Map);
+    const std::string Copy = Copy_Of(Map, "Map.Challenge.Gbx");
+    ASSERT_EQ(Run_Tool({QStringLiteral("expand"), QStringLiteral("--in-place"), Q(Copy)}).Exit_Code, 0);
+    EXPECT_EQ(Read_File_Bytes(Copy + ".bak1"), Read_File_Bytes(Map));
+    EXPECT_EQ(Read_File_Bytes(Copy), Rewrite_As_Literal_Run(Read_File_Bytes(Map)));
+
+    TFlexible_Byte_Array Image;
+    ASSERT_EQ(Gbx_Load_File(Copy, Image, Key), Gbx_Code::Ok);
+    const std::string Saved = Path("Saved.Challenge.Gbx");
+    ASSERT_EQ(Gbx_Save_File(Saved, Image, 0, Key), Gbx_Code::Ok);
+    EXPECT_EQ(Lzo_Decompress_Body(Read_File_Bytes(Saved)), Lzo_Decompress_Body(Read_File_Bytes(Map)));
+    std::filesystem::remove(Copy + ".bak1");
+  }
+}
+
+// Four turns restore every real map byte for byte, also when the input is still compressed.
+TEST_F(Tool, Four_Turns_Restore_Every_Real_Map)
+{
+  for (const std::string& Map : Real_Map_Paths())
+  {
+    SCOPED_TRACE(Map);
+    const std::string Copy = Copy_Of(Map, "Turned.Challenge.Gbx");
+    const TRun Turned = Run_Tool({QStringLiteral("rotate"), Q(Copy), QStringLiteral("--zone"), QStringLiteral("44"),
+                             QStringLiteral("--turns"), QStringLiteral("4")});
+    ASSERT_EQ(Turned.Exit_Code, 0) << Turned.Err;
+    EXPECT_EQ(Read_File_Bytes(Copy), Rewrite_As_Literal_Run(Read_File_Bytes(Map)));
+    EXPECT_EQ(Read_File_Bytes(Copy + ".bak1"), Read_File_Bytes(Map));
+
+    const TRun Once = Run_Tool({QStringLiteral("rotate"), Q(Copy), QStringLiteral("--zone"), QStringLiteral("31")});
+    ASSERT_EQ(Once.Exit_Code, 0) << Once.Err;
+    EXPECT_NE(Read_File_Bytes(Copy), Read_File_Bytes(Copy + ".bak1"));
+    const TRun Back = Run_Tool({QStringLiteral("rotate"), Q(Copy), QStringLiteral("--zone"), QStringLiteral("31"),
+                           QStringLiteral("--turns"), QStringLiteral("-1")});
+    ASSERT_EQ(Back.Exit_Code, 0) << Back.Err;
+    EXPECT_EQ(Read_File_Bytes(Copy), Rewrite_As_Literal_Run(Read_File_Bytes(Map)));
+    for (int Number = 1; Number <= 3; ++Number)
+      std::filesystem::remove(Copy + ".bak" + std::to_string(Number));
+  }
+}
+
+class TCorruption
+{
+public:
+  const char* Name;
+  Bytes (*Damage)(Bytes);
+};
+
+class Corrupted_Map : public ::testing::TestWithParam<TCorruption>
+{
+};
+
+// A damaged map is refused with one line naming it, exit 1, and nothing is written: no output,
+// no backup, the file itself unchanged.
+TEST_P(Corrupted_Map, Is_Refused_And_Nothing_Is_Written)
+{
+  for (const std::string& Map : Real_Map_Paths())
+  {
+    SCOPED_TRACE(Map);
+    QTemporaryDir Folder;
+    const std::string File = Folder.filePath(QStringLiteral("Broken.Challenge.Gbx")).toStdString();
+    const Bytes Damaged = GetParam().Damage(Read_File_Bytes(Map));
+    Write_File_Bytes(File, Damaged);
+    const std::string Out = Folder.filePath(QStringLiteral("Out.Challenge.Gbx")).toStdString();
+
+    for (const QStringList& Arguments :
+         {QStringList{QStringLiteral("expand"), Q(File), QStringLiteral("-o"), Q(Out)},
+          QStringList{QStringLiteral("expand"), QStringLiteral("--in-place"), Q(File)},
+          QStringList{QStringLiteral("rotate"), Q(File), QStringLiteral("--zone"), QStringLiteral("44")},
+          QStringList{QStringLiteral("set-block"), Q(File), QStringLiteral("0"), QStringLiteral("--x"),
+                      QStringLiteral("1")},
+          QStringList{QStringLiteral("blocks"), Q(File)}})
+    {
+      const TRun Result = Run_Tool(Arguments);
+      EXPECT_EQ(Result.Exit_Code, 1) << Arguments.join(QLatin1Char(' ')).toStdString();
+      EXPECT_TRUE(Is_One_Line_Naming(Result.Err, "Broken.Challenge.Gbx")) << Result.Err;
+    }
+    EXPECT_EQ(Read_File_Bytes(File), Damaged);
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("Broken.Challenge.Gbx")});
+  }
+}
+
+Bytes Truncated(Bytes File)
+{
+  File.resize(File.size() - 10);
+  return File;
+}
+
+// The uncompressed-size field read one greater: the body no longer expands to the declared size.
+Bytes Flipped_Size_Field(Bytes File)
+{
+  const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(TFlexible_Byte_Array(File), 0);
+  File.at(Info.Data_Offset - 8) ^= 0x01;
+  return File;
+}
+
+Bytes Huge_Size_Field(Bytes File)
+{
+  const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(TFlexible_Byte_Array(File), 0);
+  File.at(Info.Data_Offset - 5) ^= 0x80;
+  return File;
+}
+
+Bytes Middle_Cut_Out(Bytes File)
+{
+  const std::size_t Middle = File.size() / 2;
+  File.erase(File.begin() + static_cast<std::ptrdiff_t>(Middle), File.begin() + static_cast<std::ptrdiff_t>(Middle) + 64);
+  return File;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, Corrupted_Map,
+                         ::testing::Values(TCorruption{"Truncated", Truncated},
+                                           TCorruption{"Flipped_Size_Field", Flipped_Size_Field},
+                                           TCorruption{"Huge_Size_Field", Huge_Size_Field},
+                                           TCorruption{"Middle_Cut_Out", Middle_Cut_Out}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(Tool, A_Missing_File_Gives_The_Cores_Code)
+{
+  const TRun Result = Run_Tool({QStringLiteral("info"), Q(Path("Track.Challenge.Gbx"))});
+  EXPECT_EQ(Result.Exit_Code, 1);
+  EXPECT_EQ(Result.Err, Path("Track.Challenge.Gbx") + ": Error (1001) loading file\n");
+}
+
+TEST_F(Tool, Info_Tells_A_Compressed_Body_From_A_Plain_One)
+{
+  const std::string Map = Real_Map_Paths().front();
+  const TRun Compressed = Run_Tool({QStringLiteral("info"), Q(Map)});
+  ASSERT_EQ(Compressed.Exit_Code, 0) << Compressed.Err;
+  EXPECT_NE(Compressed.Out.find("File type: 2 (challenge"), std::string::npos) << Compressed.Out;
+  EXPECT_NE(Compressed.Out.find("Body: LZO1X compressed"), std::string::npos) << Compressed.Out;
+  EXPECT_NE(Compressed.Out.find("Environment: Stadium"), std::string::npos) << Compressed.Out;
+
+  const std::string Copy = Copy_Of(Map, "Plain.Challenge.Gbx");
+  ASSERT_EQ(Run_Tool({QStringLiteral("expand"), QStringLiteral("--in-place"), Q(Copy)}).Exit_Code, 0);
+  const TRun Plain = Run_Tool({QStringLiteral("info"), Q(Copy)});
+  EXPECT_NE(Plain.Out.find("Body: plain literal runs"), std::string::npos) << Plain.Out;
+}
+
+// --- fixtures -------------------------------------------------------------------------------------
+
+TChallenge_Fixture Road_Map(const std::string& First_Name = "RoadMain")
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Add_Block(First_Name, {0, 10, 1, 20, 1, 2, 3, 4})
+      .Add_Block("Checkpoint", {1, 11, 2, 21})
+      .With_Skin()
+      .Add_Block(First_Name, {2, 12, 3, 22})
+      .Add_Block("Finish", {3, 13, 4, 23});
+  return Fixture;
+}
+
+std::string Saved_By_The_Editor(const TChallenge_Fixture& Fixture, const std::string& File)
+{
+  if (Gbx_Save_File(File, Fixture.Expanded_Image(Key), 0, Key) != Gbx_Code::Ok)
+    throw std::runtime_error("cannot save " + File);
+  return File;
+}
+
+TEST_F(Tool, Blocks_Prints_The_Editors_Lines_And_Json)
+{
+  const TChallenge_Fixture Fixture = Road_Map();
+  const std::string File = Saved_By_The_Editor(Fixture, Path("Road.Challenge.Gbx"));
+  const TFlexible_Byte_Array Image = Fixture.Expanded_Image(Key);
+  TFlexible_Byte_Array Packed;
+  ASSERT_EQ(Gbx_Pack(Image, Packed, 0, Key), Gbx_Code::Ok);
+  const auto Size_Delta = static_cast<std::int32_t>(Packed.Length() - Image.Length());
+  std::string Expected;
+  for (const std::string& Line :
+       TMF_Block_List_Lines(Image, Gbx_Read_Block_Address_List(Image, Key), Size_Delta, Key))
+    Expected += Line + "\n";
+
+  const TRun Lines = Run_Tool({QStringLiteral("blocks"), Q(File)});
+  ASSERT_EQ(Lines.Exit_Code, 0) << Lines.Err;
+  EXPECT_EQ(Lines.Out, Expected);
+  EXPECT_EQ(Lines_Of(Lines.Out)[3].substr(0, 9), "Block 2 (");
+  EXPECT_NE(Lines.Out.find(")-@ : RoadMain"), std::string::npos);
+
+  const TRun Json = Run_Tool({QStringLiteral("blocks"), Q(File), QStringLiteral("--json")});
+  ASSERT_EQ(Json.Exit_Code, 0) << Json.Err;
+  QJsonParseError Error;
+  const QJsonArray Blocks = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out), &Error).array();
+  ASSERT_EQ(Error.error, QJsonParseError::NoError) << Json.Out;
+  ASSERT_EQ(Blocks.size(), 4);
+  const QJsonObject Third = Blocks[2].toObject();
+  EXPECT_EQ(Third[QStringLiteral("index")].toInt(), 2);
+  EXPECT_EQ(Third[QStringLiteral("offset")].toInteger(), Fixture.Facts().Block_Offsets[2] + Size_Delta);
+  EXPECT_EQ(Third[QStringLiteral("name")].toString(), QStringLiteral("RoadMain"));
+  EXPECT_FALSE(Third[QStringLiteral("name_in_record")].toBool());
+  EXPECT_TRUE(Blocks[0].toObject()[QStringLiteral("name_in_record")].toBool());
+  EXPECT_EQ(Third[QStringLiteral("direction")].toInt(), 2);
+  EXPECT_EQ(Third[QStringLiteral("x")].toInt(), 12);
+  EXPECT_EQ(Third[QStringLiteral("z")].toInt(), 3);
+  EXPECT_EQ(Third[QStringLiteral("y")].toInt(), 22);
+  EXPECT_EQ(Blocks[0].toObject()[QStringLiteral("v4")].toInt(), 4);
+}
+
+// A block whose record holds its name is renamed in place, for every block of its type, and
+// the bytes given are written after it: the file is the one the editor saves for the same map.
+TEST_F(Tool, Set_Block_Renames_In_Place_And_Writes_The_Bytes)
+{
+  const std::string File = Saved_By_The_Editor(Road_Map(), Path("Road.Challenge.Gbx"));
+  const TRun Result = Run_Tool({QStringLiteral("set-block"), Q(File), QStringLiteral("0"), QStringLiteral("--name"),
+                           QStringLiteral("RoadMainLonger"), QStringLiteral("--direction"), QStringLiteral("3"),
+                           QStringLiteral("--y"), QStringLiteral("200")});
+  ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
+
+  TChallenge_Fixture Expected;
+  Expected.Add_Block("RoadMainLonger", {3, 10, 1, 200, 1, 2, 3, 4})
+      .Add_Block("Checkpoint", {1, 11, 2, 21})
+      .With_Skin()
+      .Add_Block("RoadMainLonger", {2, 12, 3, 22})
+      .Add_Block("Finish", {3, 13, 4, 23});
+  EXPECT_EQ(Read_File_Bytes(File), Read_File_Bytes(Saved_By_The_Editor(Expected, Path("Expected.Challenge.Gbx"))));
+  EXPECT_EQ(Read_File_Bytes(File + ".bak1"), Read_File_Bytes(Saved_By_The_Editor(Road_Map(), Path("Old.Gbx"))));
+}
+
+TEST_F(Tool, Set_Block_Points_A_Back_Reference_At_Another_Entry)
+{
+  const std::string File = Saved_By_The_Editor(Road_Map(), Path("Road.Challenge.Gbx"));
+  const TRun Result = Run_Tool({QStringLiteral("set-block"), Q(File), QStringLiteral("2"), QStringLiteral("--name"),
+                           QStringLiteral("Finish"), QStringLiteral("--v1"), QStringLiteral("7")});
+  ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
+  const TRun Json = Run_Tool({QStringLiteral("blocks"), Q(File), QStringLiteral("--json")});
+  const QJsonObject Third = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out)).array()[2].toObject();
+  EXPECT_EQ(Third[QStringLiteral("name")].toString(), QStringLiteral("Finish"));
+  EXPECT_FALSE(Third[QStringLiteral("name_in_record")].toBool());
+  EXPECT_EQ(Third[QStringLiteral("v1")].toInt(), 7);
+  EXPECT_EQ(Third[QStringLiteral("x")].toInt(), 12);
+  EXPECT_EQ(std::filesystem::file_size(File), std::filesystem::file_size(File + ".bak1"));
+}
+
+TEST_F(Tool, Set_Block_Refuses_A_Name_No_Entry_Holds_And_A_Block_Past_The_List)
+{
+  const std::string File = Saved_By_The_Editor(Road_Map(), Path("Road.Challenge.Gbx"));
+  const Bytes Before = Read_File_Bytes(File);
+  for (const QStringList& Arguments :
+       {QStringList{QStringLiteral("set-block"), Q(File), QStringLiteral("2"), QStringLiteral("--name"),
+                    QStringLiteral("NoSuchBlock"), QStringLiteral("--x"), QStringLiteral("1")},
+        QStringList{QStringLiteral("set-block"), Q(File), QStringLiteral("4"), QStringLiteral("--x"),
+                    QStringLiteral("1")}})
+  {
+    const TRun Result = Run_Tool(Arguments);
+    EXPECT_EQ(Result.Exit_Code, 1);
+    EXPECT_TRUE(Is_One_Line_Naming(Result.Err, File)) << Result.Err;
+  }
+  EXPECT_EQ(Read_File_Bytes(File), Before);
+  EXPECT_EQ(Files_In_Folder(), std::vector<std::string>{"Road.Challenge.Gbx"});
+}
+
+TEST_F(Tool, Refuses_To_Write_When_All_Nine_Backup_Names_Are_Taken)
+{
+  const std::string File = Saved_By_The_Editor(Road_Map(), Path("Road.Challenge.Gbx"));
+  const Bytes Before = Read_File_Bytes(File);
+  for (int Number = 1; Number <= 9; ++Number)
+    Write_File_Bytes(File + ".bak" + std::to_string(Number), {0x42});
+  const TRun Result = Run_Tool({QStringLiteral("rotate"), Q(File), QStringLiteral("--zone"), QStringLiteral("44")});
+  EXPECT_EQ(Result.Exit_Code, 1);
+  EXPECT_TRUE(Is_One_Line_Naming(Result.Err, File)) << Result.Err;
+  EXPECT_NE(Result.Err.find("backup"), std::string::npos);
+  EXPECT_EQ(Read_File_Bytes(File), Before);
+  EXPECT_EQ(Read_File_Bytes(File + ".bak9"), Bytes{0x42});
+
+  std::filesystem::remove(File + ".bak4");
+  ASSERT_EQ(Run_Tool({QStringLiteral("rotate"), Q(File), QStringLiteral("--zone"), QStringLiteral("44")}).Exit_Code, 0);
+  EXPECT_EQ(Read_File_Bytes(File + ".bak4"), Before);
+}
+
+// A body with real matches, as the game writes it, expands to the editor's single literal run.
+TEST_F(Tool, Expands_A_Body_With_Real_Matches)
+{
+  TChallenge_Fixture Fixture;
+  for (int Block = 0; Block < 200; ++Block)
+    Fixture.Add_Block(Block % 2 ? "RoadMain" : "Curve", {0, static_cast<std::uint8_t>(Block), 1, 2});
+  const Bytes Expanded = Fixture.Plain_Expanded();
+  const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(TFlexible_Byte_Array(Expanded), 0);
+  const Bytes Body(Expanded.begin() + Info.Data_Offset, Expanded.end() - 3);
+  const Bytes Game_File = Lzo_Compress_Body_File(Body, true);
+  ASSERT_LT(Game_File.size(), Expanded.size());
+  const std::string File = Path("Game.Challenge.Gbx");
+  Write_File_Bytes(File, Game_File);
+
+  const TRun Result = Run_Tool({QStringLiteral("expand"), QStringLiteral("--in-place"), Q(File)});
+  ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
+  EXPECT_EQ(Read_File_Bytes(File), Rewrite_As_Literal_Run(Game_File));
+  EXPECT_EQ(Read_File_Bytes(File + ".bak1"), Game_File);
+  TFlexible_Byte_Array Image;
+  ASSERT_EQ(Gbx_Load_File(File, Image, Key), Gbx_Code::Ok);
+  EXPECT_EQ(Gbx_Read_Block_Address_List(Image, Key).Block_Count(), 200u);
+}
+
+// --- name lists -----------------------------------------------------------------------------------
+
+TEST_F(Tool, Names_Writes_Sorted_Lists_And_Merges_With_Those_There)
+{
+  const std::string Lists = Path("Lists");
+  std::filesystem::create_directories(Lists);
+  Write_File_Bytes(Lists + "/Blocks-Stadium.Lst", Text_Bytes("ZzKeptName\r\nAaKeptName\rStadiumRoadMain\n"));
+  const TRun Result = Run_Tool({QStringLiteral("names"), QStringLiteral(KORVANE_MAPS_DIR), QStringLiteral("-o"), Q(Lists)});
+  ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
+
+  for (const char* Environment : {"Stadium", "Alpine"})
+  {
+    SCOPED_TRACE(Environment);
+    const Bytes Written = Read_File_Bytes(Lists + "/Blocks-" + Environment + ".Lst");
+    const std::string Text(Written.begin(), Written.end());
+    ASSERT_FALSE(Text.empty());
+    EXPECT_EQ(Text.back(), '\n');
+    EXPECT_EQ(Text.find('\r'), std::string::npos);
+    const std::vector<std::string> Names = Lines_Of(Text.substr(0, Text.size() - 1));
+    EXPECT_TRUE(std::is_sorted(Names.begin(), Names.end()));
+    EXPECT_EQ(std::adjacent_find(Names.begin(), Names.end()), Names.end());
+    EXPECT_GT(Names.size(), 10u);
+  }
+  const Bytes Stadium = Read_File_Bytes(Lists + "/Blocks-Stadium.Lst");
+  const std::string Text(Stadium.begin(), Stadium.end());
+  EXPECT_EQ(Text.rfind("AaKeptName\n", 0), 0u);
+  EXPECT_NE(Text.find("\nZzKeptName\n"), std::string::npos);
+  EXPECT_NE(Text.find("\nStadiumRoadMain\n"), std::string::npos);
+}
+
+TEST_F(Tool, Names_Skips_An_Environment_That_Cannot_Name_A_File)
+{
+  TChallenge_Fixture Hostile;
+  Hostile.Environment("../Escape").Add_Block("RoadMain");
+  const std::string File = Saved_By_The_Editor(Hostile, Path("Hostile.Challenge.Gbx"));
+  TChallenge_Fixture Good;
+  Good.Environment("Coast").Add_Block("CoastRoad").Add_Block("CoastRoad").Add_Block("CoastCurve");
+  const std::string Good_File = Saved_By_The_Editor(Good, Path("Good.Challenge.Gbx"));
+  const std::string Lists = Path("Out/Lists");
+
+  const TRun Result = Run_Tool({QStringLiteral("names"), Q(File), Q(Good_File), QStringLiteral("-o"), Q(Lists)});
+  EXPECT_EQ(Result.Exit_Code, 1);
+  EXPECT_TRUE(Is_One_Line_Naming(Result.Err, "Hostile.Challenge.Gbx")) << Result.Err;
+  EXPECT_EQ(Read_File_Bytes(Lists + "/Blocks-Coast.Lst"), Text_Bytes("CoastCurve\nCoastRoad\n"));
+  EXPECT_EQ(QDir(Q(Path("Out"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Lists")});
+  EXPECT_EQ(QDir(Q(Lists)).entryList(QDir::Files), QStringList{QStringLiteral("Blocks-Coast.Lst")});
+}
+}

@@ -1,0 +1,100 @@
+#include "Gbx_Lzo_Expand.h"
+
+#include "gbx/Gbx_Memory_Tools.h"
+#include "image/Memory_Tools.h"
+
+#include <lzo/lzo1x.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+// An LZO1X instruction byte adds at most 255 to a match's length, so no body expands to more
+// than about 256 times its size; a larger declared size is a damaged header, refused before
+// anything is allocated for it.
+constexpr std::uint64_t Largest_Expansion_Ratio = 256;
+constexpr std::uint64_t Expansion_Slack = 4096;
+
+TLzo_Expand_Result Refused(std::string Reason)
+{
+  return TLzo_Expand_Result{false, std::move(Reason)};
+}
+
+std::string Lzo_Reason(int Code, std::uint32_t Uncompressed_Size)
+{
+  switch (Code)
+  {
+  case LZO_E_INPUT_OVERRUN:
+    return "the LZO1X body ends before its end-of-stream mark";
+  case LZO_E_OUTPUT_OVERRUN:
+    return "the LZO1X body expands past the declared " + std::to_string(Uncompressed_Size) + " bytes";
+  case LZO_E_INPUT_NOT_CONSUMED:
+    return "bytes follow the LZO1X body's end-of-stream mark";
+  case LZO_E_LOOKBEHIND_OVERRUN:
+    return "the LZO1X body refers back before its own start";
+  default:
+    return "the LZO1X body is damaged (liblzo2 error " + std::to_string(Code) + ")";
+  }
+}
+}
+
+TLzo_Expand_Result Lzo_Expand_File(const std::vector<std::uint8_t>& Plain_File, TFlexible_Byte_Array& Expanded,
+                                   std::uint8_t Xor_Key)
+{
+  Expanded.Clear();
+  if (lzo_init() != LZO_E_OK)
+    return Refused("liblzo2 could not start");
+  if (Plain_File.size() > std::numeric_limits<std::uint32_t>::max())
+    return Refused("the file is larger than 4 GiB");
+
+  // Only the header is needed to locate the body; the core reads it from a plain image (key 0).
+  const std::size_t Header_Probe = std::min<std::size_t>(Plain_File.size(), 64 * 1024);
+  TFlexible_Byte_Array Header(std::vector<std::uint8_t>(Plain_File.begin(), Plain_File.begin() + Header_Probe));
+  TGbx_Compression_Info Info = Gbx_Get_Compression_Info(Header, 0);
+  if (Info.Data_Offset == 0 && Plain_File.size() > Header_Probe)
+  {
+    // User data beyond the probe: read the header from the whole file.
+    Header = TFlexible_Byte_Array(Plain_File);
+    Info = Gbx_Get_Compression_Info(Header, 0);
+  }
+  if (Info.Data_Offset == 0)
+    return Refused("not a GBX file of the handled layout");
+
+  const std::uint64_t Data_Offset = Info.Data_Offset;
+  const std::uint64_t Body_Length = Plain_File.size() - std::min<std::uint64_t>(Data_Offset, Plain_File.size());
+  if (Data_Offset > Plain_File.size() || Body_Length != Info.Compressed_Size)
+    return Refused("the compressed-size field (" + std::to_string(Info.Compressed_Size) +
+                   ") does not match the " + std::to_string(Body_Length) + " body bytes the file holds");
+  const std::uint64_t Uncompressed_Size = Info.Uncompressed_Size;
+  if (Uncompressed_Size > Body_Length * Largest_Expansion_Ratio + Expansion_Slack)
+    return Refused("the uncompressed-size field (" + std::to_string(Uncompressed_Size) +
+                   ") is more than a body of " + std::to_string(Body_Length) + " bytes can hold");
+  const std::uint64_t Expanded_Length = Data_Offset + Uncompressed_Size + 3;
+  if (Expanded_Length > std::numeric_limits<std::uint32_t>::max())
+    return Refused("the expanded challenge would be larger than 4 GiB");
+
+  TFlexible_Byte_Array Image;
+  Image.Set_Length(static_cast<std::uint32_t>(Expanded_Length));
+  std::uint8_t* Out = Image.Data();
+  std::memcpy(Out, Plain_File.data(), Data_Offset);
+  lzo_uint Out_Length = static_cast<lzo_uint>(Uncompressed_Size);
+  const int Code = lzo1x_decompress_safe(Plain_File.data() + Data_Offset, static_cast<lzo_uint>(Body_Length),
+                                         Out + Data_Offset, &Out_Length, nullptr);
+  if (Code != LZO_E_OK)
+    return Refused(Lzo_Reason(Code, Info.Uncompressed_Size));
+  if (Out_Length != Uncompressed_Size)
+    return Refused("the LZO1X body expands to " + std::to_string(Out_Length) + " bytes, the header declares " +
+                   std::to_string(Uncompressed_Size));
+  const std::uint64_t End = Data_Offset + Uncompressed_Size;
+  Out[End] = 0x11;
+  Out[End + 1] = 0x00;
+  Out[End + 2] = 0x00;
+
+  Xor_Bytes(Image, Xor_Key);
+  std::uint32_t Cursor = Info.Data_Offset - 4;
+  Write_Cardinal(Image, Cursor, Info.Uncompressed_Size + 3, false, Xor_Key);
+  Expanded = std::move(Image);
+  return TLzo_Expand_Result{true, {}};
+}

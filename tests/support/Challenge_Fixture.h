@@ -31,7 +31,8 @@ public:
     Automatic,       // new the first time the text is met, back-reference afterwards
     New,             // always a new string, even when the table already holds the text
     Back_Reference,  // the index word Index, whatever the table holds
-    Raw_Value        // the 32-bit value Index as it is (e.g. 0xFFFFFFFF), no string read after it
+    Raw_Value        // the 32-bit value Index as it is (e.g. 0xFFFFFFFF), nothing after it; an index
+                     // word of 0 is read by the walk as a new string's start, so avoid it
   };
 
   TFixture_String(const char* Text) : Text(Text) {}

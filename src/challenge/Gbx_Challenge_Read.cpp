@@ -280,6 +280,8 @@ private:
   if (!Cursor.Read_String(Environment))
     return false;
   Table.Append_If_New(Environment);
+  // A reference past the table's end names nothing: the environment is then empty, and the
+  // window finds no block name list for it rather than one picked from a wrong entry.
   List.Environment = Gbx_Resolve_Indexed_String(List, Environment);
 
   if (!Read_And_Append(Cursor, Table) || !Cursor.Skip_Length_Prefixed())

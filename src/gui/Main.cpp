@@ -394,9 +394,14 @@ void TMainForm::Build_Client_Area()
   Rotate_Plus90_BitBtn->setObjectName(QStringLiteral("Rotate_Plus90_BitBtn"));
   Client->Place(Rotate_Plus90_BitBtn, QRect(322, 20, 23, 22), Anchor_Left | Anchor_Top);
   Rotate_Plus90_BitBtn->hide();
+  // The two buttons are only 23 wide: a point smaller, their captions keep a margin inside the frame.
+  QFont Caption_Font = Rotate_Minus90_BitBtn->font();
+  Caption_Font.setPointSizeF(Caption_Font.pointSizeF() - 1);
   for (QWidget* Control : {static_cast<QWidget*>(Zone_Size_SpinEdit), static_cast<QWidget*>(Rotate_Minus90_BitBtn),
                            static_cast<QWidget*>(Rotate_Plus90_BitBtn)})
     Control->raise();
+  Rotate_Minus90_BitBtn->setFont(Caption_Font);
+  Rotate_Plus90_BitBtn->setFont(Caption_Font);
   connect(Rotate_Minus90_BitBtn, &QPushButton::clicked, this,
           [this] { Run_Command(&TMainForm::Rotate_Minus90_BitBtnClick); });
   connect(Rotate_Plus90_BitBtn, &QPushButton::clicked, this,

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
@@ -25,24 +24,30 @@ QMessageBox::Icon Box_Icon(TUser_Box_Icon Icon)
   return QMessageBox::NoIcon;
 }
 
-// Runs a modal message box centred on the screen (not on its parent) and returns the button pressed.
+// A message box that stands in the middle of the screen, not over its parent. It is placed once its
+// final size is known, which is just before it appears.
+class TCentred_Message_Box final : public QMessageBox
+{
+public:
+  using QMessageBox::QMessageBox;
+
+protected:
+  void showEvent(QShowEvent* Event) override
+  {
+    QMessageBox::showEvent(Event);
+    const QScreen* Shown_On = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (Shown_On)
+      move(Shown_On->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+  }
+};
+
 QMessageBox::StandardButton Run_Box(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption,
                                     const QString& Text, QMessageBox::StandardButtons Buttons,
                                     QMessageBox::StandardButton Default_Button)
 {
-  QMessageBox Box(Box_Icon(Icon), Caption, Text, Buttons, Parent);
+  TCentred_Message_Box Box(Box_Icon(Icon), Caption, Text, Buttons, Parent);
   Box.setDefaultButton(Default_Button);
   Box.setWindowModality(Qt::ApplicationModal);
-  if (Box.layout())
-    Box.layout()->activate();
-  Box.adjustSize();
-  const QScreen* Screen = Parent ? Parent->screen() : QGuiApplication::primaryScreen();
-  if (Screen)
-  {
-    // A dialog moved before it is shown keeps that place instead of centring on its parent.
-    const QRect Area = Screen->availableGeometry();
-    Box.move(Area.center() - QPoint(Box.width() / 2, Box.height() / 2));
-  }
   return static_cast<QMessageBox::StandardButton>(Box.exec());
 }
 

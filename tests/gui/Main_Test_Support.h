@@ -70,6 +70,8 @@ public:
   [[nodiscard]] const TTMF_Challenge_Block_Address_List* Block_List() const { return Window.Block_List.get(); }
   [[nodiscard]] std::int32_t Size_Delta() const { return Window.Size_Delta; }
   [[nodiscard]] std::int32_t Selected_Block() const { return Window.Selected_Block; }
+  // The rebuild of the block list that every block command ends with (for benchmarks).
+  void Rebuild() const { Window.List_Block_BitBtnClick(); }
 
 private:
   TMainForm& Window;

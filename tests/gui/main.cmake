@@ -1,5 +1,6 @@
 # The main window's tests: the real window, offscreen, driven through scripted dialogs. One program per area.
 add_library(korvane_main_window_test_support STATIC Main_Test_Support.cpp)
+target_include_directories(korvane_main_window_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(korvane_main_window_test_support
   PUBLIC korvane_gui korvane_test_support Qt6::Test PRIVATE korvane_warnings)
 

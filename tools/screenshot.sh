@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Takes a picture of the editor's window under a virtual X display (Xvfb), with no person and no desktop.
+#
+#   tools/screenshot.sh [options] [OUTPUT.png]        (default OUTPUT: korvane.png)
+#
+#   --build DIR     build folder holding bin/korvane (default: build/release, built by scripts/build)
+#   --open FILE     open this challenge first (it must be one the editor reads: a literal-run body)
+#   --map FILE      a map as the game saved it: expanded with bin/korvane-gbx into a temporary copy, then opened
+#   --select LINE   then select this line of the block list as a person would (line 1 is block 0)
+#   --menu          then open the Challenge menu
+#   --about         then open the about box
+#   --wait SECONDS  how long to let the window settle before the picture (default 1.5)
+#
+# The requests reach the editor through environment variables that only its program entry reads
+# (KORVANE_SCREENSHOT_OPEN, KORVANE_SCREENSHOT_SELECT, KORVANE_SCREENSHOT_MENU, KORVANE_SCREENSHOT_ABOUT).
+# The picture is the virtual screen cropped to the windows on it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build/release
+output=korvane.png
+open_file=""
+map_file=""
+wait_seconds=1.5
+declare -a requests=()
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --open) open_file=$2; shift 2 ;;
+    --map) map_file=$2; shift 2 ;;
+    --select) requests+=("KORVANE_SCREENSHOT_SELECT=$2"); shift 2 ;;
+    --menu) requests+=("KORVANE_SCREENSHOT_MENU=1"); shift ;;
+    --about) requests+=("KORVANE_SCREENSHOT_ABOUT=1"); shift ;;
+    --wait) wait_seconds=$2; shift 2 ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "screenshot.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+    *) output=$1; shift ;;
+  esac
+done
+
+editor=$build/bin/korvane
+if [ ! -x "$editor" ]; then
+  echo "screenshot.sh: no editor at $editor; build it first (scripts/build) or give --build DIR" >&2
+  exit 1
+fi
+for tool in xvfb-run xwininfo import convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "screenshot.sh: $tool is missing; scripts/install-deps installs it" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if [ -n "$map_file" ]; then
+  expander=$build/bin/korvane-gbx
+  [ -x "$expander" ] || { echo "screenshot.sh: --map needs $expander" >&2; exit 1; }
+  open_file=$work/$(basename "$map_file")
+  "$expander" expand -o "$open_file" "$map_file" >/dev/null
+fi
+if [ -n "$open_file" ]; then
+  requests+=("KORVANE_SCREENSHOT_OPEN=$(realpath "$open_file")")
+fi
+
+# Runs inside the virtual display: start the editor, wait for its window, let it settle, take the picture.
+cat >"$work/inside.sh" <<'INSIDE'
+#!/usr/bin/env bash
+set -euo pipefail
+editor=$1 picture=$2 wait_seconds=$3
+shift 3
+env HOME="$PICTURE_HOME" QT_QPA_PLATFORM=xcb "$@" "$editor" &
+editor_pid=$!
+for _ in $(seq 1 100); do
+  if xwininfo -root -tree 2>/dev/null | grep -q 'TMNF/TMUF Korvane Light'; then break; fi
+  sleep 0.1
+done
+sleep "$wait_seconds"
+import -window root "$picture"
+kill "$editor_pid" 2>/dev/null || true
+wait "$editor_pid" 2>/dev/null || true
+INSIDE
+chmod +x "$work/inside.sh"
+
+mkdir -p "$work/home"
+PICTURE_HOME=$work/home xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
+  "$work/inside.sh" "$editor" "$work/root.png" "$wait_seconds" env "${requests[@]}"
+# The screen's background is black: crop it away, leaving the windows.
+convert "$work/root.png" -trim +repage "$output"
+echo "$output"

@@ -40,31 +40,22 @@ std::string Lzo_Reason(int Code, std::uint32_t Uncompressed_Size)
 }
 }
 
-TLzo_Expand_Result Lzo_Expand_File(const std::vector<std::uint8_t>& Plain_File, TFlexible_Byte_Array& Expanded,
+TLzo_Expand_Result Lzo_Expand_File(const TFlexible_Byte_Array& Plain_File, TFlexible_Byte_Array& Expanded,
                                    std::uint8_t Xor_Key)
 {
   Expanded.Clear();
   if (lzo_init() != LZO_E_OK)
     return Refused("liblzo2 could not start");
-  if (Plain_File.size() > std::numeric_limits<std::uint32_t>::max())
-    return Refused("the file is larger than 4 GiB");
 
-  // Only the header is needed to locate the body; the core reads it from a plain image (key 0).
-  const std::size_t Header_Probe = std::min<std::size_t>(Plain_File.size(), 64 * 1024);
-  TFlexible_Byte_Array Header(std::vector<std::uint8_t>(Plain_File.begin(), Plain_File.begin() + Header_Probe));
-  TGbx_Compression_Info Info = Gbx_Get_Compression_Info(Header, 0);
-  if (Info.Data_Offset == 0 && Plain_File.size() > Header_Probe)
-  {
-    // User data beyond the probe: read the header from the whole file.
-    Header = TFlexible_Byte_Array(Plain_File);
-    Info = Gbx_Get_Compression_Info(Header, 0);
-  }
+  // The core reads the header from a plain image with the scramble byte 0.
+  const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(Plain_File, 0);
   if (Info.Data_Offset == 0)
     return Refused("not a GBX file of the handled layout");
 
   const std::uint64_t Data_Offset = Info.Data_Offset;
-  const std::uint64_t Body_Length = Plain_File.size() - std::min<std::uint64_t>(Data_Offset, Plain_File.size());
-  if (Data_Offset > Plain_File.size() || Body_Length != Info.Compressed_Size)
+  const std::uint64_t File_Length = Plain_File.Length();
+  const std::uint64_t Body_Length = File_Length - std::min(Data_Offset, File_Length);
+  if (Data_Offset > File_Length || Body_Length != Info.Compressed_Size)
     return Refused("the compressed-size field (" + std::to_string(Info.Compressed_Size) +
                    ") does not match the " + std::to_string(Body_Length) + " body bytes the file holds");
   const std::uint64_t Uncompressed_Size = Info.Uncompressed_Size;
@@ -78,9 +69,9 @@ TLzo_Expand_Result Lzo_Expand_File(const std::vector<std::uint8_t>& Plain_File, 
   TFlexible_Byte_Array Image;
   Image.Set_Length(static_cast<std::uint32_t>(Expanded_Length));
   std::uint8_t* Out = Image.Data();
-  std::memcpy(Out, Plain_File.data(), Data_Offset);
+  std::memcpy(Out, Plain_File.Data(), Data_Offset);
   lzo_uint Out_Length = static_cast<lzo_uint>(Uncompressed_Size);
-  const int Code = lzo1x_decompress_safe(Plain_File.data() + Data_Offset, static_cast<lzo_uint>(Body_Length),
+  const int Code = lzo1x_decompress_safe(Plain_File.Data() + Data_Offset, static_cast<lzo_uint>(Body_Length),
                                          Out + Data_Offset, &Out_Length, nullptr);
   if (Code != LZO_E_OK)
     return Refused(Lzo_Reason(Code, Info.Uncompressed_Size));

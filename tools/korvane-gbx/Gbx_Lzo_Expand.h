@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // Expansion of a body that the game packed with real LZO1X compression, which the editor's own
 // unpacker refuses, into the editor's expanded image.
@@ -16,10 +15,10 @@ public:
   std::string Reason; // why the body was refused, empty when Ok
 };
 
-// From the plain bytes of a GBX file of the handled layout, decompresses the body with liblzo2,
+// From the plain (unscrambled) bytes of a GBX file of the handled layout, decompresses the body with liblzo2,
 // bounded by the header's uncompressed size U, into Expanded: the header with its compressed-size
 // field set to U + 3, the U plain bytes and 11 00 00, all scrambled with Xor_Key, which
 // Gbx_Save_File packs as one literal run. Refused (Expanded empty) unless the body ends at the
 // file's end and decompresses to exactly U bytes, consuming all of it.
-[[nodiscard]] TLzo_Expand_Result Lzo_Expand_File(const std::vector<std::uint8_t>& Plain_File,
+[[nodiscard]] TLzo_Expand_Result Lzo_Expand_File(const TFlexible_Byte_Array& Plain_File,
                                                  TFlexible_Byte_Array& Expanded, std::uint8_t Xor_Key);

@@ -67,7 +67,9 @@ TTool_Loaded_File Tool_Load_File(const std::string& Path, std::uint8_t Xor_Key)
     return Loaded;
   Loaded.File_Length = static_cast<std::uint32_t>(Plain.size());
 
-  TFlexible_Byte_Array File_Image(Plain);
+  // The file's bytes are scrambled in place for the core and unscrambled again for liblzo2, so a
+  // big map is held only once besides its expanded image.
+  TFlexible_Byte_Array File_Image(std::move(Plain));
   Xor_Bytes(File_Image, Xor_Key);
   Loaded.File_Type = Gbx_Get_File_Type(File_Image, Xor_Key);
   Loaded.Info = Gbx_Get_Compression_Info(File_Image, Xor_Key);
@@ -77,13 +79,14 @@ TTool_Loaded_File Tool_Load_File(const std::string& Path, std::uint8_t Xor_Key)
     Loaded.Ok = true;
     return Loaded;
   }
+  Xor_Bytes(File_Image, Xor_Key);
   if (Loaded.Code == Gbx_Code::Unpack_Not_Gbx)
   {
     Loaded.Error = Load_Error(Loaded.Code) + ": not a GBX file of the handled layout";
     return Loaded;
   }
   // The editor's literal-run reader refused the body: the game's own files hold real LZO1X.
-  const TLzo_Expand_Result Expanded = Lzo_Expand_File(Plain, Loaded.Image, Xor_Key);
+  const TLzo_Expand_Result Expanded = Lzo_Expand_File(File_Image, Loaded.Image, Xor_Key);
   if (!Expanded.Ok)
   {
     Loaded.Error = Load_Error(Loaded.Code) + "; read as LZO1X, " + Expanded.Reason;

@@ -1,0 +1,142 @@
+#include "Gbx_Lzo_Expand.h"
+#include "Tool_Files.h"
+
+#include "gbx/Gbx_Memory_Tools.h"
+
+#include "Lzo_Test_Helpers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <lzo/lzo1x.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// korvane-gbx expand of a game map with a 20 MiB body against the least such a command must do:
+// liblzo2's own decompression of the same body, then writing the plain body to a file flushed to
+// disk, as every save of the editor's core flushes it.
+
+namespace
+{
+constexpr std::uint32_t Body_Size = 20u << 20;
+constexpr std::uint8_t Xor_Key = 0x6B;
+
+std::string Temporary(const std::string& Name)
+{
+  return (std::filesystem::temp_directory_path() / ("korvane-tool-bench-" + std::to_string(::getpid()) + Name))
+      .string();
+}
+
+// A body shaped like a big map's: runs of block records that repeat with small changes, and
+// stretches of noise that do not compress.
+const std::vector<std::uint8_t>& Body()
+{
+  static const std::vector<std::uint8_t> Bytes = [] {
+    std::vector<std::uint8_t> Made;
+    Made.reserve(Body_Size);
+    std::mt19937 Generator(20);
+    const std::string Names[] = {"StadiumRoadMain", "StadiumCircuitBase", "StadiumPlatformCheckpoint"};
+    while (Made.size() < Body_Size)
+    {
+      if (Generator() % 8 == 0)
+        for (int Noise = 0; Noise < 64 && Made.size() < Body_Size; ++Noise)
+          Made.push_back(static_cast<std::uint8_t>(Generator()));
+      const std::string& Name = Names[Generator() % 3];
+      const std::uint8_t Record[] = {3, 0, 0, 0x40, static_cast<std::uint8_t>(Generator() % 4),
+                                     static_cast<std::uint8_t>(Generator() % 32), 1,
+                                     static_cast<std::uint8_t>(Generator() % 32), 0, 0, 0, 0};
+      for (const char Character : Name)
+        if (Made.size() < Body_Size)
+          Made.push_back(static_cast<std::uint8_t>(Character));
+      for (const std::uint8_t Byte : Record)
+        if (Made.size() < Body_Size)
+          Made.push_back(Byte);
+    }
+    return Made;
+  }();
+  return Bytes;
+}
+
+const std::string& Game_Map_Path()
+{
+  static const std::string Path = [] {
+    const std::string Name = Temporary(".Challenge.Gbx");
+    Write_File_Bytes(Name, Lzo_Compress_Body_File(Body()));
+    return Name;
+  }();
+  return Path;
+}
+
+void Write_Flushed(const std::string& Name, const std::uint8_t* Bytes, std::size_t Count)
+{
+  const int File = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (File < 0)
+    throw std::runtime_error("cannot create " + Name);
+  std::size_t Done = 0;
+  while (Done < Count)
+  {
+    const ssize_t Written = ::write(File, Bytes + Done, Count - Done);
+    if (Written <= 0)
+      throw std::runtime_error("cannot write " + Name);
+    Done += static_cast<std::size_t>(Written);
+  }
+  ::fsync(File);
+  ::close(File);
+}
+
+void Liblzo2_Decompress_And_Write(benchmark::State& State)
+{
+  const std::vector<std::uint8_t> Game_File = Read_File_Bytes(Game_Map_Path());
+  const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(TFlexible_Byte_Array(Game_File), 0);
+  const std::string Target = Temporary(".plain");
+  for (auto _ : State)
+  {
+    // A fresh output buffer each time, as any program expanding a file it has just read needs.
+    std::vector<std::uint8_t> Plain(Info.Uncompressed_Size);
+    lzo_uint Length = Plain.size();
+    if (lzo1x_decompress_safe(Game_File.data() + Info.Data_Offset, Info.Compressed_Size, Plain.data(), &Length,
+                              nullptr) != LZO_E_OK)
+      throw std::runtime_error("the benchmark's body does not decompress");
+    Write_Flushed(Target, Plain.data(), Length);
+  }
+  std::filesystem::remove(Target);
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * Body_Size);
+}
+
+// What korvane-gbx expand -o does: read the file, try the editor's reader, decompress, build the
+// expanded image and save it through the core.
+void Tool_Expand(benchmark::State& State)
+{
+  const std::string Target = Temporary(".Expanded.Challenge.Gbx");
+  for (auto _ : State)
+  {
+    const TTool_Loaded_File File = Tool_Load_File(Game_Map_Path(), Xor_Key);
+    if (!File.Ok || !File.Compressed)
+      throw std::runtime_error("the benchmark's map does not expand: " + File.Error);
+    if (!Tool_Save_File(Target, File.Image, false, Xor_Key).Ok)
+      throw std::runtime_error("cannot save " + Target);
+  }
+  std::filesystem::remove(Target);
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * Body_Size);
+}
+
+BENCHMARK(Liblzo2_Decompress_And_Write)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Tool_Expand)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+int main(int Argument_Count, char** Arguments)
+{
+  lzo_init();
+  benchmark::Initialize(&Argument_Count, Arguments);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove(Game_Map_Path());
+  return 0;
+}

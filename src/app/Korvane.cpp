@@ -100,7 +100,9 @@ int main(int Argument_Count, char** Arguments)
   MainForm->setAttribute(Qt::WA_DeleteOnClose, false);
   AboutBox = new TAboutBox;
   MainForm->show();
-  QTimer::singleShot(300, MainForm, [] { Run_Screenshot_Requests(MainForm); });
+  if (qEnvironmentVariableIsSet("KORVANE_SCREENSHOT_OPEN") || qEnvironmentVariableIsSet("KORVANE_SCREENSHOT_SELECT") ||
+      qEnvironmentVariableIsSet("KORVANE_SCREENSHOT_MENU") || qEnvironmentVariableIsSet("KORVANE_SCREENSHOT_ABOUT"))
+    QTimer::singleShot(300, MainForm, [] { Run_Screenshot_Requests(MainForm); });
 
   const int Result = QApplication::exec();
   delete AboutBox;

@@ -143,6 +143,18 @@ private:
   std::vector<TPlaced> Placed;
 };
 
+// The lines of the block list; a line too long for the list box shows whole as its tooltip.
+class TBlock_Lines_Model final : public QStringListModel
+{
+public:
+  using QStringListModel::QStringListModel;
+
+  QVariant data(const QModelIndex& Index, int Role) const override
+  {
+    return QStringListModel::data(Index, Role == Qt::ToolTipRole ? Qt::DisplayRole : Role);
+  }
+};
+
 QIcon Command_Icon(const QStyle* Style, const QString& Theme_Name, QStyle::StandardPixmap Fallback)
 {
   return QIcon::fromTheme(Theme_Name, Style->standardIcon(Fallback));
@@ -365,7 +377,7 @@ void TMainForm::Build_Client_Area()
   Main_PageControl->setCurrentWidget(Mapping_TabSheet);
   Client->Place(Main_PageControl, QRect(0, 24, Client_Width, Area_Height - 24), Anchor_All);
 
-  List_Block_Lines = new QStringListModel(this);
+  List_Block_Lines = new TBlock_Lines_Model(this);
   List_Block_ListBox = new QListView;
   List_Block_ListBox->setObjectName(QStringLiteral("List_Block_ListBox"));
   List_Block_ListBox->setAccessibleName(tr("Blocks"));
@@ -384,11 +396,11 @@ void TMainForm::Build_Client_Area()
 
   Zone_Size_SpinEdit = Make_Spin_Edit(QStringLiteral("Zone_Size_SpinEdit"), tr("Zone size"), 0, 150);
   Zone_Size_SpinEdit->Set_Value(44);
-  Zone_Size_SpinEdit->setStatusTip(tr("Size of the square zone the -90 rotation turns the map in"));
+  // It has no label; the tooltip says what the number is.
+  Zone_Size_SpinEdit->setToolTip(tr("Zone size of the -90 rotation"));
   Client->Place(Zone_Size_SpinEdit, QRect(237, 20, 50, 22), Anchor_Left | Anchor_Top);
   Rotate_Minus90_BitBtn = new QPushButton(QStringLiteral("-90"));
   Rotate_Minus90_BitBtn->setObjectName(QStringLiteral("Rotate_Minus90_BitBtn"));
-  Rotate_Minus90_BitBtn->setStatusTip(tr("Turn every block of the map a quarter turn"));
   Client->Place(Rotate_Minus90_BitBtn, QRect(293, 20, 23, 22), Anchor_Left | Anchor_Top);
   Rotate_Plus90_BitBtn = new QPushButton(QStringLiteral("+90"));
   Rotate_Plus90_BitBtn->setObjectName(QStringLiteral("Rotate_Plus90_BitBtn"));
@@ -433,7 +445,6 @@ void TMainForm::Build_Block_Panel(QWidget* Page)
   Block_Name_Unlock_SpeedButton->setObjectName(QStringLiteral("Block_Name_Unlock_SpeedButton"));
   Block_Name_Unlock_SpeedButton->setAccessibleName(tr("Unlock block name"));
   Block_Name_Unlock_SpeedButton->setToolTip(tr("Unlock the block name"));
-  Block_Name_Unlock_SpeedButton->setStatusTip(tr("Allow renaming this block type in every block that uses it"));
   Block_Name_Unlock_SpeedButton->Set_Pictures(QIcon(QStringLiteral(":/padlock_closed.png")),
                                               QIcon(QStringLiteral(":/padlock_open.png")),
                                               QIcon(QStringLiteral(":/padlock_disabled.png")));
@@ -479,7 +490,6 @@ void TMainForm::Build_Block_Panel(QWidget* Page)
 
   Block_Save_BitBtn = new QPushButton(tr("Save block modifications to memory"), Block_Panel);
   Block_Save_BitBtn->setObjectName(QStringLiteral("Block_Save_BitBtn"));
-  Block_Save_BitBtn->setStatusTip(tr("Write the block's name and bytes into the challenge in memory"));
   Block_Save_BitBtn->setGeometry(10, 160, 320, 20);
   connect(Block_Save_BitBtn, &QPushButton::clicked, this, [this] { Run_Command(&TMainForm::Block_Save_BitBtnClick); });
 
@@ -696,6 +706,8 @@ void TMainForm::List_Block_BitBtnClick()
     Shown.append(tr(SList_Incomplete));
     Main_StatusBar->showMessage(tr(SList_Incomplete));
   }
+  else if (Main_StatusBar->currentMessage() == tr(SList_Incomplete))
+    Main_StatusBar->clearMessage();
   Changing_List_From_Code = true;
   List_Block_Lines->setStringList(Shown);
   List_Block_ListBox->selectionModel()->clear();

@@ -79,6 +79,34 @@ private slots:
     QCOMPARE(Test.Window->centralWidget()->height() + Test.Child<QStatusBar>("Main_StatusBar")->height(), 603);
   }
 
+  void Controls_Follow_The_Window_Size()
+  {
+    TWindow_Under_Test Test;
+    auto* List = Test.Child<QWidget>("List_Block_ListBox");
+    auto* Panel = Test.Child<QWidget>("Block_Panel");
+    auto* Pages = Test.Child<QWidget>("Main_PageControl");
+    auto* Zone = Test.Child<QWidget>("Zone_Size_SpinEdit");
+    auto* Minus90 = Test.Child<QWidget>("Rotate_Minus90_BitBtn");
+    QCOMPARE(List->geometry().topLeft(), QPoint(3, 3));
+    QCOMPARE(Zone->geometry(), QRect(237, 20, 50, 22));
+    QCOMPARE(Minus90->geometry(), QRect(293, 20, 23, 22));
+    QCOMPARE(Pages->geometry().top(), 24);
+    const QRect List_Before = List->geometry();
+    const QRect Panel_Before = Panel->geometry();
+    const QRect Pages_Before = Pages->geometry();
+
+    Test.Window->resize(Test.Window->size() + QSize(100, 80));
+    QCOMPARE(List->geometry(), List_Before.adjusted(0, 0, 100, 80));
+    QCOMPARE(Panel->geometry(), Panel_Before.adjusted(0, 80, 100, 80));
+    QCOMPARE(Pages->geometry(), Pages_Before.adjusted(0, 0, 100, 80));
+    QCOMPARE(Zone->geometry(), QRect(237, 20, 50, 22));
+    QCOMPARE(Minus90->geometry(), QRect(293, 20, 23, 22));
+
+    Test.Window->resize(100, 100);
+    QCOMPARE(Test.Window->size(), Test.Window->minimumSize());
+    QCOMPARE(Test.Window->minimumSize(), QSize(353, 329));
+  }
+
   void Start_Folder_Of_The_First_Open_data()
   {
     QTest::addColumn<bool>("Game_Folder_Present");

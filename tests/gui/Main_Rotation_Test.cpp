@@ -1,6 +1,7 @@
 #include "Main_Test_Support.h"
 
 #include "Challenge_Fixture.h"
+#include "Lzo_Test_Helpers.h"
 #include "gui/Spin_Edit.h"
 
 #include <QPushButton>
@@ -96,6 +97,35 @@ private slots:
     // Nothing shows the +90 button; its command still turns back a -90 turn in the zone of 31.
     Test.Child<QPushButton>("Rotate_Plus90_BitBtn")->click();
     QCOMPARE(Test.Plain_Image(), Image);
+  }
+
+  void Real_Maps_Come_Back_After_Four_Turns()
+  {
+    int Turned = 0;
+    for (const std::string& Map : Real_Map_Paths())
+    {
+      const std::vector<std::uint8_t> Literal = Rewrite_As_Literal_Run(Read_File_Bytes(Map));
+      Write_File_Bytes(Path.toStdString(), Literal);
+      TWindow_Under_Test Test;
+      Test.Open(Path);
+      QVERIFY2(Test.Dialogs->Shown.size() == 1, Map.c_str());
+      const TTMF_Challenge_Block_Address_List* List = Test.Probe->Block_List();
+      QVERIFY2(List && !List->Walk_Cut_Short && List->Block_Count() > 0, Map.c_str());
+      bool Directions_In_Range = true;
+      for (std::uint32_t Block = 0; Block < List->Block_Count(); ++Block)
+        Directions_In_Range &= TMF_Read_Block_Bytes(Test.Probe->Challenge_Data(), *List, Block,
+                                                    Test.Probe->Xor_Key())[TMF_Block_Byte::Direction] <= 3;
+      if (!Directions_In_Range)
+        continue;
+      const std::vector<std::uint8_t> Image = Test.Plain_Image();
+      const QStringList Lines = Test.List_Lines();
+      for (int Turn = 0; Turn < 4; ++Turn)
+        Test.Child<QPushButton>("Rotate_Minus90_BitBtn")->click();
+      QVERIFY2(Test.Plain_Image() == Image, Map.c_str());
+      QCOMPARE(Test.List_Lines(), Lines);
+      ++Turned;
+    }
+    QVERIFY(Turned > 0);
   }
 
   void Rotation_Leaves_The_Inspector_As_It_Was()

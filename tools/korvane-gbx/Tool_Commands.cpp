@@ -74,7 +74,12 @@ public:
       return Usage_Error(Parser.errorText().toStdString());
     if (Parser.isSet(Help_Option))
     {
-      std::cout << Parser.helpText().toStdString();
+      // The parser names the program by its path; the usage line names the command as typed.
+      std::string Help = Parser.helpText().toStdString();
+      const std::size_t Options = Help.find(" [options]");
+      if (Help.rfind("Usage: ", 0) == 0 && Options != std::string::npos)
+        Help.replace(7, Options - 7, "korvane-gbx " + Command);
+      std::cout << Help;
       return Tool_Exit::Ok;
     }
     return std::nullopt;
@@ -250,7 +255,9 @@ int Tool_Info(const QStringList& Arguments, std::uint8_t Xor_Key)
 int Tool_Blocks(const QStringList& Arguments, std::uint8_t Xor_Key)
 {
   TCommand_Line Line("blocks", "Prints the block list exactly as the editor shows it: the count line, then one "
-                               "line per block with its offset in the file as the editor saves it.");
+                               "line per block with its offset in the file as the editor saves it. A compressed "
+                               "map is expanded in memory first, so its offsets are those of the file that "
+                               "korvane-gbx expand writes.");
   const QCommandLineOption Json_Option("json", "One JSON object per block instead of the editor's lines.");
   Line.Parser.addOption(Json_Option);
   Line.Parser.addPositionalArgument("FILE", "The challenge file.");

@@ -328,6 +328,28 @@ INSTANTIATE_TEST_SUITE_P(Damages, Corrupted_Map,
                                            TCorruption{"Middle_Cut_Out", Middle_Cut_Out}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// Several maps go into a folder under their own names; a map already plain is copied unchanged,
+// and a map already there is backed up before it is replaced.
+TEST_F(Tool, Expands_Several_Maps_Into_A_Folder)
+{
+  const std::vector<std::string> Maps = Real_Map_Paths();
+  ASSERT_GE(Maps.size(), 2u);
+  const std::string Plain = Path("Plain.Challenge.Gbx");
+  Write_File_Bytes(Plain, Rewrite_As_Literal_Run(Read_File_Bytes(Maps[0])));
+  const std::string Out = Path("Out");
+  std::filesystem::create_directories(Out);
+  Write_File_Bytes(Out + "/" + Base_Name(Maps[1]), {0x42});
+
+  const TRun Result = Run_Tool({QStringLiteral("expand"), Q(Maps[0]), Q(Maps[1]), Q(Plain), QStringLiteral("-o"), Q(Out)});
+  ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
+  EXPECT_EQ(Lines_Of(Result.Out).size(), 3u) << Result.Out;
+  EXPECT_EQ(Read_File_Bytes(Out + "/" + Base_Name(Maps[0])), Rewrite_As_Literal_Run(Read_File_Bytes(Maps[0])));
+  EXPECT_EQ(Read_File_Bytes(Out + "/" + Base_Name(Maps[1])), Rewrite_As_Literal_Run(Read_File_Bytes(Maps[1])));
+  EXPECT_EQ(Read_File_Bytes(Out + "/" + Base_Name(Maps[1]) + ".bak1"), Bytes{0x42});
+  EXPECT_EQ(Read_File_Bytes(Out + "/Plain.Challenge.Gbx"), Read_File_Bytes(Plain));
+  EXPECT_EQ(QDir(Q(Out)).entryList(QDir::Files).size(), 4);
+}
+
 TEST_F(Tool, A_Missing_File_Gives_The_Cores_Code)
 {
   const TRun Result = Run_Tool({QStringLiteral("info"), Q(Path("Track.Challenge.Gbx"))});

@@ -17,11 +17,16 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 // korvane-gbx expand of a game map with a 20 MiB body against the least such a command must do:
 // liblzo2's own decompression of the same body, then writing the plain body to a file flushed to
 // disk, as every save of the editor's core flushes it.
+//
+// Each pair runs twice. First with the allocator as it comes, which hands each big buffer back to
+// the system when it is freed, so every run pays for fresh pages as a new korvane-gbx process
+// does; then with the freed memory kept (Warm_Heap), which leaves only the work itself.
 
 namespace
 {
@@ -91,8 +96,18 @@ void Write_Flushed(const std::string& Name, const std::uint8_t* Bytes, std::size
   ::close(File);
 }
 
-void Liblzo2_Decompress_And_Write(benchmark::State& State)
+void Keep_Freed_Memory(bool Warm_Heap)
 {
+  if (Warm_Heap)
+  {
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_MMAP_THRESHOLD, 512 << 20);
+  }
+}
+
+void Liblzo2_Decompress_And_Write(benchmark::State& State, bool Warm_Heap)
+{
+  Keep_Freed_Memory(Warm_Heap);
   const std::vector<std::uint8_t> Game_File = Read_File_Bytes(Game_Map_Path());
   const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(TFlexible_Byte_Array(Game_File), 0);
   const std::string Target = Temporary(".plain");
@@ -112,8 +127,9 @@ void Liblzo2_Decompress_And_Write(benchmark::State& State)
 
 // What korvane-gbx expand -o does: read the file, try the editor's reader, decompress, build the
 // expanded image and save it through the core.
-void Tool_Expand(benchmark::State& State)
+void Tool_Expand(benchmark::State& State, bool Warm_Heap)
 {
+  Keep_Freed_Memory(Warm_Heap);
   const std::string Target = Temporary(".Expanded.Challenge.Gbx");
   for (auto _ : State)
   {
@@ -127,8 +143,11 @@ void Tool_Expand(benchmark::State& State)
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * Body_Size);
 }
 
-BENCHMARK(Liblzo2_Decompress_And_Write)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Tool_Expand)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Registered in this order on purpose: once the heap keeps freed memory it keeps it for good.
+BENCHMARK_CAPTURE(Liblzo2_Decompress_And_Write, Fresh_Pages, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Tool_Expand, Fresh_Pages, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Liblzo2_Decompress_And_Write, Warm_Heap, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Tool_Expand, Warm_Heap, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 int main(int Argument_Count, char** Arguments)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,7 +159,7 @@ TEST_P(Rename, Saved_And_Reloaded_Still_Walks)
 
   const std::filesystem::path Folder = std::filesystem::path(::testing::TempDir()) / "korvane_rename";
   std::filesystem::create_directories(Folder);
-  const std::string File_Name = (Folder / ("Renamed" + std::to_string(New_Name.size()) + ".Challenge.Gbx")).string();
+  const std::string File_Name = (Folder / ("Renamed" + std::to_string(std::hash<std::string>{}(New_Name)) + ".Challenge.Gbx")).string();
   ASSERT_EQ(Gbx_Save_File(File_Name, Image, 0, Key), Gbx_Code::Ok);
   TFlexible_Byte_Array Reloaded;
   ASSERT_EQ(Gbx_Load_File(File_Name, Reloaded, Key), Gbx_Code::Ok);
@@ -281,7 +283,7 @@ TEST_F(Point_At, Changes_Nothing_Without_A_Match_Or_For_A_Record_That_Holds_Its_
   EXPECT_EQ(Image, Before);
 }
 
-class Rotation_Case
+class TRotation_Case
 {
 public:
   bool Minus90 = true;
@@ -290,13 +292,13 @@ public:
   TTMF_Block_Bytes After{};
 };
 
-class Rotation : public ::testing::TestWithParam<Rotation_Case>
+class Rotation : public ::testing::TestWithParam<TRotation_Case>
 {
 };
 
 TEST_P(Rotation, Turns_Direction_X_And_Y_In_8_Bits_And_Keeps_Z_And_Variations)
 {
-  const Rotation_Case Case = GetParam();
+  const TRotation_Case Case = GetParam();
   TChallenge_Fixture Fixture;
   Fixture.Add_Block("RoadMain", Case.Before).With_Author().Add_Block("RoadMain", Case.Before);
   TFlexible_Byte_Array Image = Fixture.Expanded_Image(Key);
@@ -312,13 +314,13 @@ TEST_P(Rotation, Turns_Direction_X_And_Y_In_8_Bits_And_Keeps_Z_And_Variations)
 
 INSTANTIATE_TEST_SUITE_P(
     Worked_Cases, Rotation,
-    ::testing::Values(Rotation_Case{true, 44, {0, 10, 7, 20, 1, 2, 3, 4}, {3, 20, 7, 34, 1, 2, 3, 4}},
-                      Rotation_Case{true, 44, {2, 50, 0, 5}, {1, 5, 0, 250}},
-                      Rotation_Case{true, 44, {7, 0, 0, 0}, {6, 0, 0, 44}},
-                      Rotation_Case{true, 0, {1, 1, 9, 255}, {0, 255, 9, 255}},
-                      Rotation_Case{false, 0, {255, 40, 1, 2}, {0, 29, 1, 40}},
-                      Rotation_Case{false, 0, {3, 0, 1, 0}, {0, 31, 1, 0}},
-                      Rotation_Case{false, 0, {0, 200, 1, 100}, {1, 187, 1, 200}}));
+    ::testing::Values(TRotation_Case{true, 44, {0, 10, 7, 20, 1, 2, 3, 4}, {3, 20, 7, 34, 1, 2, 3, 4}},
+                      TRotation_Case{true, 44, {2, 50, 0, 5}, {1, 5, 0, 250}},
+                      TRotation_Case{true, 44, {7, 0, 0, 0}, {6, 0, 0, 44}},
+                      TRotation_Case{true, 0, {1, 1, 9, 255}, {0, 255, 9, 255}},
+                      TRotation_Case{false, 0, {255, 40, 1, 2}, {0, 29, 1, 40}},
+                      TRotation_Case{false, 0, {3, 0, 1, 0}, {0, 31, 1, 0}},
+                      TRotation_Case{false, 0, {0, 200, 1, 100}, {1, 187, 1, 200}}));
 
 class Rotation_Round_Trip : public ::testing::TestWithParam<std::uint8_t>
 {

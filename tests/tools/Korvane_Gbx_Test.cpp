@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -144,7 +145,18 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<const char*>{"set-block", "FILE", "0", "--direction", "4"},
                       std::vector<const char*>{"set-block", "FILE", "0", "--v4", "256"},
                       std::vector<const char*>{"set-block", "FILE", "0", "--name", "R\xC5\x91"},
-                      std::vector<const char*>{"names"}));
+                      std::vector<const char*>{"names"}),
+    [](const auto& Info) {
+      // The case's name spells its command line, with every character that cannot stand in a name as "_".
+      std::string Name = std::to_string(Info.index);
+      for (const char* Argument : Info.param)
+      {
+        Name += '_';
+        for (const char* Character = Argument; *Character != 0; ++Character)
+          Name += std::isalnum(static_cast<unsigned char>(*Character)) ? *Character : '_';
+      }
+      return Name;
+    });
 
 TEST(Help, Is_Offered_By_Every_Command)
 {
@@ -258,6 +270,11 @@ public:
   const char* Name;
   Bytes (*Damage)(Bytes);
 };
+
+void PrintTo(const TCorruption& Corruption, std::ostream* Out)
+{
+  *Out << Corruption.Name;
+}
 
 class Corrupted_Map : public ::testing::TestWithParam<TCorruption>
 {

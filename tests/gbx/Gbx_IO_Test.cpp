@@ -242,14 +242,52 @@ TEST_F(Gbx_File, Saving_Through_A_Link_Replaces_The_File_It_Names)
   EXPECT_EQ(Read_File_Bytes(Real), Worked_Example);
 }
 
+// Whether saving over Target throws our input/output error. The superuser may write any file, so
+// then the save runs in a child that gives its rights up for those of the unprivileged "nobody",
+// in a folder that everyone may write.
+bool Save_Throws_In_Out_Error_As_Ordinary_User(const std::string& Folder, const std::string& Target,
+                                               const TFlexible_Byte_Array& Image)
+{
+  if (::geteuid() != 0)
+  {
+    try
+    {
+      (void)Gbx_Save_File(Target, Image, 0, 0);
+    }
+    catch (const EIn_Out_Error&)
+    {
+      return true;
+    }
+    return false;
+  }
+  if (::chmod(Folder.c_str(), 0777) != 0)
+    return false;
+  const pid_t Child = ::fork();
+  if (Child == 0)
+  {
+    constexpr uid_t Nobody = 65534;
+    if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+      ::_exit(3);
+    try
+    {
+      (void)Gbx_Save_File(Target, Image, 0, 0);
+    }
+    catch (const EIn_Out_Error&)
+    {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  }
+  int Status = 0;
+  return Child > 0 && ::waitpid(Child, &Status, 0) == Child && WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+}
+
 TEST_F(Gbx_File, A_Read_Only_Target_Is_Not_Replaced)
 {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "the superuser may write any file";
   const std::string Target = Path("Map.Challenge.Gbx");
   Write_File_Bytes(Target, Bytes(5, 0));
   ASSERT_EQ(::chmod(Target.c_str(), 0444), 0);
-  EXPECT_THROW((void)Gbx_Save_File(Target, Expanded(Worked_Example, 0), 0, 0), EIn_Out_Error);
+  EXPECT_TRUE(Save_Throws_In_Out_Error_As_Ordinary_User(Folder.string(), Target, Expanded(Worked_Example, 0)));
   EXPECT_EQ(Read_File_Bytes(Target), Bytes(5, 0));
   EXPECT_EQ(Names_In_Folder(), (std::vector<std::string>{"Map.Challenge.Gbx"}));
 }

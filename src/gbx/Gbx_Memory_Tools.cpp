@@ -238,3 +238,10 @@ std::uint32_t Gbx_Pack(const TFlexible_Byte_Array& Source, TFlexible_Byte_Array&
     return Gbx_Code::Ok;
   return Gbx_Code::Pack_Self_Test_Failed;
 }
+
+std::int32_t Gbx_Packed_Size_Delta(const TFlexible_Byte_Array& Expanded, std::uint8_t Xor_Key)
+{
+  TFlexible_Byte_Array Packed;
+  static_cast<void>(Gbx_Pack(Expanded, Packed, 0, Xor_Key));
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(Packed.Length()) - Expanded.Length());
+}

@@ -49,3 +49,8 @@ inline constexpr std::uint8_t Unknown = 39;
 // whatever was written, whatever the code.
 [[nodiscard]] std::uint32_t Gbx_Pack(const TFlexible_Byte_Array& Source, TFlexible_Byte_Array& Destination,
                                      std::uint32_t Packing_Mode, std::uint8_t Xor_Key);
+
+// The length of the expanded image once packed (mode 0) minus its own length: what turns an offset
+// in the image into the offset in the file as it will be saved. Packing's result code is not
+// consulted; a failed packing gives whatever it left.
+[[nodiscard]] std::int32_t Gbx_Packed_Size_Delta(const TFlexible_Byte_Array& Expanded, std::uint8_t Xor_Key);

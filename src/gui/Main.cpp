@@ -613,10 +613,8 @@ void TMainForm::ChallengeReload_ActionExecute()
 void TMainForm::Take_Loaded_Image(TFlexible_Byte_Array&& Image)
 {
   Challenge_Data = std::move(Image);
-  TFlexible_Byte_Array Packed;
   // Only the packed length matters here; a packing failure shows when the challenge is saved.
-  static_cast<void>(Gbx_Pack(Challenge_Data, Packed, 0, Xor_Key));
-  Size_Delta = static_cast<std::int32_t>(Packed.Length() - Challenge_Data.Length());
+  Size_Delta = Gbx_Packed_Size_Delta(Challenge_Data, Xor_Key);
   if (ChallengeRead_Item->isChecked())
   {
     List_Block_BitBtnClick();

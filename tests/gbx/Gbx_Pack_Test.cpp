@@ -48,6 +48,9 @@ TEST_P(Pack_Worked_Numbers, Writes_One_Literal_Run_In_Front_Of_The_Body)
   EXPECT_EQ(Plain_Bytes(Packed, Key), Join({Gbx_Header_Bytes(Numbers.Body_Size, Numbers.Compressed_Size_Field),
                                             Numbers.Instruction, Body, End_Of_Stream}));
   EXPECT_EQ(Packed.Length(), Numbers.Packed_Length);
+  // The offset correction of the block list is the run instruction's length.
+  EXPECT_EQ(Gbx_Packed_Size_Delta(Stored_Image(Expanded_Plain(Body), Key), Key),
+            static_cast<std::int32_t>(Numbers.Instruction.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

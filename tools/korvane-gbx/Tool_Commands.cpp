@@ -6,6 +6,7 @@
 #include "challenge/Gbx_Challenge_Edit.h"
 #include "challenge/Gbx_Challenge_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Name_Lists.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
@@ -272,7 +273,7 @@ int Tool_Blocks(const QStringList& Arguments, std::uint8_t Xor_Key)
     return Tool_Exit::Failure;
   const TFlexible_Byte_Array& Image = Walked->File.Image;
   const TTMF_Challenge_Block_Address_List& List = Walked->List;
-  const std::int32_t Size_Delta = Tool_Size_Delta(Image, Xor_Key);
+  const std::int32_t Size_Delta = Gbx_Packed_Size_Delta(Image, Xor_Key);
 
   if (!Line.Parser.isSet(Json_Option))
   {
@@ -630,7 +631,7 @@ int Tool_Names(const QStringList& Arguments, std::uint8_t Xor_Key)
   for (const auto& [Environment, Names] : Names_Per_Environment)
   {
     const std::string List_Path =
-        Path_Of(QDir(Output).filePath(QString::fromLatin1(Tool_Name_List_File_Name(Environment).c_str())));
+        Path_Of(QDir(Output).filePath(QString::fromLatin1(TMF_Name_List_File_Name(Environment).c_str())));
     TName_Set Merged;
     if (Gbx_File_Exists(List_Path))
     {

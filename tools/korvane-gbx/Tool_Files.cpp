@@ -149,10 +149,3 @@ TTool_Saved_File Tool_Save_File(const std::string& Path, const TFlexible_Byte_Ar
   Saved.Ok = true;
   return Saved;
 }
-
-std::int32_t Tool_Size_Delta(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
-{
-  TFlexible_Byte_Array Packed;
-  (void)Gbx_Pack(Image, Packed, 0, Xor_Key);
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(Packed.Length()) - Image.Length());
-}

@@ -47,6 +47,3 @@ public:
 // are taken or the copy fails: the tool never overwrites a map it could not back up first.
 [[nodiscard]] TTool_Saved_File Tool_Save_File(const std::string& Path, const TFlexible_Byte_Array& Image,
                                               bool Make_Backup, std::uint8_t Xor_Key);
-
-// The editor's Size_Delta for an expanded image: its packed length minus its own length.
-[[nodiscard]] std::int32_t Tool_Size_Delta(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key);

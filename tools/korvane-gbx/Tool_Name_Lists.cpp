@@ -1,8 +1,12 @@
 #include "Tool_Name_Lists.h"
 
+#include "challenge/TMF_Block_Name_Lists.h"
+
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
+
+#include <utility>
 
 namespace
 {
@@ -15,13 +19,10 @@ bool Is_Control(char Character)
 
 bool Tool_Environment_Is_Safe(const std::string& Environment)
 {
-  if (Environment.empty() || Environment.find("..") != std::string::npos || Environment == ".")
-    return false;
-  // ':' too: on Windows it names a drive or a stream, and the lists travel with the editor.
-  for (const char Character : Environment)
-    if (Character == '/' || Character == '\\' || Character == ':' || Is_Control(Character))
-      return false;
-  return true;
+  // Stricter than the editor's reading rule, for files the tool writes: no ':' either, since on
+  // Windows it names a drive or a stream and the lists travel with the editor, and no lone ".".
+  return TMF_Environment_Is_Usable(Environment) && Environment != "." &&
+         Environment.find(':') == std::string::npos;
 }
 
 bool Tool_Name_Is_Listable(const std::string& Name)
@@ -34,23 +35,11 @@ bool Tool_Name_Is_Listable(const std::string& Name)
   return true;
 }
 
-std::string Tool_Name_List_File_Name(const std::string& Environment)
-{
-  return "Blocks-" + Environment + ".Lst";
-}
-
 void Tool_Add_Name_Lines(const std::string& Text, TName_Set& Names)
 {
-  std::size_t Start = 0;
-  while (Start < Text.size())
-  {
-    std::size_t End = Text.find_first_of("\r\n", Start);
-    if (End == std::string::npos)
-      End = Text.size();
-    if (End > Start)
-      Names.insert(Text.substr(Start, End - Start));
-    Start = End + 1;
-  }
+  for (std::string& Line : TMF_Split_Name_Lines(Text))
+    if (!Line.empty())
+      Names.insert(std::move(Line));
 }
 
 bool Tool_Write_Name_List(const std::string& Path, const TName_Set& Names, std::string& Error)

@@ -3,19 +3,16 @@
 #include <set>
 #include <string>
 
-// The editor's block name list files, "Blocks-" + environment + ".Lst": one name a line, read
-// with CR LF, LF or CR line ends and written sorted byte for byte with LF ends.
+// Writing the editor's block name list files (TMF_Block_Name_Lists): sorted byte for byte, LF ends.
 
 using TName_Set = std::set<std::string>;
 
-// Whether an environment name read from a map may be put into a file name: not empty, not "."
-// or "..", and free of '/', '\\', ':', NUL, control characters and "..".
+// Whether an environment name read from a map may be put into the name of a list the tool writes:
+// usable for the editor, and neither "." nor holding ':'.
 [[nodiscard]] bool Tool_Environment_Is_Safe(const std::string& Environment);
 
 // Whether a block name can stand on a line of its own: not empty, no control character.
 [[nodiscard]] bool Tool_Name_Is_Listable(const std::string& Name);
-
-[[nodiscard]] std::string Tool_Name_List_File_Name(const std::string& Environment);
 
 // Adds the names of the text (lines ending at CR LF, LF or CR; empty lines skipped) to Names.
 void Tool_Add_Name_Lines(const std::string& Text, TName_Set& Names);

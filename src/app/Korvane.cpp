@@ -2,6 +2,8 @@
 #include "gui/Main.h"
 #include "gui/User_Dialogs.h"
 
+#include "Korvane_Version.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
@@ -88,7 +90,7 @@ int main(int Argument_Count, char** Arguments)
 {
   QApplication Application(Argument_Count, Arguments);
   QApplication::setApplicationName(QStringLiteral("Korvane"));
-  QApplication::setApplicationVersion(QStringLiteral("0.4d"));
+  QApplication::setApplicationVersion(QString::fromLatin1(Korvane_Version));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/korvane.png")));
 
   std::unique_ptr<TUser_Dialogs> Dialogs = Make_Qt_User_Dialogs();

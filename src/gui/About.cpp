@@ -1,5 +1,7 @@
 #include "gui/About.h"
 
+#include "Korvane_Version.h"
+
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
@@ -109,7 +111,7 @@ TAboutBox::TAboutBox(QWidget* Parent)
   Program_Icon->setPixmap(QPixmap(QStringLiteral(":/about.jpg")));
 
   Add_Label(Panel, "ProductName_Label", QStringLiteral("Korvane Light"), 90, 10);
-  Add_Label(Panel, "Version_Label", QStringLiteral("Version : 0.4d"), 90, 30);
+  Add_Label(Panel, "Version_Label", QStringLiteral("Version : ") + QString::fromLatin1(Korvane_Version), 90, 30);
   Add_Label(Panel, "Author_Label", QStringLiteral("Author : ") + About_Author_Name, 90, 50);
   Add_Label(Panel, "Help_Label", QStringLiteral("Help :"), 90, 70);
   new TLink_Opener(Add_Label(Panel, "Download_Label", QStringLiteral("Download latest version"), 125, 70),

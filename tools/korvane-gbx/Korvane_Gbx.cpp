@@ -1,5 +1,7 @@
 #include "Tool_Commands.h"
 
+#include "Korvane_Version.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -41,7 +43,7 @@ int main(int Argument_Count, char* Arguments[])
 {
   QCoreApplication Application(Argument_Count, Arguments);
   QCoreApplication::setApplicationName(QStringLiteral("korvane-gbx"));
-  QCoreApplication::setApplicationVersion(QStringLiteral("0.4d"));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(Korvane_Version));
   const QStringList All = QCoreApplication::arguments();
   if (All.size() < 2)
   {
@@ -56,7 +58,7 @@ int main(int Argument_Count, char* Arguments[])
   }
   if (Name == QLatin1String("--version"))
   {
-    std::cout << "korvane-gbx 0.4d\n";
+    std::cout << "korvane-gbx " << Korvane_Version << '\n';
     return Tool_Exit::Ok;
   }
   // Images in memory are scrambled as in the editor, with a byte drawn once per run (0 to 254).

@@ -3,13 +3,13 @@
 # game's block names of each environment merged with every block name found in the real maps,
 # sorted byte for byte, one name a line, LF line ends.
 #
-#   tools/make-name-lists.sh [path/to/korvane-gbx]
+#   tools/dev/make-name-lists.sh [path/to/korvane-gbx]
 #
 # The game's names come from $KORVANE_SHARED_DIR/blocknames/<Environment>.txt and the maps from
 # $KORVANE_SHARED_DIR/maps (the shared folder beside the checkout by default). The maps are read
 # by korvane-gbx names, so build it first (scripts/build).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 tool=${1:-build/release/bin/korvane-gbx}
 shared=${KORVANE_SHARED_DIR:-../shared}

@@ -1,6 +1,6 @@
 // Draws the editor's pictures into src/gui/resources: the about box's emblem (JPEG), the window icon
 // and the three padlock states of the block name toggle. Run it again after changing a drawing:
-//   g++ -std=c++20 -fPIC tools/make-pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make-pictures
+//   g++ -std=c++20 -fPIC tools/dev/make-pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make-pictures
 //   QT_QPA_PLATFORM=offscreen /tmp/make-pictures src/gui/resources
 
 #include <QFont>

@@ -1,2 +1,0 @@
-korvane_benchmark(challenge_bench Challenge_Bench.cpp)
-target_link_libraries(challenge_bench PRIVATE korvane_core korvane_test_support)

@@ -1,2 +1,0 @@
-korvane_benchmark(tools_bench Tool_Expand_Bench.cpp)
-target_link_libraries(tools_bench PRIVATE korvane_gbx_tool korvane_test_support)

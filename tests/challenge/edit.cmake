@@ -1,3 +1,0 @@
-add_executable(challenge_edit_tests Gbx_Challenge_Edit_Test.cpp Gbx_Challenge_Lines_Test.cpp)
-target_link_libraries(challenge_edit_tests PRIVATE korvane_core korvane_test_support GTest::gtest_main korvane_warnings)
-gtest_discover_tests(challenge_edit_tests)

@@ -1,7 +1,0 @@
-add_executable(challenge_read_tests
-  Gbx_Indexed_String_Test.cpp
-  Gbx_Block_Address_List_Test.cpp
-  Gbx_Real_Map_Walk_Test.cpp
-)
-target_link_libraries(challenge_read_tests PRIVATE korvane_core korvane_test_support GTest::gtest_main korvane_warnings)
-gtest_discover_tests(challenge_read_tests)

@@ -8,52 +8,7 @@
 
 namespace
 {
-// Where one block's record lies, once checked to be wholly inside the image: its name (an
-// indexed string) from Name_Offset, then the eight bytes from Bytes_Offset.
-class TBlock_Record
-{
-public:
-  std::uint32_t Name_Offset = 0;
-  std::uint16_t Index = 0;
-  std::uint16_t Flags = 0;
-  std::uint32_t Name_Length = 0; // characters of a new string; 0 for a back-reference
-  std::uint32_t Bytes_Offset = 0;
-};
-
-constexpr std::uint64_t Back_Reference_Size = 4;
-constexpr std::uint64_t New_String_Prefix_Size = 8;
-constexpr std::uint64_t Block_Bytes_Size = 8;
 constexpr std::uint64_t Largest_Image_Length = std::numeric_limits<std::uint32_t>::max();
-
-// Every extent is summed in 64 bits, so a length near 4 GiB never wraps into a small offset.
-std::optional<TBlock_Record> Locate_Record(const TFlexible_Byte_Array& Image,
-                                           const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
-                                           std::uint8_t Xor_Key)
-{
-  if (Block_Index >= List.Block_Offsets.size())
-    return std::nullopt;
-  TBlock_Record Record;
-  Record.Name_Offset = List.Block_Offsets[Block_Index];
-  const std::uint64_t Image_Length = Image.Length();
-  if (std::uint64_t{Record.Name_Offset} + Back_Reference_Size > Image_Length)
-    return std::nullopt;
-  std::uint32_t Cursor = Record.Name_Offset;
-  Record.Index = Read_Word(Image, Cursor, true, Xor_Key);
-  Record.Flags = Read_Word(Image, Cursor, true, Xor_Key);
-  std::uint64_t Name_Size = Back_Reference_Size;
-  if (Record.Index == 0)
-  {
-    if (std::uint64_t{Record.Name_Offset} + New_String_Prefix_Size > Image_Length)
-      return std::nullopt;
-    Record.Name_Length = Read_Cardinal(Image, Cursor, true, Xor_Key);
-    Name_Size = New_String_Prefix_Size + Record.Name_Length;
-  }
-  const std::uint64_t Bytes_Offset = Record.Name_Offset + Name_Size;
-  if (Bytes_Offset + Block_Bytes_Size > Image_Length)
-    return std::nullopt;
-  Record.Bytes_Offset = static_cast<std::uint32_t>(Bytes_Offset);
-  return Record;
-}
 
 void Write_Name(TFlexible_Byte_Array& Image, std::uint32_t Cursor, std::uint16_t Flags, const std::string& Name,
                 std::uint8_t Xor_Key)
@@ -71,7 +26,7 @@ void Turn_Every_Block(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Ad
 {
   for (std::uint32_t Block_Index = 0; Block_Index < List.Block_Count(); ++Block_Index)
   {
-    const std::optional<TBlock_Record> Record = Locate_Record(Image, List, Block_Index, Xor_Key);
+    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
     if (!Record)
       continue;
     std::uint8_t* Bytes = Image.Data() + Record->Bytes_Offset;
@@ -86,35 +41,10 @@ void Turn_Every_Block(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Ad
 }
 }
 
-std::uint32_t TMF_Block_Bytes_Offset(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                                     std::uint32_t Block_Index, std::uint8_t Xor_Key)
-{
-  const std::optional<TBlock_Record> Record = Locate_Record(Image, List, Block_Index, Xor_Key);
-  return Record ? Record->Bytes_Offset : 0;
-}
-
-bool TMF_Block_Record_Fits(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                           std::uint32_t Block_Index, std::uint8_t Xor_Key)
-{
-  return Locate_Record(Image, List, Block_Index, Xor_Key).has_value();
-}
-
-TTMF_Block_Bytes TMF_Read_Block_Bytes(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                                      std::uint32_t Block_Index, std::uint8_t Xor_Key)
-{
-  TTMF_Block_Bytes Bytes{};
-  const std::optional<TBlock_Record> Record = Locate_Record(Image, List, Block_Index, Xor_Key);
-  if (!Record)
-    return Bytes;
-  for (std::size_t Place = 0; Place < Bytes.size(); ++Place)
-    Bytes[Place] = Image[Record->Bytes_Offset + static_cast<std::uint32_t>(Place)] ^ Xor_Key;
-  return Bytes;
-}
-
 bool TMF_Write_Block_Bytes(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                            std::uint32_t Block_Index, const TTMF_Block_Bytes& Bytes, std::uint8_t Xor_Key)
 {
-  const std::optional<TBlock_Record> Record = Locate_Record(Image, List, Block_Index, Xor_Key);
+  const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
   if (!Record)
     return false;
   for (std::size_t Place = 0; Place < Bytes.size(); ++Place)
@@ -133,14 +63,14 @@ std::uint32_t TMF_Find_String_Entry(const TTMF_Challenge_Block_Address_List& Lis
 bool TMF_Point_Block_Name_At(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                              std::uint32_t Block_Index, const std::string& Name, std::uint8_t Xor_Key)
 {
-  const std::optional<TBlock_Record> Record = Locate_Record(Image, List, Block_Index, Xor_Key);
-  if (!Record || Record->Index == 0)
+  const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
+  if (!Record || Record->Name.Index == 0)
     return false;
   const std::uint32_t Entry = TMF_Find_String_Entry(List, Name);
   // The index word holds 16 bits: an entry above 65535 cannot be named, so nothing is written.
   if (Entry == 0 || Entry > std::numeric_limits<std::uint16_t>::max())
     return false;
-  std::uint32_t Cursor = Record->Name_Offset;
+  std::uint32_t Cursor = Record->Name.Offset;
   Write_Word(Image, Cursor, static_cast<std::uint16_t>(Entry), false, Xor_Key);
   return true;
 }
@@ -148,18 +78,18 @@ bool TMF_Point_Block_Name_At(TFlexible_Byte_Array& Image, const TTMF_Challenge_B
 std::int32_t TMF_Rename_Block_Name(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                                    std::uint32_t Block_Index, const std::string& New_Name, std::uint8_t Xor_Key)
 {
-  const std::optional<TBlock_Record> Record = Locate_Record(Image, List, Block_Index, Xor_Key);
-  if (!Record || Record->Index != 0)
+  const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
+  if (!Record || Record->Name.Index != 0)
     return 0;
   const std::uint64_t Old_Length = Image.Length();
-  const std::int64_t Delta = static_cast<std::int64_t>(New_Name.size()) - std::int64_t{Record->Name_Length};
+  const std::int64_t Delta = static_cast<std::int64_t>(New_Name.size()) - std::int64_t{Record->Name.Text_Length};
   // The new image must still count its length in 32 bits, and the change must fit the result.
   if (Delta > std::numeric_limits<std::int32_t>::max() ||
       static_cast<std::uint64_t>(static_cast<std::int64_t>(Old_Length) + Delta) > Largest_Image_Length)
     return 0;
   // Both size fields must lie wholly in front of the record, which is where the walk finds them:
   // anywhere else the moved tail would carry them along or the update would grow the image.
-  if (std::uint64_t{List.Sizes_Offset} + 8 > Record->Name_Offset)
+  if (std::uint64_t{List.Sizes_Offset} + 8 > Record->Name.Offset)
     return 0;
 
   const std::uint32_t Tail_Offset = Record->Bytes_Offset; // the first byte after the old name
@@ -169,12 +99,12 @@ std::int32_t TMF_Rename_Block_Name(TFlexible_Byte_Array& Image, const TTMF_Chall
     const auto Growth = static_cast<std::uint32_t>(Delta);
     Image.Set_Length(static_cast<std::uint32_t>(Old_Length) + Growth);
     std::memmove(Image.Data() + Tail_Offset + Growth, Image.Data() + Tail_Offset, Tail_Length);
-    Write_Name(Image, Record->Name_Offset, Record->Flags, New_Name, Xor_Key);
+    Write_Name(Image, Record->Name.Offset, static_cast<std::uint16_t>(Record->Name.Flags), New_Name, Xor_Key);
   }
   else
   {
     const auto Shrink = static_cast<std::uint32_t>(-Delta);
-    Write_Name(Image, Record->Name_Offset, Record->Flags, New_Name, Xor_Key);
+    Write_Name(Image, Record->Name.Offset, static_cast<std::uint16_t>(Record->Name.Flags), New_Name, Xor_Key);
     std::memmove(Image.Data() + Tail_Offset - Shrink, Image.Data() + Tail_Offset, Tail_Length);
     Image.Set_Length(static_cast<std::uint32_t>(Old_Length) - Shrink);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "challenge/Gbx_Challenge_Structure.h"
+#include "challenge/TMF_Block_Record.h"
 #include "image/Base_Structure.h"
 
 #include <array>
@@ -11,34 +12,6 @@
 // address list walked from that same image; the list goes stale when a rename changes the
 // image's length, so callers walk again after every edit. Offsets that do not lie inside the
 // image are left alone: no edit ever writes outside a block's own record.
-
-// The eight bytes after a block's name: direction, X, Z, Y, then the four variation bytes.
-using TTMF_Block_Bytes = std::array<std::uint8_t, 8>;
-
-namespace TMF_Block_Byte
-{
-inline constexpr std::size_t Direction = 0;
-inline constexpr std::size_t X = 1;
-inline constexpr std::size_t Z = 2;
-inline constexpr std::size_t Y = 3;
-inline constexpr std::size_t Variation_1 = 4;
-}
-
-// Offset of the first of the eight bytes of block Block_Index (just past its name); 0 when the
-// block's record does not lie wholly inside the image.
-[[nodiscard]] std::uint32_t TMF_Block_Bytes_Offset(const TFlexible_Byte_Array& Image,
-                                                   const TTMF_Challenge_Block_Address_List& List,
-                                                   std::uint32_t Block_Index, std::uint8_t Xor_Key);
-
-// Whether the block's record (its name and its eight bytes) lies wholly inside the image.
-[[nodiscard]] bool TMF_Block_Record_Fits(const TFlexible_Byte_Array& Image,
-                                         const TTMF_Challenge_Block_Address_List& List,
-                                         std::uint32_t Block_Index, std::uint8_t Xor_Key);
-
-// The eight bytes after the block's name, unscrambled; all 0 when the record does not fit.
-[[nodiscard]] TTMF_Block_Bytes TMF_Read_Block_Bytes(const TFlexible_Byte_Array& Image,
-                                                    const TTMF_Challenge_Block_Address_List& List,
-                                                    std::uint32_t Block_Index, std::uint8_t Xor_Key);
 
 // Writes the eight bytes after the block's name. False (nothing written) when the record does
 // not fit in the image.

@@ -1,6 +1,6 @@
 #include "challenge/Gbx_Challenge_Lines.h"
 
-#include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Record.h"
 
 #include <charconv>
 
@@ -44,12 +44,11 @@ std::string TMF_Shown_Name(const TTMF_Challenge_Block_Address_List& List, const 
 std::string TMF_Block_List_Line(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                                 std::uint32_t Block_Index, std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
-  std::uint32_t Cursor = List.Block_Offsets[Block_Index];
-  const TGbx_Indexed_String Name = Gbx_Read_Indexed_String(Image, Cursor, false, Xor_Key);
+  const TGbx_Indexed_String Name = TMF_Read_Block_Name(Image, List, Block_Index, Xor_Key);
   std::string Line = "Block ";
   Append_Decimal(Line, Block_Index);
   Line += " (";
-  Append_Hex_8(Line, Cursor + static_cast<std::uint32_t>(Size_Delta));
+  Append_Hex_8(Line, List.Block_Offsets[Block_Index] + static_cast<std::uint32_t>(Size_Delta));
   Line += Name.Index != 0 ? ")-@ : " : ")-P : ";
   Line += TMF_Shown_Name(List, Name);
   return Line;

@@ -1,5 +1,6 @@
 #include "challenge/Gbx_Challenge_Read.h"
 
+#include "challenge/TMF_Block_Record.h"
 #include "image/Memory_Tools.h"
 
 #include <string>
@@ -26,6 +27,46 @@ TGbx_Indexed_String Gbx_Read_Indexed_String(const TFlexible_Byte_Array& Image, s
   return String;
 }
 
+bool Gbx_Peek_String_Place(const TImage_Reader& Reader, TGbx_String_Place& Place)
+{
+  const std::uint32_t Offset = Reader.Position();
+  if (!Reader.Fits(4))
+    return false;
+  const std::uint32_t Words = Reader.Cardinal_At(Offset);
+  TGbx_String_Place Found;
+  Found.Offset = Offset;
+  Found.Index = Words & 0xFFFF;
+  Found.Flags = Words >> 16;
+  Found.Text_Offset = Offset + 8;
+  Found.Size = 4;
+  if (Found.Index == 0)
+  {
+    if (!Reader.Fits(8))
+      return false;
+    Found.Text_Length = Reader.Cardinal_At(Offset + 4);
+    if (!Reader.Fits(std::uint64_t{8} + Found.Text_Length))
+      return false;
+    Found.Size = 8 + Found.Text_Length;
+  }
+  Place = Found;
+  return true;
+}
+
+bool Gbx_Read_String_Place(TImage_Reader& Reader, TGbx_String_Place& Place)
+{
+  return Gbx_Peek_String_Place(Reader, Place) && Reader.Skip(Place.Size);
+}
+
+TGbx_Indexed_String Gbx_String_At(const TImage_Reader& Reader, const TGbx_String_Place& Place)
+{
+  TGbx_Indexed_String String;
+  String.Index = Place.Index;
+  String.Flags = Place.Flags;
+  if (Place.Index == 0)
+    String.Text = Reader.Text_At(Place.Text_Offset, Place.Text_Length);
+  return String;
+}
+
 namespace
 {
 constexpr std::uint32_t End_Chunk_Identifier = 0x03043021;
@@ -33,140 +74,6 @@ constexpr std::uint32_t Skin_Node_Class = 0x03059000;
 constexpr std::uint32_t Empty_Entry = 0xFFFFFFFF;
 constexpr std::uint32_t Smallest_Block = 12;  // a 4-byte back-reference and the eight bytes
 
-// One indexed string as it lies in the image, without its characters copied out.
-class TString_Place
-{
-public:
-  std::uint32_t Index = 0;
-  std::uint32_t Flags = 0;
-  std::uint32_t Text_Offset = 0;
-  std::uint32_t Text_Length = 0;
-  std::uint32_t Size = 0;  // 4 for a back-reference, 8 + L for a new string
-};
-
-// The walk's cursor. Every step asks first whether its bytes lie inside the image; the cursor
-// never passes the image's end, so "bytes left" is a subtraction that cannot wrap. A step that
-// does not fit returns false and leaves the cursor where it was. Once an extent is known to lie
-// inside, its bytes are read straight from the image with the primitives' rule (little-endian,
-// each byte XOR the scramble byte): a walk of a million blocks stays within a few passes over
-// the image that way.
-class TWalk_Cursor
-{
-public:
-  TWalk_Cursor(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
-      : Bytes(Image.Data()), Length(Image.Length()), Xor_Key(Xor_Key)
-  {
-  }
-
-  [[nodiscard]] std::uint32_t Position() const { return Cursor; }
-  [[nodiscard]] std::uint32_t Bytes_Left() const { return Length - Cursor; }
-  [[nodiscard]] bool Fits(std::uint64_t Count) const { return Count <= Bytes_Left(); }
-
-  [[nodiscard]] bool Skip(std::uint64_t Count)
-  {
-    if (!Fits(Count))
-      return false;
-    Cursor += static_cast<std::uint32_t>(Count);
-    return true;
-  }
-
-  [[nodiscard]] bool Jump_To(std::uint32_t Offset)
-  {
-    if (Offset > Length)
-      return false;
-    Cursor = Offset;
-    return true;
-  }
-
-  [[nodiscard]] bool Peek_Cardinal(std::uint32_t& Value) const
-  {
-    if (!Fits(4))
-      return false;
-    Value = Cardinal_At(Cursor);
-    return true;
-  }
-
-  [[nodiscard]] bool Read_Cardinal_Value(std::uint32_t& Value)
-  {
-    if (!Peek_Cardinal(Value))
-      return false;
-    Cursor += 4;
-    return true;
-  }
-
-  // A 32-bit length and that many bytes, stepped over.
-  [[nodiscard]] bool Skip_Length_Prefixed()
-  {
-    std::uint32_t Text_Length = 0;
-    if (!Peek_Cardinal(Text_Length) || !Fits(std::uint64_t{4} + Text_Length))
-      return false;
-    Cursor += 4 + Text_Length;
-    return true;
-  }
-
-  // The indexed string at the cursor, only when all of it lies inside the image.
-  [[nodiscard]] bool Peek_String(TString_Place& Place) const
-  {
-    if (!Fits(4))
-      return false;
-    Place.Index = Cardinal_At(Cursor) & 0xFFFF;
-    Place.Flags = Cardinal_At(Cursor) >> 16;
-    Place.Text_Offset = Cursor + 8;
-    Place.Text_Length = 0;
-    Place.Size = 4;
-    if (Place.Index == 0)
-    {
-      if (!Fits(8))
-        return false;
-      Place.Text_Length = Cardinal_At(Cursor + 4);
-      if (!Fits(std::uint64_t{8} + Place.Text_Length))
-        return false;
-      Place.Size = 8 + Place.Text_Length;
-    }
-    return true;
-  }
-
-  [[nodiscard]] bool Read_String(TString_Place& Place)
-  {
-    if (!Peek_String(Place))
-      return false;
-    Cursor += Place.Size;
-    return true;
-  }
-
-  [[nodiscard]] bool Read_String(TGbx_Indexed_String& String)
-  {
-    TString_Place Place;
-    if (!Read_String(Place))
-      return false;
-    String.Index = Place.Index;
-    String.Flags = Place.Flags;
-    String.Text = Text(Place);
-    return true;
-  }
-
-  [[nodiscard]] std::string Text(const TString_Place& Place) const
-  {
-    std::string Characters(Place.Text_Length, '\0');
-    for (std::uint32_t I = 0; I < Place.Text_Length; ++I)
-      Characters[I] = static_cast<char>(Bytes[Place.Text_Offset + I] ^ Xor_Key);
-    return Characters;
-  }
-
-private:
-  [[nodiscard]] std::uint32_t Cardinal_At(std::uint32_t Offset) const
-  {
-    return std::uint32_t{static_cast<std::uint8_t>(Bytes[Offset] ^ Xor_Key)} |
-           std::uint32_t{static_cast<std::uint8_t>(Bytes[Offset + 1] ^ Xor_Key)} << 8 |
-           std::uint32_t{static_cast<std::uint8_t>(Bytes[Offset + 2] ^ Xor_Key)} << 16 |
-           std::uint32_t{static_cast<std::uint8_t>(Bytes[Offset + 3] ^ Xor_Key)} << 24;
-  }
-
-  const std::uint8_t* Bytes;
-  std::uint32_t Length;
-  std::uint8_t Xor_Key;
-  std::uint32_t Cursor = 0;
-};
 
 // ASCII letters only are folded: the game writes "Nadeo" in any mix of cases, and a byte above
 // 127 is no letter in any code page the game uses for this name.
@@ -205,10 +112,10 @@ public:
       Append(String.Text);
   }
 
-  void Append_If_New(const TWalk_Cursor& Cursor, const TString_Place& Place)
+  void Append_If_New(const TImage_Reader& Reader, const TGbx_String_Place& Place)
   {
     if (Place.Index == 0)
-      Append(Cursor.Text(Place));
+      Append(Reader.Text_At(Place.Text_Offset, Place.Text_Length));
   }
 
   // A back-reference past the table's end names no entry, so it is no author.
@@ -225,10 +132,10 @@ private:
   std::vector<bool> Author_Entries;
 };
 
-[[nodiscard]] bool Read_And_Append(TWalk_Cursor& Cursor, TWalk_Table& Table)
+[[nodiscard]] bool Read_And_Append(TImage_Reader& Cursor, TWalk_Table& Table)
 {
-  TString_Place Place;
-  if (!Cursor.Read_String(Place))
+  TGbx_String_Place Place;
+  if (!Gbx_Read_String_Place(Cursor, Place))
     return false;
   Table.Append_If_New(Cursor, Place);
   return true;
@@ -236,11 +143,11 @@ private:
 
 // The header and the stretches of the body before the block count; false when the image ends
 // before all of it has been read.
-[[nodiscard]] bool Walk_To_Block_Count(TWalk_Cursor& Cursor, TWalk_Table& Table)
+[[nodiscard]] bool Walk_To_Block_Count(TImage_Reader& Cursor, TWalk_Table& Table)
 {
   TTMF_Challenge_Block_Address_List& List = Table.List;
   std::uint32_t User_Data_Size = 0;
-  if (!Cursor.Jump_To(13) || !Cursor.Read_Cardinal_Value(User_Data_Size) || !Cursor.Skip(User_Data_Size) ||
+  if (!Cursor.Jump_To(13) || !Cursor.Read_Cardinal(User_Data_Size) || !Cursor.Skip(User_Data_Size) ||
       !Cursor.Skip(8))
     return false;
   // The size fields are recorded only when both lie inside the image, since block saves write them.
@@ -252,7 +159,7 @@ private:
 
   // Every entry takes at least 4 bytes, so a count past what is left ends the loop at the image's end.
   std::uint32_t Leading_Count = 0;
-  if (!Cursor.Read_Cardinal_Value(Leading_Count))
+  if (!Cursor.Read_Cardinal(Leading_Count))
     return false;
   for (std::uint32_t I = 0; I < Leading_Count; ++I)
   {
@@ -276,9 +183,10 @@ private:
   if (!Cursor.Skip(4) || !Read_And_Append(Cursor, Table))
     return false;
 
-  TGbx_Indexed_String Environment;
-  if (!Cursor.Read_String(Environment))
+  TGbx_String_Place Environment_Place;
+  if (!Gbx_Read_String_Place(Cursor, Environment_Place))
     return false;
+  const TGbx_Indexed_String Environment = Gbx_String_At(Cursor, Environment_Place);
   Table.Append_If_New(Environment);
   // A reference past the table's end names nothing: the environment is then empty, and the
   // window finds no block name list for it rather than one picked from a wrong entry.
@@ -293,7 +201,7 @@ private:
 }
 
 // A path group: a 0 takes 4 bytes, anything else is the first of two length-prefixed texts.
-[[nodiscard]] bool Skip_Path_Group(TWalk_Cursor& Cursor)
+[[nodiscard]] bool Skip_Path_Group(TImage_Reader& Cursor)
 {
   std::uint32_t First_Length = 0;
   if (!Cursor.Peek_Cardinal(First_Length))
@@ -303,7 +211,7 @@ private:
   return Cursor.Skip_Length_Prefixed() && Cursor.Skip_Length_Prefixed();
 }
 
-[[nodiscard]] bool Skip_Skin_Node(TWalk_Cursor& Cursor)
+[[nodiscard]] bool Skip_Skin_Node(TImage_Reader& Cursor)
 {
   return Cursor.Skip(8) && Cursor.Skip_Length_Prefixed() && Cursor.Skip(1) && Skip_Path_Group(Cursor) &&
          Cursor.Skip(1) && Skip_Path_Group(Cursor) && Cursor.Skip(4);
@@ -317,18 +225,18 @@ enum class TBlock_End
 
 // What may follow a block's eight bytes: an author that passes the test, its node reference,
 // and a skin node.
-[[nodiscard]] TBlock_End Walk_Block_Tail(TWalk_Cursor& Cursor, TWalk_Table& Table)
+[[nodiscard]] TBlock_End Walk_Block_Tail(TImage_Reader& Cursor, TWalk_Table& Table)
 {
   // Fewer than 4 bytes (or a peeked new string that does not fit) cannot start an author: the
   // block simply ends there. Only the next block's read, if one is due, finds the image too short.
-  TString_Place Peeked;
+  TGbx_String_Place Peeked;
   std::uint32_t Value = 0;
-  if (!Cursor.Peek_Cardinal(Value) || Value == End_Chunk_Identifier || !Cursor.Peek_String(Peeked))
+  if (!Cursor.Peek_Cardinal(Value) || Value == End_Chunk_Identifier || !Gbx_Peek_String_Place(Cursor, Peeked))
     return TBlock_End::Next_Block;
   // A new string passes by its own text only (entry 0 is "null"); a back-reference past the
   // table's end resolves to an empty text and fails, so the walk goes on and takes it for the
   // next block's name.
-  const bool Author = Peeked.Index == 0 ? Peeked.Text_Length == 5 && Is_Nadeo(Cursor.Text(Peeked))
+  const bool Author = Peeked.Index == 0 ? Peeked.Text_Length == 5 && Is_Nadeo(Cursor.Text_At(Peeked.Text_Offset, 5))
                                         : Table.Names_Author(Peeked.Index);
   if (!Author)
     return TBlock_End::Next_Block;
@@ -346,10 +254,10 @@ TTMF_Challenge_Block_Address_List Gbx_Read_Block_Address_List(const TFlexible_By
 {
   TTMF_Challenge_Block_Address_List List;
   TWalk_Table Table(List);
-  TWalk_Cursor Cursor(Image, Xor_Key);
+  TImage_Reader Cursor(Image, Xor_Key);
 
   std::uint32_t Block_Count = 0;
-  if (!Walk_To_Block_Count(Cursor, Table) || !Cursor.Read_Cardinal_Value(Block_Count))
+  if (!Walk_To_Block_Count(Cursor, Table) || !Cursor.Read_Cardinal(Block_Count))
   {
     List.Walk_Cut_Short = true;
     return List;
@@ -363,25 +271,19 @@ TTMF_Challenge_Block_Address_List Gbx_Read_Block_Address_List(const TFlexible_By
 
   for (std::uint32_t I = 0; I < Block_Count; ++I)
   {
-    const std::uint32_t Block_Offset = Cursor.Position();
-    TString_Place Name;
+    TTMF_Block_Record Record;
     // A block is listed only when its whole record (name and eight bytes) lies inside the
     // image, so every offset the list gives can be read and edited.
-    if (!Cursor.Read_String(Name))
+    if (!TMF_Read_Block_Record(Cursor, Record))
     {
       List.Walk_Cut_Short = true;
       break;
     }
-    Table.Append_If_New(Cursor, Name);
-    if (!Cursor.Skip(8))
-    {
-      List.Walk_Cut_Short = true;
-      break;
-    }
+    Table.Append_If_New(Cursor, Record.Name);
     const std::uint32_t Last_Entry = Table.Last_Entry();
-    if (I == 0 && Name.Index == 0)
+    if (I == 0 && Record.Name.Index == 0)
       List.First_Block_Name_Index = Last_Entry;
-    List.Block_Offsets.push_back(Block_Offset);
+    List.Block_Offsets.push_back(Record.Name.Offset);
     List.Block_Last_String_Index.push_back(Last_Entry);
 
     // The block's record is whole, so it stays listed even when its author or skin is cut off.

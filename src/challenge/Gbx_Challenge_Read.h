@@ -3,6 +3,7 @@
 #include "challenge/Gbx_Challenge_Structure.h"
 #include "gbx/Gbx_Base_Structure.h"
 #include "image/Base_Structure.h"
+#include "image/Image_Reader.h"
 
 #include <cstdint>
 
@@ -12,6 +13,14 @@
 // read stops right after the length field.
 [[nodiscard]] TGbx_Indexed_String Gbx_Read_Indexed_String(const TFlexible_Byte_Array& Image, std::uint32_t& Cursor,
                                                           bool Advance, std::uint8_t Xor_Key);
+
+// Where the indexed string at the reader's cursor lies, only when all of it (a new string's
+// characters included) lies inside the image; the cursor stays. False when it does not fit.
+[[nodiscard]] bool Gbx_Peek_String_Place(const TImage_Reader& Reader, TGbx_String_Place& Place);
+// The same, moving the cursor past the string when it fits.
+[[nodiscard]] bool Gbx_Read_String_Place(TImage_Reader& Reader, TGbx_String_Place& Place);
+// The indexed string a place holds, its characters copied out of the image.
+[[nodiscard]] TGbx_Indexed_String Gbx_String_At(const TImage_Reader& Reader, const TGbx_String_Place& Place);
 
 // Walks an expanded challenge image once, from the header to the end of the block list.
 // Never reads outside the image: when a count, length or skip runs past its end the walk stops,

@@ -42,3 +42,17 @@ public:
   std::uint32_t Flags = 0;
   std::string Text;
 };
+
+// Where one indexed string lies in an image, its characters not copied out: Text_Offset and
+// Text_Length locate a new string's characters (Index 0); Size is 4 for a back-reference and
+// 8 + Text_Length for a new string.
+class TGbx_String_Place
+{
+public:
+  std::uint32_t Offset = 0;
+  std::uint32_t Index = 0;
+  std::uint32_t Flags = 0;
+  std::uint32_t Text_Offset = 0;
+  std::uint32_t Text_Length = 0;
+  std::uint32_t Size = 0;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "challenge/Gbx_Challenge_Structure.h"
+#include "gbx/Gbx_Base_Structure.h"
+#include "image/Base_Structure.h"
+#include "image/Image_Reader.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// A block record: the block's name, an indexed string, followed at once by eight single bytes
+// (direction, X, Z, Y, then the four variation bytes). The walk and every edit locate records
+// through this unit alone.
+
+// The eight bytes after a block's name, in record order.
+using TTMF_Block_Bytes = std::array<std::uint8_t, 8>;
+
+namespace TMF_Block_Byte
+{
+inline constexpr std::size_t Direction = 0;
+inline constexpr std::size_t X = 1;
+inline constexpr std::size_t Z = 2;
+inline constexpr std::size_t Y = 3;
+inline constexpr std::size_t Variation_1 = 4;
+}
+
+// Where one block record lies: its name from Name.Offset, its eight bytes from Bytes_Offset.
+class TTMF_Block_Record
+{
+public:
+  TGbx_String_Place Name;
+  std::uint32_t Bytes_Offset = 0;
+};
+
+// Reads the record at the reader's cursor and moves past its eight bytes, only when all of it
+// lies inside the image; false, the cursor unmoved, when it does not.
+[[nodiscard]] bool TMF_Read_Block_Record(TImage_Reader& Reader, TTMF_Block_Record& Record);
+
+// The record of the listed block Block_Index as it lies in Image now; nothing when the index is
+// past the list or the record does not lie wholly inside the image.
+[[nodiscard]] std::optional<TTMF_Block_Record> TMF_Locate_Block_Record(const TFlexible_Byte_Array& Image,
+                                                                       const TTMF_Challenge_Block_Address_List& List,
+                                                                       std::uint32_t Block_Index,
+                                                                       std::uint8_t Xor_Key);
+
+// The block's name: a new string with its text, or a back-reference with its Index. A record
+// that does not lie wholly inside the image reads as an empty new string.
+[[nodiscard]] TGbx_Indexed_String TMF_Read_Block_Name(const TFlexible_Byte_Array& Image,
+                                                      const TTMF_Challenge_Block_Address_List& List,
+                                                      std::uint32_t Block_Index, std::uint8_t Xor_Key);
+
+// Offset of the first of the eight bytes of block Block_Index (just past its name); 0 when the
+// block's record does not lie wholly inside the image.
+[[nodiscard]] std::uint32_t TMF_Block_Bytes_Offset(const TFlexible_Byte_Array& Image,
+                                                   const TTMF_Challenge_Block_Address_List& List,
+                                                   std::uint32_t Block_Index, std::uint8_t Xor_Key);
+
+// Whether the block's record (its name and its eight bytes) lies wholly inside the image.
+[[nodiscard]] bool TMF_Block_Record_Fits(const TFlexible_Byte_Array& Image,
+                                         const TTMF_Challenge_Block_Address_List& List,
+                                         std::uint32_t Block_Index, std::uint8_t Xor_Key);
+
+// The eight bytes after the block's name, unscrambled; all 0 when the record does not fit.
+[[nodiscard]] TTMF_Block_Bytes TMF_Read_Block_Bytes(const TFlexible_Byte_Array& Image,
+                                                    const TTMF_Challenge_Block_Address_List& List,
+                                                    std::uint32_t Block_Index, std::uint8_t Xor_Key);

@@ -1,0 +1,16 @@
+#include "image/Image_Reader.h"
+
+std::string TImage_Reader::Text_At(std::uint32_t Offset, std::uint32_t Count) const
+{
+  std::string Text;
+  Append_Text_At(Offset, Count, Text);
+  return Text;
+}
+
+void TImage_Reader::Append_Text_At(std::uint32_t Offset, std::uint32_t Count, std::string& Text) const
+{
+  const std::size_t Start = Text.size();
+  Text.resize(Start + Count);
+  for (std::uint32_t I = 0; I < Count; ++I)
+    Text[Start + I] = static_cast<char>(Bytes[Offset + I] ^ Xor_Key);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "image/Base_Structure.h"
+
+#include <cstdint>
+#include <string>
+
+// A cursor over a scrambled image that checks every extent before it reads it: the one reader of
+// bounded bytes that every walk through records uses. The cursor never passes the image's end, so
+// "bytes left" is a subtraction that cannot wrap. A step that does not fit returns false and leaves
+// the cursor where it was. Numbers are unsigned little-endian, each stored byte XOR the scramble
+// byte, read straight from the image once their extent is known to lie inside.
+//
+// The reader keeps a pointer to the image's bytes: it must not outlive the image, and the image
+// must not change length while the reader is in use.
+class TImage_Reader
+{
+public:
+  TImage_Reader(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
+      : Bytes(Image.Data()), Length(Image.Length()), Xor_Key(Xor_Key)
+  {
+  }
+
+  [[nodiscard]] std::uint32_t Position() const { return Cursor; }
+  [[nodiscard]] std::uint32_t Image_Length() const { return Length; }
+  [[nodiscard]] std::uint32_t Bytes_Left() const { return Length - Cursor; }
+  [[nodiscard]] bool Fits(std::uint64_t Count) const { return Count <= Bytes_Left(); }
+  // Whether Count bytes from Offset lie inside the image, summed in 64 bits.
+  [[nodiscard]] bool Fits_At(std::uint32_t Offset, std::uint64_t Count) const
+  {
+    return Offset <= Length && Count <= Length - Offset;
+  }
+
+  [[nodiscard]] bool Skip(std::uint64_t Count)
+  {
+    if (!Fits(Count))
+      return false;
+    Cursor += static_cast<std::uint32_t>(Count);
+    return true;
+  }
+
+  [[nodiscard]] bool Jump_To(std::uint32_t Offset)
+  {
+    if (Offset > Length)
+      return false;
+    Cursor = Offset;
+    return true;
+  }
+
+  [[nodiscard]] bool Peek_Cardinal(std::uint32_t& Value) const
+  {
+    if (!Fits(4))
+      return false;
+    Value = Cardinal_At(Cursor);
+    return true;
+  }
+
+  [[nodiscard]] bool Read_Cardinal(std::uint32_t& Value)
+  {
+    if (!Peek_Cardinal(Value))
+      return false;
+    Cursor += 4;
+    return true;
+  }
+
+  // A 32-bit length and that many bytes, stepped over.
+  [[nodiscard]] bool Skip_Length_Prefixed()
+  {
+    std::uint32_t Count = 0;
+    if (!Peek_Cardinal(Count) || !Fits(std::uint64_t{4} + Count))
+      return false;
+    Cursor += 4 + Count;
+    return true;
+  }
+
+  // Count bytes from the cursor, unscrambled, as a text of one character a byte.
+  [[nodiscard]] bool Read_Text(std::uint32_t Count, std::string& Text)
+  {
+    if (!Fits(Count))
+      return false;
+    Text = Text_At(Cursor, Count);
+    Cursor += Count;
+    return true;
+  }
+
+  // The plain 32-bit value at Offset; the caller has checked that its 4 bytes lie inside.
+  [[nodiscard]] std::uint32_t Cardinal_At(std::uint32_t Offset) const
+  {
+    return std::uint32_t{static_cast<std::uint8_t>(Bytes[Offset] ^ Xor_Key)} |
+           std::uint32_t{static_cast<std::uint8_t>(Bytes[Offset + 1] ^ Xor_Key)} << 8 |
+           std::uint32_t{static_cast<std::uint8_t>(Bytes[Offset + 2] ^ Xor_Key)} << 16 |
+           std::uint32_t{static_cast<std::uint8_t>(Bytes[Offset + 3] ^ Xor_Key)} << 24;
+  }
+
+  // Count plain bytes from Offset as a text; the caller has checked that they lie inside.
+  [[nodiscard]] std::string Text_At(std::uint32_t Offset, std::uint32_t Count) const;
+  // Appends them to Text instead, allocating nothing beyond Text's own growth.
+  void Append_Text_At(std::uint32_t Offset, std::uint32_t Count, std::string& Text) const;
+
+private:
+  const std::uint8_t* Bytes;
+  std::uint32_t Length;
+  std::uint8_t Xor_Key;
+  std::uint32_t Cursor = 0;
+};

@@ -1,4 +1,4 @@
-#include "Gbx_Lzo_Expand.h"
+#include "gbx/Gbx_Lzo_Expand.h"
 #include "Tool_Files.h"
 
 #include "gbx/Gbx_Memory_Tools.h"

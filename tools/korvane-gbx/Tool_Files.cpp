@@ -1,6 +1,6 @@
 #include "Tool_Files.h"
 
-#include "Gbx_Lzo_Expand.h"
+#include "gbx/Gbx_Lzo_Expand.h"
 
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
@@ -86,7 +86,7 @@ TTool_Loaded_File Tool_Load_File(const std::string& Path, std::uint8_t Xor_Key)
     return Loaded;
   }
   // The editor's literal-run reader refused the body: the game's own files hold real LZO1X.
-  const TLzo_Expand_Result Expanded = Lzo_Expand_File(File_Image, Loaded.Image, Xor_Key);
+  const TGbx_Lzo_Expand_Result Expanded = Gbx_Lzo_Expand_File(File_Image, Loaded.Image, Xor_Key);
   if (!Expanded.Ok)
   {
     Loaded.Error = Load_Error(Loaded.Code) + "; read as LZO1X, " + Expanded.Reason;

@@ -1,4 +1,4 @@
-#include "Gbx_Lzo_Expand.h"
+#include "gbx/Gbx_Lzo_Expand.h"
 
 #include "gbx/Gbx_Memory_Tools.h"
 #include "image/Memory_Tools.h"
@@ -17,9 +17,9 @@ namespace
 constexpr std::uint64_t Largest_Expansion_Ratio = 256;
 constexpr std::uint64_t Expansion_Slack = 4096;
 
-TLzo_Expand_Result Refused(std::string Reason)
+TGbx_Lzo_Expand_Result Refused(std::string Reason)
 {
-  return TLzo_Expand_Result{false, std::move(Reason)};
+  return TGbx_Lzo_Expand_Result{false, std::move(Reason)};
 }
 
 std::string Lzo_Reason(int Code, std::uint32_t Uncompressed_Size)
@@ -40,7 +40,7 @@ std::string Lzo_Reason(int Code, std::uint32_t Uncompressed_Size)
 }
 }
 
-TLzo_Expand_Result Lzo_Expand_File(const TFlexible_Byte_Array& Plain_File, TFlexible_Byte_Array& Expanded,
+TGbx_Lzo_Expand_Result Gbx_Lzo_Expand_File(const TFlexible_Byte_Array& Plain_File, TFlexible_Byte_Array& Expanded,
                                    std::uint8_t Xor_Key)
 {
   Expanded.Clear();
@@ -87,5 +87,5 @@ TLzo_Expand_Result Lzo_Expand_File(const TFlexible_Byte_Array& Plain_File, TFlex
   std::uint32_t Cursor = Info.Data_Offset - 4;
   Write_Cardinal(Image, Cursor, Info.Uncompressed_Size + 3, false, Xor_Key);
   Expanded = std::move(Image);
-  return TLzo_Expand_Result{true, {}};
+  return TGbx_Lzo_Expand_Result{true, {}};
 }

@@ -8,7 +8,7 @@
 // Expansion of a body that the game packed with real LZO1X compression, which the editor's own
 // unpacker refuses, into the editor's expanded image.
 
-class TLzo_Expand_Result
+class TGbx_Lzo_Expand_Result
 {
 public:
   bool Ok = false;
@@ -20,5 +20,5 @@ public:
 // field set to U + 3, the U plain bytes and 11 00 00, all scrambled with Xor_Key, which
 // Gbx_Save_File packs as one literal run. Refused (Expanded empty) unless the body ends at the
 // file's end and decompresses to exactly U bytes, consuming all of it.
-[[nodiscard]] TLzo_Expand_Result Lzo_Expand_File(const TFlexible_Byte_Array& Plain_File,
+[[nodiscard]] TGbx_Lzo_Expand_Result Gbx_Lzo_Expand_File(const TFlexible_Byte_Array& Plain_File,
                                                  TFlexible_Byte_Array& Expanded, std::uint8_t Xor_Key);

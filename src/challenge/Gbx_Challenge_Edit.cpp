@@ -19,6 +19,19 @@ void Write_Name(TFlexible_Byte_Array& Image, std::uint32_t Cursor, std::uint16_t
   Write_Chars(Image, Cursor, Name, true, Xor_Key);
 }
 
+// The record of a block, or why an edit cannot touch it.
+TTMF_Edit_Refusal Locate(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                         std::uint32_t Block_Index, std::uint8_t Xor_Key, TTMF_Block_Record& Record)
+{
+  if (Block_Index >= List.Block_Count())
+    return TTMF_Edit_Refusal::No_Such_Block;
+  const std::optional<TTMF_Block_Record> Found = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
+  if (!Found)
+    return TTMF_Edit_Refusal::Record_Outside_Image;
+  Record = *Found;
+  return TTMF_Edit_Refusal::None;
+}
+
 // Applies Turn to the direction, X and Y bytes of every block that fits; Z and the variations stay.
 template <typename TTurn>
 void Turn_Every_Block(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List, std::uint8_t Xor_Key,
@@ -60,51 +73,64 @@ std::uint32_t TMF_Find_String_Entry(const TTMF_Challenge_Block_Address_List& Lis
   return 0;
 }
 
-bool TMF_Point_Block_Name_At(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                             std::uint32_t Block_Index, const std::string& Name, std::uint8_t Xor_Key)
+
+TTMF_Point_Outcome TMF_Point_Block_Name_At(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                           std::uint32_t Block_Index, const std::string& Name, std::uint8_t Xor_Key)
 {
-  const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
-  if (!Record || Record->Name.Index == 0)
-    return false;
+  TTMF_Point_Outcome Outcome;
+  TTMF_Block_Record Record;
+  Outcome.Refusal = Locate(Image, List, Block_Index, Xor_Key, Record);
+  if (Outcome.Refusal != TTMF_Edit_Refusal::None)
+    return Outcome;
+  if (Record.Name.Index == 0)
+    return {TTMF_Edit_Refusal::Not_A_Back_Reference, 0};
   const std::uint32_t Entry = TMF_Find_String_Entry(List, Name);
+  if (Entry == 0)
+    return {TTMF_Edit_Refusal::No_Such_Entry, 0};
   // The index word holds 16 bits: an entry above 65535 cannot be named, so nothing is written.
-  if (Entry == 0 || Entry > std::numeric_limits<std::uint16_t>::max())
-    return false;
-  std::uint32_t Cursor = Record->Name.Offset;
+  if (Entry > std::numeric_limits<std::uint16_t>::max())
+    return {TTMF_Edit_Refusal::Entry_Past_Index_Word, Entry};
+  std::uint32_t Cursor = Record.Name.Offset;
   Write_Word(Image, Cursor, static_cast<std::uint16_t>(Entry), false, Xor_Key);
-  return true;
+  Outcome.Entry = Entry;
+  return Outcome;
 }
 
-std::int32_t TMF_Rename_Block_Name(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                                   std::uint32_t Block_Index, const std::string& New_Name, std::uint8_t Xor_Key)
+TTMF_Rename_Outcome TMF_Rename_Block_Name(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                          std::uint32_t Block_Index, const std::string& New_Name,
+                                          std::uint8_t Xor_Key)
 {
-  const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
-  if (!Record || Record->Name.Index != 0)
-    return 0;
+  TTMF_Block_Record Record;
+  if (const TTMF_Edit_Refusal Refusal = Locate(Image, List, Block_Index, Xor_Key, Record);
+      Refusal != TTMF_Edit_Refusal::None)
+    return {Refusal, 0};
+  if (Record.Name.Index != 0)
+    return {TTMF_Edit_Refusal::Not_Its_Own_Name, 0};
   const std::uint64_t Old_Length = Image.Length();
-  const std::int64_t Delta = static_cast<std::int64_t>(New_Name.size()) - std::int64_t{Record->Name.Text_Length};
+  const std::int64_t Delta = static_cast<std::int64_t>(New_Name.size()) - std::int64_t{Record.Name.Text_Length};
   // The new image must still count its length in 32 bits, and the change must fit the result.
   if (Delta > std::numeric_limits<std::int32_t>::max() ||
       static_cast<std::uint64_t>(static_cast<std::int64_t>(Old_Length) + Delta) > Largest_Image_Length)
-    return 0;
+    return {TTMF_Edit_Refusal::Image_Too_Large, 0};
   // Both size fields must lie wholly in front of the record, which is where the walk finds them:
   // anywhere else the moved tail would carry them along or the update would grow the image.
-  if (std::uint64_t{List.Sizes_Offset} + 8 > Record->Name.Offset)
-    return 0;
+  if (std::uint64_t{List.Sizes_Offset} + 8 > Record.Name.Offset)
+    return {TTMF_Edit_Refusal::Sizes_Not_Before_Block, 0};
 
-  const std::uint32_t Tail_Offset = Record->Bytes_Offset; // the first byte after the old name
+  const std::uint32_t Tail_Offset = Record.Bytes_Offset; // the first byte after the old name
   const auto Tail_Length = static_cast<std::uint32_t>(Old_Length - Tail_Offset);
+  const auto Flags = static_cast<std::uint16_t>(Record.Name.Flags);
   if (Delta >= 0)
   {
     const auto Growth = static_cast<std::uint32_t>(Delta);
     Image.Set_Length(static_cast<std::uint32_t>(Old_Length) + Growth);
     std::memmove(Image.Data() + Tail_Offset + Growth, Image.Data() + Tail_Offset, Tail_Length);
-    Write_Name(Image, Record->Name.Offset, static_cast<std::uint16_t>(Record->Name.Flags), New_Name, Xor_Key);
+    Write_Name(Image, Record.Name.Offset, Flags, New_Name, Xor_Key);
   }
   else
   {
     const auto Shrink = static_cast<std::uint32_t>(-Delta);
-    Write_Name(Image, Record->Name.Offset, static_cast<std::uint16_t>(Record->Name.Flags), New_Name, Xor_Key);
+    Write_Name(Image, Record.Name.Offset, Flags, New_Name, Xor_Key);
     std::memmove(Image.Data() + Tail_Offset - Shrink, Image.Data() + Tail_Offset, Tail_Length);
     Image.Set_Length(static_cast<std::uint32_t>(Old_Length) - Shrink);
   }
@@ -115,7 +141,7 @@ std::int32_t TMF_Rename_Block_Name(TFlexible_Byte_Array& Image, const TTMF_Chall
     const std::uint32_t Size = Read_Cardinal(Image, Cursor, false, Xor_Key);
     Write_Cardinal(Image, Cursor, Size + static_cast<std::uint32_t>(Delta), true, Xor_Key);
   }
-  return static_cast<std::int32_t>(Delta);
+  return {TTMF_Edit_Refusal::None, static_cast<std::int32_t>(Delta)};
 }
 
 void TMF_Rotate_Minus90(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,

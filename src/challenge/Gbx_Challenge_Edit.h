@@ -23,18 +23,57 @@ bool TMF_Write_Block_Bytes(TFlexible_Byte_Array& Image, const TTMF_Challenge_Blo
 [[nodiscard]] std::uint32_t TMF_Find_String_Entry(const TTMF_Challenge_Block_Address_List& List,
                                                   const std::string& Name);
 
+// Why an edit left the image exactly as it was.
+enum class TTMF_Edit_Refusal
+{
+  None,
+  No_Such_Block,          // the index is past the block list
+  Record_Outside_Image,   // the block's record does not lie wholly inside the image
+  Not_A_Back_Reference,   // a re-point asked of a block whose record holds its name
+  Not_Its_Own_Name,       // a rename asked of a block that refers to its name
+  No_Such_Entry,          // no entry of the string table from 1 up equals the name
+  Entry_Past_Index_Word,  // the entry's number does not fit the 16-bit index word
+  Image_Too_Large,        // the renamed image could not count its length in 32 bits
+  Sizes_Not_Before_Block, // the body-size fields do not lie wholly in front of the record
+  Blocks_Would_Move       // the walk of the result would not find the same blocks at the same places
+};
+
+class TTMF_Point_Outcome
+{
+public:
+  TTMF_Edit_Refusal Refusal = TTMF_Edit_Refusal::None;
+  std::uint32_t Entry = 0; // the entry the block names now, or the one past the index word
+
+  [[nodiscard]] explicit operator bool() const { return Refusal == TTMF_Edit_Refusal::None; }
+};
+
 // Points the block's back-reference at the first table entry equal to Name (entries from 1
-// up, lowest number wins) by rewriting its index word; flags and record stay. False, with the
-// image unchanged, when no entry equals Name or the name is not a back-reference.
-bool TMF_Point_Block_Name_At(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                             std::uint32_t Block_Index, const std::string& Name, std::uint8_t Xor_Key);
+// up, lowest number wins) by rewriting its index word; flags and record stay. Refused, with the
+// image unchanged, when no entry equals Name, the entry does not fit the index word, or the name
+// is not a back-reference.
+[[nodiscard]] TTMF_Point_Outcome TMF_Point_Block_Name_At(TFlexible_Byte_Array& Image,
+                                                         const TTMF_Challenge_Block_Address_List& List,
+                                                         std::uint32_t Block_Index, const std::string& Name,
+                                                         std::uint8_t Xor_Key);
+
+class TTMF_Rename_Outcome
+{
+public:
+  TTMF_Edit_Refusal Refusal = TTMF_Edit_Refusal::None;
+  std::int32_t Length_Change = 0; // new length minus old, when done (0 for a name of the same length)
+
+  [[nodiscard]] bool Done() const { return Refusal == TTMF_Edit_Refusal::None; }
+};
 
 // Rewrites a name that the block's record holds (a new string) as New_Name, keeping its flags,
 // moving the rest of the image and adding the change in length to both body-size fields at
-// List.Sizes_Offset. Returns the change in length; 0 and nothing changed when the name is a
-// back-reference or the record does not fit in the image.
-std::int32_t TMF_Rename_Block_Name(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                                   std::uint32_t Block_Index, const std::string& New_Name, std::uint8_t Xor_Key);
+// List.Sizes_Offset. Refused, with the image unchanged, when the name is a back-reference, the
+// record does not fit in the image, the size fields do not lie before it, or the image would
+// outgrow 32 bits.
+[[nodiscard]] TTMF_Rename_Outcome TMF_Rename_Block_Name(TFlexible_Byte_Array& Image,
+                                                        const TTMF_Challenge_Block_Address_List& List,
+                                                        std::uint32_t Block_Index, const std::string& New_Name,
+                                                        std::uint8_t Xor_Key);
 
 // Turns every block -90 degrees within a square zone of Zone_Size: direction 0 becomes 3,
 // others decrease by 1; (x, y) becomes (y, Zone_Size - x), all modulo 256. Z and the variation

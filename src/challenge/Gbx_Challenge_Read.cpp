@@ -67,17 +67,9 @@ TGbx_Indexed_String Gbx_String_At(const TImage_Reader& Reader, const TGbx_String
   return String;
 }
 
-namespace
-{
-constexpr std::uint32_t End_Chunk_Identifier = 0x03043021;
-constexpr std::uint32_t Skin_Node_Class = 0x03059000;
-constexpr std::uint32_t Empty_Entry = 0xFFFFFFFF;
-constexpr std::uint32_t Smallest_Block = 12;  // a 4-byte back-reference and the eight bytes
-
-
 // ASCII letters only are folded: the game writes "Nadeo" in any mix of cases, and a byte above
 // 127 is no letter in any code page the game uses for this name.
-bool Is_Nadeo(const std::string& Text)
+bool TMF_Passes_Author_Test(const std::string& Text)
 {
   static constexpr char Nadeo[] = "nadeo";
   if (Text.size() != 5)
@@ -93,6 +85,13 @@ bool Is_Nadeo(const std::string& Text)
   return true;
 }
 
+namespace
+{
+constexpr std::uint32_t End_Chunk_Identifier = 0x03043021;
+constexpr std::uint32_t Skin_Node_Class = 0x03059000;
+constexpr std::uint32_t Empty_Entry = 0xFFFFFFFF;
+constexpr std::uint32_t Smallest_Block = 12;  // a 4-byte back-reference and the eight bytes
+
 // The list being filled, with a mark per string-table entry telling whether it passes the
 // author test, so the test after each block is one look-up.
 class TWalk_Table
@@ -102,7 +101,7 @@ public:
 
   void Append(std::string Text)
   {
-    Author_Entries.push_back(Is_Nadeo(Text));
+    Author_Entries.push_back(TMF_Passes_Author_Test(Text));
     List.String_Table.push_back(std::move(Text));
   }
 
@@ -236,7 +235,7 @@ enum class TBlock_End
   // A new string passes by its own text only (entry 0 is "null"); a back-reference past the
   // table's end resolves to an empty text and fails, so the walk goes on and takes it for the
   // next block's name.
-  const bool Author = Peeked.Index == 0 ? Peeked.Text_Length == 5 && Is_Nadeo(Cursor.Text_At(Peeked.Text_Offset, 5))
+  const bool Author = Peeked.Index == 0 ? Peeked.Text_Length == 5 && TMF_Passes_Author_Test(Cursor.Text_At(Peeked.Text_Offset, 5))
                                         : Table.Names_Author(Peeked.Index);
   if (!Author)
     return TBlock_End::Next_Block;

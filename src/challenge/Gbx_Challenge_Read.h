@@ -6,6 +6,7 @@
 #include "image/Image_Reader.h"
 
 #include <cstdint>
+#include <string>
 
 // Reads one indexed string at the cursor: index word, flags word, and for Index 0 a 32-bit
 // length and that many characters. With Advance false the cursor keeps its value (a peek).
@@ -21,6 +22,10 @@
 [[nodiscard]] bool Gbx_Read_String_Place(TImage_Reader& Reader, TGbx_String_Place& Place);
 // The indexed string a place holds, its characters copied out of the image.
 [[nodiscard]] TGbx_Indexed_String Gbx_String_At(const TImage_Reader& Reader, const TGbx_String_Place& Place);
+
+// The walk's author test: the text is "nadeo" with its ASCII letters in any case. A block name
+// that passes it is taken for the author of the block before it.
+[[nodiscard]] bool TMF_Passes_Author_Test(const std::string& Text);
 
 // Walks an expanded challenge image once, from the header to the end of the block list.
 // Never reads outside the image: when a count, length or skip runs past its end the walk stops,

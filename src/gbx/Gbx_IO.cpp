@@ -1,5 +1,6 @@
 #include "gbx/Gbx_IO.h"
 
+#include "gbx/Gbx_Lzo_Expand.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
 #include <cerrno>
@@ -21,10 +22,15 @@ EIn_Out_Error::EIn_Out_Error(int Error_Number, const std::string& Message)
 
 namespace
 {
+std::string System_Message(int Error_Number, const std::string& What, const std::string& File_Name)
+{
+  return What + " \"" + File_Name + "\": " + std::strerror(Error_Number) + " (error " + std::to_string(Error_Number) +
+         ")";
+}
+
 [[noreturn]] void Raise(int Error_Number, const std::string& What, const std::string& File_Name)
 {
-  throw EIn_Out_Error(Error_Number, What + " \"" + File_Name + "\": " + std::strerror(Error_Number) + " (error " +
-                                        std::to_string(Error_Number) + ")");
+  throw EIn_Out_Error(Error_Number, System_Message(Error_Number, What, File_Name));
 }
 
 // An open file descriptor, closed when it goes out of scope. Close() reports a failure of the
@@ -216,52 +222,64 @@ bool Existing_Owner(const std::string& File_Name, TFile_Owner& Owner)
 }
 }
 
-std::uint32_t Gbx_Load_File(const std::string& File_Name, TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
+TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
 {
-  // A name that is missing, or that names a directory or anything but a regular file, is no file.
+  TGbx_File_Read Read;
+  const auto Failed = [&Read, &File_Name](int Error_Number, const char* What) {
+    Read.Status = TGbx_File_Read_Status::System_Error;
+    Read.Error_Number = Error_Number;
+    Read.Message = System_Message(Error_Number, What, File_Name);
+    Read.Bytes.clear();
+    return Read;
+  };
   struct stat Status {};
   if (::stat(File_Name.c_str(), &Status) != 0)
   {
     if (errno != ENOENT && errno != ENOTDIR)
-      Raise(errno, "Cannot open", File_Name);
-    Image.Clear();
-    return Gbx_Code::Load_No_Such_File;
+      return Failed(errno, "Cannot open");
+    Read.Status = TGbx_File_Read_Status::No_Such_File;
+    return Read;
   }
   if (!S_ISREG(Status.st_mode))
   {
-    Image.Clear();
-    return Gbx_Code::Load_No_Such_File;
+    Read.Status = TGbx_File_Read_Status::Not_A_File;
+    return Read;
   }
 
-  TFile_Descriptor File(::open(File_Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  // O_NONBLOCK: should a FIFO take the file's place after the test above, opening it must not wait.
+  TFile_Descriptor File(::open(File_Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (File.Get() < 0)
   {
     if (errno != ENOENT)
-      Raise(errno, "Cannot open", File_Name);
-    Image.Clear();
-    return Gbx_Code::Load_No_Such_File;
+      return Failed(errno, "Cannot open");
+    Read.Status = TGbx_File_Read_Status::No_Such_File;
+    return Read;
   }
   if (::fstat(File.Get(), &Status) != 0)
-    Raise(errno, "Cannot measure", File_Name);
+    return Failed(errno, "Cannot measure");
+  if (!S_ISREG(Status.st_mode))
+  {
+    Read.Status = TGbx_File_Read_Status::Not_A_File;
+    return Read;
+  }
 
   // A file longer than an image can hold cannot be read whole.
   bool Read_Whole = Status.st_size >= 0 && static_cast<std::uint64_t>(Status.st_size) <=
                                                std::numeric_limits<std::uint32_t>::max();
-  TFlexible_Byte_Array Buffer;
   if (Read_Whole)
   {
     const auto Size = static_cast<std::uint32_t>(Status.st_size);
-    Buffer.Set_Length(Size);
+    Read.Bytes.resize(Size);
     std::uint32_t Arrived = 0;
     while (Arrived < Size)
     {
-      const ssize_t Result = ::read(File.Get(), Buffer.Data() + Arrived, Size - Arrived);
+      const ssize_t Result = ::read(File.Get(), Read.Bytes.data() + Arrived, Size - Arrived);
       if (Result > 0)
         Arrived += static_cast<std::uint32_t>(Result);
       else if (Result == 0)
         break;
       else if (errno != EINTR)
-        Raise(errno, "Cannot read", File_Name);
+        return Failed(errno, "Cannot read");
     }
     // The end-of-file test: one more byte must not arrive, so a file that grew while it was
     // read is caught like one that shrank.
@@ -271,19 +289,75 @@ std::uint32_t Gbx_Load_File(const std::string& File_Name, TFlexible_Byte_Array& 
       Beyond = ::read(File.Get(), &Extra, 1);
     while (Beyond < 0 && errno == EINTR);
     if (Beyond < 0)
-      Raise(errno, "Cannot read", File_Name);
+      return Failed(errno, "Cannot read");
     Read_Whole = Arrived == Size && Beyond == 0;
   }
   if (const int Error_Number = File.Close(); Error_Number != 0)
-    Raise(Error_Number, "Cannot close", File_Name);
-
+    return Failed(Error_Number, "Cannot close");
   if (!Read_Whole)
   {
-    Image.Clear();
-    return Gbx_Code::Load_Not_Read_Whole;
+    Read.Status = TGbx_File_Read_Status::Not_Read_Whole;
+    Read.Bytes.clear();
   }
+  return Read;
+}
+
+namespace
+{
+// The file's bytes, scrambled, or the load code of why there are none; system failures throw.
+std::uint32_t Read_Scrambled(const std::string& File_Name, std::uint8_t Xor_Key, TFlexible_Byte_Array& Buffer)
+{
+  TGbx_File_Read Read = Gbx_Read_File(File_Name);
+  switch (Read.Status)
+  {
+  case TGbx_File_Read_Status::Ok:
+    break;
+  case TGbx_File_Read_Status::No_Such_File:
+  case TGbx_File_Read_Status::Not_A_File:
+    return Gbx_Code::Load_No_Such_File;
+  case TGbx_File_Read_Status::Not_Read_Whole:
+    return Gbx_Code::Load_Not_Read_Whole;
+  case TGbx_File_Read_Status::System_Error:
+    throw EIn_Out_Error(Read.Error_Number, Read.Message);
+  }
+  Buffer = TFlexible_Byte_Array(std::move(Read.Bytes));
   Xor_Bytes(Buffer, Xor_Key);
+  return Gbx_Code::Ok;
+}
+}
+
+std::uint32_t Gbx_Load_File(const std::string& File_Name, TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
+{
+  TFlexible_Byte_Array Buffer;
+  const std::uint32_t Code = Read_Scrambled(File_Name, Xor_Key, Buffer);
+  if (Code != Gbx_Code::Ok)
+  {
+    Image.Clear();
+    return Code;
+  }
   return Gbx_Unpack(Buffer, Image, Xor_Key);
+}
+
+TGbx_Loaded_File Gbx_Load_File_Any_Body(const std::string& File_Name, std::uint8_t Xor_Key)
+{
+  TGbx_Loaded_File Loaded;
+  TFlexible_Byte_Array Buffer;
+  Loaded.Code = Read_Scrambled(File_Name, Xor_Key, Buffer);
+  if (Loaded.Code != Gbx_Code::Ok)
+    return Loaded;
+  Loaded.File_Length = Buffer.Length();
+  Loaded.File_Type = Gbx_Get_File_Type(Buffer, Xor_Key);
+  Loaded.Info = Gbx_Get_Compression_Info(Buffer, Xor_Key);
+  Loaded.Code = Gbx_Unpack(Buffer, Loaded.Image, Xor_Key);
+  if (Loaded.Code == Gbx_Code::Ok || Loaded.Code == Gbx_Code::Unpack_Not_Gbx)
+    return Loaded;
+  // liblzo2 reads plain bytes: the buffer is unscrambled in place, so a big map is held only once
+  // besides its expanded image.
+  Xor_Bytes(Buffer, Xor_Key);
+  const TGbx_Lzo_Expand_Result Expanded = Gbx_Lzo_Expand_File(Buffer, Loaded.Image, Xor_Key);
+  Loaded.Expanded_From_Lzo = Expanded.Ok;
+  Loaded.Lzo_Refusal = Expanded.Reason;
+  return Loaded;
 }
 
 std::uint32_t Gbx_Save_File(const std::string& File_Name, const TFlexible_Byte_Array& Image,
@@ -312,23 +386,12 @@ bool Gbx_Copy_File(const std::string& Source, const std::string& Target)
 {
   try
   {
-    TFile_Descriptor File(::open(Source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     struct stat Status {};
-    if (File.Get() < 0 || ::fstat(File.Get(), &Status) != 0 || !S_ISREG(Status.st_mode) ||
-        static_cast<std::uint64_t>(Status.st_size) > std::numeric_limits<std::uint32_t>::max())
+    const TGbx_File_Read Read = Gbx_Read_File(Source);
+    if (Read.Status != TGbx_File_Read_Status::Ok || ::stat(Source.c_str(), &Status) != 0)
       return false;
-    std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Status.st_size));
-    std::size_t Arrived = 0;
-    while (Arrived < Bytes.size())
-    {
-      const ssize_t Result = ::read(File.Get(), Bytes.data() + Arrived, Bytes.size() - Arrived);
-      if (Result > 0)
-        Arrived += static_cast<std::size_t>(Result);
-      else if (Result == 0 || errno != EINTR)
-        return false;
-    }
     const TFile_Owner Owner{Status.st_uid, Status.st_gid, static_cast<mode_t>(Status.st_mode & 07777)};
-    return Replace_File(Target, Bytes.data(), static_cast<std::uint32_t>(Bytes.size()), &Owner) ==
+    return Replace_File(Target, Read.Bytes.data(), static_cast<std::uint32_t>(Read.Bytes.size()), &Owner) ==
            TReplace_Result::Done;
   }
   catch (const std::exception&)

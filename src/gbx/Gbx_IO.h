@@ -1,11 +1,13 @@
 #pragma once
 
+#include "gbx/Gbx_Base_Structure.h"
 #include "gbx/Gbx_Codes.h"
 #include "image/Base_Structure.h"
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A failure of the operating system in file input and output: the system's error number and
 // its message. Nothing else in the core throws.
@@ -19,12 +21,55 @@ private:
   int System_Error_Number;
 };
 
+// A whole file's plain bytes as read, or why they could not be.
+enum class TGbx_File_Read_Status
+{
+  Ok,
+  No_Such_File,   // nothing of that name
+  Not_A_File,     // a directory, a FIFO, a device: anything but a regular file
+  Not_Read_Whole, // fewer bytes arrived than its size, more followed them, or it is 4 GiB or larger
+  System_Error    // any other failure of the system: Error_Number and Message say which
+};
+
+class TGbx_File_Read
+{
+public:
+  TGbx_File_Read_Status Status = TGbx_File_Read_Status::Ok;
+  int Error_Number = 0;
+  std::string Message; // System_Error: the failure, naming the file
+  std::vector<std::uint8_t> Bytes;
+};
+
+// Reads a file whole (a symbolic link is followed): the one way the program reads a file. Never
+// throws but for memory; no file stays open.
+[[nodiscard]] TGbx_File_Read Gbx_Read_File(const std::string& File_Name);
+
 // Reads the file whole, scrambles it and expands it into Image. Returns 0, 1001 (no such file,
 // or the name is a directory or anything but a regular file), 1002 (fewer bytes arrived than
 // the file's size, or more followed them), 2001, 2002 or 2201; on any code but 0 Image is
 // empty. Throws EIn_Out_Error on a system failure, leaving Image as passed; no file stays open.
 [[nodiscard]] std::uint32_t Gbx_Load_File(const std::string& File_Name, TFlexible_Byte_Array& Image,
                                           std::uint8_t Xor_Key);
+
+// A file loaded in either body form: the literal runs the editor writes, or the LZO1X the game
+// writes, which Gbx_Unpack refuses and Gbx_Lzo_Expand_File expands.
+class TGbx_Loaded_File
+{
+public:
+  std::uint32_t Code = 0;         // what Gbx_Load_File gives for the file (2201 for a game's body)
+  bool Expanded_From_Lzo = false; // the body was refused as literal runs and expanded as LZO1X
+  std::string Lzo_Refusal;        // why the body did not expand as LZO1X either, when it was tried
+  std::uint8_t File_Type = 39;    // Gbx_Get_File_Type of the file as read
+  TGbx_Compression_Info Info;     // of the file as read
+  std::uint32_t File_Length = 0;
+  TFlexible_Byte_Array Image;     // the expanded image, scrambled, once Opened()
+
+  [[nodiscard]] bool Opened() const { return Code == Gbx_Code::Ok || Expanded_From_Lzo; }
+};
+
+// Loads a file as Gbx_Load_File does; when unpacking refuses its body for any reason but not being
+// a GBX file of the handled layout, tries the body as LZO1X. Throws EIn_Out_Error as Gbx_Load_File.
+[[nodiscard]] TGbx_Loaded_File Gbx_Load_File_Any_Body(const std::string& File_Name, std::uint8_t Xor_Key);
 
 // Packs Image and writes the plain bytes to File_Name, or to File_Name + ".bad" when packing
 // fails (a symbolic link is followed). The bytes go to a temporary file in the same folder that

@@ -3,11 +3,16 @@
 #include "challenge/Gbx_Challenge_Edit.h"
 #include "challenge/Gbx_Challenge_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Record.h"
+#include "challenge/TMF_Block_Save.h"
 #include "game/TMF_Base_Tools.h"
 #include "game/TMF_Name_Lists.h"
+#include "gbx/Gbx_Backup.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
 #include "gui/About.h"
+#include "gui/Anchored_Area.h"
+#include "gui/File_Text.h"
 #include "gui/Speed_Button.h"
 #include "gui/Spin_Edit.h"
 
@@ -59,6 +64,17 @@ const char* const SList_Incomplete =
   QT_TRANSLATE_NOOP("TMainForm", "Block list incomplete: the challenge ends before its last block");
 const char* const SName_Not_Found =
   QT_TRANSLATE_NOOP("TMainForm", "No string table entry is named \"%1\": the block keeps its name");
+const char* const SSave_Would_Move_Blocks =
+  QT_TRANSLATE_NOOP("TMainForm", "Not saved: with the name \"%1\" the block list would no longer read the same "
+                                 "blocks (the name is taken for an author); the challenge is unchanged");
+const char* const SSave_Entry_Too_High =
+  QT_TRANSLATE_NOOP("TMainForm", "Not saved: entry %1 of the string table is past what a block can name");
+const char* const SSave_Too_Large =
+  QT_TRANSLATE_NOOP("TMainForm", "Not saved: the renamed challenge would be larger than 4 GiB");
+const char* const SSave_Sizes_Misplaced =
+  QT_TRANSLATE_NOOP("TMainForm", "Not saved: the challenge's body sizes do not lie before this block");
+const char* const SSave_Block_Outside =
+  QT_TRANSLATE_NOOP("TMainForm", "Not saved: the block does not lie wholly inside the challenge");
 const char* const SUnknown_Failure = QT_TRANSLATE_NOOP("TMainForm", "The command failed for an unknown reason.");
 
 const QString Challenge_Filter = QStringLiteral("Challenge files (*.Challenge.Gbx)");
@@ -72,76 +88,6 @@ constexpr int Minimum_Width = 353;
 constexpr int Minimum_Height = 329;
 constexpr int Status_Bar_Height = 19;
 constexpr int Tool_Bar_Height = 22;
-
-enum TAnchor : unsigned
-{
-  Anchor_Left = 1,
-  Anchor_Top = 2,
-  Anchor_Right = 4,
-  Anchor_Bottom = 8,
-  Anchor_All = Anchor_Left | Anchor_Top | Anchor_Right | Anchor_Bottom
-};
-
-// A widget whose children keep fixed places, each anchored to some of its sides: an anchored side keeps
-// its distance to the same side of the area as the area grows or shrinks from its design size.
-class TAnchored_Area : public QWidget
-{
-public:
-  TAnchored_Area(QSize Design_Size, QWidget* Parent = nullptr) : QWidget(Parent), Design_Size(Design_Size) {}
-
-  void Place(QWidget* Child, QRect Design_Rect, unsigned Anchors)
-  {
-    Child->setParent(this);
-    Placed.push_back({Child, Design_Rect, Anchors});
-    Apply(Placed.back(), Placed_Size());
-  }
-
-protected:
-  void resizeEvent(QResizeEvent* Event) override
-  {
-    QWidget::resizeEvent(Event);
-    for (const TPlaced& Entry : Placed)
-      Apply(Entry, Event->size());
-  }
-
-private:
-  class TPlaced
-  {
-  public:
-    QPointer<QWidget> Child;
-    QRect Design_Rect;
-    unsigned Anchors = Anchor_Left | Anchor_Top;
-  };
-
-  QSize Placed_Size() const { return testAttribute(Qt::WA_Resized) ? size() : Design_Size; }
-
-  static void Span(int Start, int Length, int Design_Extent, int Extent, bool Near, bool Far, int& New_Start,
-                   int& New_Length)
-  {
-    const int Far_Gap = Design_Extent - (Start + Length);
-    New_Start = Start;
-    New_Length = Length;
-    if (Near && Far)
-      New_Length = std::max(0, Extent - Far_Gap - Start);
-    else if (Far)
-      New_Start = Extent - Far_Gap - Length;
-  }
-
-  void Apply(const TPlaced& Entry, QSize Area_Size) const
-  {
-    if (!Entry.Child)
-      return;
-    int X = 0, Width = 0, Y = 0, Height = 0;
-    Span(Entry.Design_Rect.x(), Entry.Design_Rect.width(), Design_Size.width(), Area_Size.width(),
-         Entry.Anchors & Anchor_Left, Entry.Anchors & Anchor_Right, X, Width);
-    Span(Entry.Design_Rect.y(), Entry.Design_Rect.height(), Design_Size.height(), Area_Size.height(),
-         Entry.Anchors & Anchor_Top, Entry.Anchors & Anchor_Bottom, Y, Height);
-    Entry.Child->setGeometry(X, Y, Width, Height);
-  }
-
-  QSize Design_Size;
-  std::vector<TPlaced> Placed;
-};
 
 // The lines of the block list; a line too long for the list box shows whole as its tooltip.
 class TBlock_Lines_Model final : public QStringListModel
@@ -201,29 +147,6 @@ TSpin_Edit* Make_Spin_Edit(const QString& Name, const QString& Accessible_Name, 
 int Value_In_Range(const TSpin_Edit* Edit)
 {
   return std::clamp(Edit->Value(), Edit->Minimum(), Edit->Maximum());
-}
-
-std::string Local_Path(const QString& Path)
-{
-  const QByteArray Encoded = QFile::encodeName(Path);
-  return std::string(Encoded.constData(), static_cast<std::size_t>(Encoded.size()));
-}
-
-QString From_File_Bytes(const std::string& Bytes)
-{
-  return QString::fromLatin1(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
-}
-
-std::string To_File_Bytes(const QString& Text)
-{
-  const QByteArray Bytes = Text.toLatin1();
-  return std::string(Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
-}
-
-// The folder part of a path, ending with its separator.
-QString Folder_Part(const QString& Path)
-{
-  return Path.left(Path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 }
@@ -575,6 +498,25 @@ void TMainForm::Show_Error(const QString& Text)
   Dialogs->Show_Message(this, TUser_Box_Icon::Error, tr("Error"), Text);
 }
 
+QString TMainForm::Save_Refusal_Text(const TTMF_Block_Save_Outcome& Outcome, const QString& Name) const
+{
+  switch (Outcome.Refusal)
+  {
+  case TTMF_Edit_Refusal::Entry_Past_Index_Word:
+    return tr(SSave_Entry_Too_High).arg(Outcome.Entry);
+  case TTMF_Edit_Refusal::Image_Too_Large:
+    return tr(SSave_Too_Large);
+  case TTMF_Edit_Refusal::Sizes_Not_Before_Block:
+    return tr(SSave_Sizes_Misplaced);
+  case TTMF_Edit_Refusal::No_Such_Entry:
+    return tr(SName_Not_Found).arg(Name);
+  case TTMF_Edit_Refusal::Blocks_Would_Move:
+    return tr(SSave_Would_Move_Blocks).arg(Name);
+  default:
+    return tr(SSave_Block_Outside);
+  }
+}
+
 void TMainForm::ChallengeNew_ActionExecute()
 {
 }
@@ -584,15 +526,10 @@ void TMainForm::ChallengeOpen_ActionExecute()
   const QString Path = Dialogs->Ask_Open_File_Name(this, Current_Folder, Challenge_Filter);
   if (Path.isEmpty())
     return;
-  TFlexible_Byte_Array Image;
-  const std::uint32_t Code = Gbx_Load_File(Local_Path(Path), Image, Xor_Key);
-  if (Code != Gbx_Code::Ok)
-    Show_Error(tr(SLoad_Error).arg(Code));
-  else
+  if (Load_Challenge(Path))
   {
     Current_File_Name = Path;
     Current_Folder = Folder_Part(Path);
-    Take_Loaded_Image(std::move(Image));
   }
   FormUpdate();
 }
@@ -601,13 +538,21 @@ void TMainForm::ChallengeReload_ActionExecute()
 {
   if (Current_File_Name.isEmpty())
     return;
-  TFlexible_Byte_Array Image;
-  const std::uint32_t Code = Gbx_Load_File(Local_Path(Current_File_Name), Image, Xor_Key);
-  if (Code != Gbx_Code::Ok)
-    Show_Error(tr(SLoad_Error).arg(Code));
-  else
-    Take_Loaded_Image(std::move(Image));
+  (void)Load_Challenge(Current_File_Name);
   FormUpdate();
+}
+
+bool TMainForm::Load_Challenge(const QString& Path)
+{
+  TFlexible_Byte_Array Image;
+  const std::uint32_t Code = Gbx_Load_File(Local_Path(Path), Image, Xor_Key);
+  if (Code != Gbx_Code::Ok)
+  {
+    Show_Error(tr(SLoad_Error).arg(Code));
+    return false;
+  }
+  Take_Loaded_Image(std::move(Image));
+  return true;
 }
 
 void TMainForm::Take_Loaded_Image(TFlexible_Byte_Array&& Image)
@@ -644,10 +589,8 @@ void TMainForm::ChallengeSave_ActionExecute()
   const std::string File_Name = Local_Path(Current_File_Name);
   if (Gbx_File_Exists(File_Name))
   {
-    if (Backup_Counter >= 9)
-      Backup_Counter = 0;
-    ++Backup_Counter;
-    if (!Gbx_Copy_File(File_Name, File_Name + ".bak" + std::to_string(Backup_Counter)) &&
+    Backup_Counter = Gbx_Next_Backup_Number(Backup_Counter);
+    if (!Gbx_Copy_File(File_Name, Gbx_Backup_Name(File_Name, Backup_Counter)) &&
         !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Error, tr("Error"), tr(SBackup_Error)))
       return;
   }
@@ -735,16 +678,12 @@ void TMainForm::List_Block_ListBoxDblClick()
   }
   Block_Name_ComboBox->clear();
   Block_Name_ComboBox->setEditText(QString());
-  std::uint32_t Cursor = Block_List->Block_Offsets[Block];
-  const TGbx_Indexed_String Name = Gbx_Read_Indexed_String(Challenge_Data, Cursor, true, Xor_Key);
+  const TGbx_Indexed_String Name = TMF_Read_Block_Name(Challenge_Data, *Block_List, Block, Xor_Key);
   if (Name.Index != 0)
   {
-    const std::vector<std::string>& Table = Block_List->String_Table;
-    const std::uint32_t Last = std::min<std::uint32_t>(Block_List->Block_Last_String_Index[Block],
-                                                       static_cast<std::uint32_t>(Table.size()) - 1);
     QStringList Offered;
-    for (std::uint32_t Entry = Block_List->First_Block_Name_Index; Entry <= Last; ++Entry)
-      Offered.append(From_File_Bytes(Table[Entry]));
+    for (const std::uint32_t Entry : TMF_Offered_Name_Entries(*Block_List, Block))
+      Offered.append(From_File_Bytes(Block_List->String_Table[Entry]));
     Block_Name_ComboBox->addItems(Offered);
     Block_Name_ComboBox->setEditText(From_File_Bytes(TMF_Shown_Name(*Block_List, Name)));
     Block_Name_ComboBox->setEnabled(true);
@@ -799,24 +738,11 @@ void TMainForm::Block_Save_BitBtnClick()
   if (!Block_List || Block_Panel->isHidden() || Selected_Block < 0 ||
       static_cast<std::uint32_t>(Selected_Block) >= Block_List->Block_Count())
     return;
-  const auto Block = static_cast<std::uint32_t>(Selected_Block);
-  if (!TMF_Block_Record_Fits(Challenge_Data, *Block_List, Block, Xor_Key))
-    return;
-  std::uint32_t Cursor = Block_List->Block_Offsets[Block];
-  const TGbx_Indexed_String Name = Gbx_Read_Indexed_String(Challenge_Data, Cursor, false, Xor_Key);
-  const QString New_Name = Block_Name_ComboBox->currentText();
-  if (Name.Index != 0)
-  {
-    // No entry of that name: the block keeps its index word, its eight bytes are still written, and
-    // the status bar says why the name did not change.
-    if (!TMF_Point_Block_Name_At(Challenge_Data, *Block_List, Block, To_File_Bytes(New_Name), Xor_Key))
-      Main_StatusBar->showMessage(tr(SName_Not_Found).arg(New_Name));
-  }
-  else
-    TMF_Rename_Block_Name(Challenge_Data, *Block_List, Block, To_File_Bytes(New_Name), Xor_Key);
-
+  TTMF_Block_Save_Request Request;
+  Request.Block = static_cast<std::uint32_t>(Selected_Block);
+  Request.Name = To_File_Bytes(Block_Name_ComboBox->currentText());
   // Clamped as losing the focus clamps them, also when the save came without a focus change.
-  const TTMF_Block_Bytes Bytes = {
+  Request.Bytes = {
     static_cast<std::uint8_t>(Value_In_Range(Block_Rotation_SpinEdit)),
     static_cast<std::uint8_t>(Value_In_Range(Block_X_SpinEdit)),
     static_cast<std::uint8_t>(Value_In_Range(Block_Z_SpinEdit)),
@@ -826,8 +752,17 @@ void TMainForm::Block_Save_BitBtnClick()
     static_cast<std::uint8_t>(Value_In_Range(Block_V3_SpinEdit)),
     static_cast<std::uint8_t>(Value_In_Range(Block_V4_SpinEdit)),
   };
-  // The block's own offset does not move with a rename, so the stale list still finds its bytes.
-  TMF_Write_Block_Bytes(Challenge_Data, *Block_List, Block, Bytes, Xor_Key);
+  // No entry of the typed name: the block keeps its index word and its eight bytes are still written.
+  Request.Write_Bytes_Without_Entry = true;
+  const TTMF_Block_Save_Outcome Outcome = TMF_Save_Block(Challenge_Data, *Block_List, Request, Xor_Key);
+  if (!Outcome.Kept())
+  {
+    // Nothing changed: the panel keeps what was typed, so that it can be corrected.
+    Main_StatusBar->showMessage(Save_Refusal_Text(Outcome, Block_Name_ComboBox->currentText()));
+    return;
+  }
+  if (Outcome.Name_Change == TTMF_Name_Change::No_Such_Entry)
+    Main_StatusBar->showMessage(tr(SName_Not_Found).arg(Block_Name_ComboBox->currentText()));
 
   List_Block_BitBtnClick();
   Select_List_Line_From_Code(Selected_Block + 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "challenge/Gbx_Challenge_Structure.h"
+#include "challenge/TMF_Block_Save.h"
 #include "gui/User_Dialogs.h"
 #include "image/Base_Structure.h"
 
@@ -80,10 +81,14 @@ private:
   void Rotate_Minus90_BitBtnClick();
   void Rotate_Plus90_BitBtnClick();
 
+  // Loads the file into the window (Open and Reload); false, with the error shown, when it did not load.
+  [[nodiscard]] bool Load_Challenge(const QString& Path);
   // Keeps a freshly loaded image: the name, Size_Delta, and the block list when "Read Challenge" is on.
   void Take_Loaded_Image(TFlexible_Byte_Array&& Image);
   void Drop_Block_List();
   void Show_Error(const QString& Text);
+  // Why a block save was refused, for the status bar.
+  [[nodiscard]] QString Save_Refusal_Text(const TTMF_Block_Save_Outcome& Outcome, const QString& Name) const;
   void Select_List_Line_From_Code(int Line);
 
   std::unique_ptr<TUser_Dialogs> Dialogs;

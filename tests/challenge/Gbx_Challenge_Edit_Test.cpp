@@ -94,7 +94,8 @@ TEST(Block_Bytes, Outside_The_Image_Are_Never_Written)
   EXPECT_EQ(TMF_Block_Bytes_Offset(Image, List, 1, Key), 0u);
   EXPECT_FALSE(TMF_Write_Block_Bytes(Image, List, 1, {9, 9, 9, 9, 9, 9, 9, 9}, Key));
   EXPECT_FALSE(TMF_Write_Block_Bytes(Image, List, 2, {9, 9, 9, 9, 9, 9, 9, 9}, Key));
-  EXPECT_EQ(TMF_Rename_Block_Name(Image, List, 1, "A much longer name", Key), 0);
+  EXPECT_EQ(TMF_Rename_Block_Name(Image, List, 1, "A much longer name", Key).Refusal,
+            TTMF_Edit_Refusal::Record_Outside_Image);
   TMF_Rotate_Minus90(Image, List, 44, Key);
   TMF_Rotate_Minus90(Image, List, 44, Key);
   TMF_Rotate_Minus90(Image, List, 44, Key);
@@ -114,7 +115,7 @@ TEST(Block_Bytes, A_Name_Length_Past_The_Image_Makes_The_Record_Not_Fit)
   Write_Cardinal(Image, Length_Field, 0xFFFFFFF0u, false, Key);
   const TFlexible_Byte_Array Before = Image;
   EXPECT_FALSE(TMF_Block_Record_Fits(Image, List, 0, Key));
-  EXPECT_EQ(TMF_Rename_Block_Name(Image, List, 0, "X", Key), 0);
+  EXPECT_EQ(TMF_Rename_Block_Name(Image, List, 0, "X", Key).Refusal, TTMF_Edit_Refusal::Record_Outside_Image);
   EXPECT_FALSE(TMF_Write_Block_Bytes(Image, List, 0, {}, Key));
   EXPECT_EQ(Image, Before);
 }
@@ -135,7 +136,9 @@ TEST_P(Rename, Gives_The_Image_Built_With_The_New_Name)
   const std::uint32_t Old_Uncompressed = Cardinal_At(Image, List.Sizes_Offset);
   const std::uint32_t Old_Compressed = Cardinal_At(Image, List.Sizes_Offset + 4);
 
-  const std::int32_t Delta = TMF_Rename_Block_Name(Image, List, 0, New_Name, Key);
+  const TTMF_Rename_Outcome Renamed_Outcome = TMF_Rename_Block_Name(Image, List, 0, New_Name, Key);
+  ASSERT_TRUE(Renamed_Outcome.Done());
+  const std::int32_t Delta = Renamed_Outcome.Length_Change;
 
   EXPECT_EQ(Delta, static_cast<std::int32_t>(New_Name.size()) - 8);
   EXPECT_EQ(Image.Length(), Old_Length + static_cast<std::uint32_t>(Delta));
@@ -186,10 +189,10 @@ TEST(Rename, Keeps_The_Flags_As_Read_And_Leaves_Back_References_Alone)
   const TTMF_Challenge_Block_Address_List List = List_Of(Fixture);
 
   const TFlexible_Byte_Array Before = Image;
-  EXPECT_EQ(TMF_Rename_Block_Name(Image, List, 1, "Other", Key), 0);
+  EXPECT_EQ(TMF_Rename_Block_Name(Image, List, 1, "Other", Key).Refusal, TTMF_Edit_Refusal::Not_Its_Own_Name);
   EXPECT_EQ(Image, Before);
 
-  ASSERT_EQ(TMF_Rename_Block_Name(Image, List, 0, "Road", Key), -4);
+  ASSERT_EQ(TMF_Rename_Block_Name(Image, List, 0, "Road", Key).Length_Change, -4);
   std::uint32_t Cursor = List.Block_Offsets[0];
   EXPECT_EQ(Plain_Bytes(Image, Key).at(Cursor + 2), 0x34);
   EXPECT_EQ(Plain_Bytes(Image, Key).at(Cursor + 3), 0x12);
@@ -207,7 +210,7 @@ TEST(Rename, Adds_The_Delta_To_Both_Size_Fields_Modulo_2_To_The_32)
   std::uint32_t Cursor = List.Sizes_Offset;
   Write_Cardinal(Image, Cursor, 1, true, Key);
   Write_Cardinal(Image, Cursor, 0xFFFFFFFEu, true, Key);
-  ASSERT_EQ(TMF_Rename_Block_Name(Image, List, 0, "Road", Key), -4);
+  ASSERT_EQ(TMF_Rename_Block_Name(Image, List, 0, "Road", Key).Length_Change, -4);
   EXPECT_EQ(Cardinal_At(Image, List.Sizes_Offset), 0xFFFFFFFDu);
   EXPECT_EQ(Cardinal_At(Image, List.Sizes_Offset + 4), 0xFFFFFFFAu);
 }

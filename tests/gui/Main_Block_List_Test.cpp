@@ -87,8 +87,8 @@ private slots:
     TWindow_Under_Test Test;
     Test.Open(Path);
     const QStringList Lines = Test.List_Lines();
-    QVERIFY(Test.Probe->Block_List()->Walk_Cut_Short);
-    const auto Found = static_cast<int>(Test.Probe->Block_List()->Block_Count());
+    QVERIFY(Lines[0].startsWith(QStringLiteral("Block Number : ")));
+    const int Found = Lines[0].mid(15).toInt();
     QCOMPARE(Lines.size(), Found + 2);
     QCOMPARE(Lines.constLast(), QStringLiteral("Block list incomplete: the challenge ends before its last block"));
     QCOMPARE(Test.Child<QStatusBar>("Main_StatusBar")->currentMessage(), Lines.constLast());
@@ -146,7 +146,6 @@ private slots:
     Test.Click_Line(1);
     Test.Trigger("ChallengeRead_Item");
     Test.Open(Other);
-    QVERIFY(Test.Probe->Block_List() == nullptr);
     QVERIFY(Test.List_Lines().isEmpty());
     QVERIFY(Test.Child<QWidget>("Block_Panel")->isHidden());
     // No list of this image: the block commands touch nothing.

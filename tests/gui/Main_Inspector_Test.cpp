@@ -2,6 +2,7 @@
 
 #include "Byte_Literals.h"
 #include "Challenge_Fixture.h"
+#include "Lzo_Test_Helpers.h"
 #include "gui/Speed_Button.h"
 #include "gui/Spin_Edit.h"
 #include "image/Memory_Tools.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -193,6 +195,36 @@ private slots:
     QCOMPARE(Test->Probe->Challenge_Data().Length(), Length);
     QVERIFY2(Test->List_Lines()[3].endsWith(QStringLiteral(")-@ : ") + Name), qPrintable(Test->List_Lines()[3]));
     QCOMPARE(Test->Dialogs->Shown.size(), 1u);
+  }
+
+  // On every real map, the first block that refers to its name cannot be pointed at "Nadeo": the walk
+  // would take it for an author and lose the rest of the list. The name is not offered, and a save
+  // typed by hand changes nothing and says why.
+  void Pointing_A_Real_Map_Block_At_The_Author_Is_Refused()
+  {
+    int Maps_Tried = 0;
+    for (const std::string& Map : Real_Map_Paths())
+    {
+      const QString Expanded = Folder.filePath(QStringLiteral("Real.Challenge.Gbx"));
+      Write_File_Bytes(Expanded.toStdString(), Rewrite_As_Literal_Run(Read_File_Bytes(Map)));
+      Test->Open(Expanded);
+      const QStringList Lines = Test->List_Lines();
+      const qsizetype Line = Lines.indexOf(QRegularExpression(QStringLiteral("^Block \\d+ \\([0-9A-F]{8}\\)-@ : .*")));
+      if (Line < 0)
+        continue;
+      ++Maps_Tried;
+      Test->Click_Line(static_cast<int>(Line));
+      auto* Combo = Test->Child<QComboBox>("Block_Name_ComboBox");
+      QVERIFY2(!Items(Combo).contains(QStringLiteral("nadeo"), Qt::CaseInsensitive), Map.c_str());
+      const std::vector<std::uint8_t> Before = Test->Plain_Image();
+      Combo->setEditText(QStringLiteral("Nadeo"));
+      Click_Save();
+      QCOMPARE(Test->Plain_Image(), Before);
+      QCOMPARE(Test->List_Lines(), Lines);
+      QVERIFY2(Test->Child<QStatusBar>("Main_StatusBar")->currentMessage().startsWith(QStringLiteral("Not saved")),
+               Map.c_str());
+    }
+    QVERIFY(Maps_Tried >= 15);
   }
 
   void Back_Reference_To_No_Entry_Keeps_The_Name()

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The numbered backup copies made before a challenge file is overwritten: the file's full name +
+// ".bak" + a number from 1 to 9, in the same folder.
+
+inline constexpr std::uint32_t Gbx_Backup_Count = 9;
+
+[[nodiscard]] std::string Gbx_Backup_Name(const std::string& File_Name, std::uint32_t Number);
+
+// The editor's numbering, one counter for the whole run: the number after Counter, running 1 to 9
+// and then 1 again (0 before the first backup).
+[[nodiscard]] std::uint32_t Gbx_Next_Backup_Number(std::uint32_t Counter);
+
+// korvane-gbx's numbering, which never replaces an older copy: the first of the nine names that
+// nothing stands under yet (not even a dangling symbolic link); empty when all nine are taken.
+[[nodiscard]] std::string Gbx_Free_Backup_Name(const std::string& File_Name);

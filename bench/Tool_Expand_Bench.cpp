@@ -1,5 +1,5 @@
 #include "gbx/Gbx_Lzo_Expand.h"
-#include "Tool_Files.h"
+#include "gbx/Gbx_IO.h"
 
 #include "gbx/Gbx_Memory_Tools.h"
 
@@ -133,10 +133,10 @@ void Tool_Expand(benchmark::State& State, bool Warm_Heap)
   const std::string Target = Temporary(".Expanded.Challenge.Gbx");
   for (auto _ : State)
   {
-    const TTool_Loaded_File File = Tool_Load_File(Game_Map_Path(), Xor_Key);
-    if (!File.Ok || !File.Compressed)
-      throw std::runtime_error("the benchmark's map does not expand: " + File.Error);
-    if (!Tool_Save_File(Target, File.Image, false, Xor_Key).Ok)
+    const TGbx_Loaded_File File = Gbx_Load_File_Any_Body(Game_Map_Path(), Xor_Key);
+    if (!File.Expanded_From_Lzo)
+      throw std::runtime_error("the benchmark's map does not expand: " + File.Lzo_Refusal);
+    if (Gbx_Save_File(Target, File.Image, 0, Xor_Key) != Gbx_Code::Ok)
       throw std::runtime_error("cannot save " + Target);
   }
   std::filesystem::remove(Target);

@@ -1,5 +1,7 @@
 #include "challenge/TMF_Block_Name_Lists.h"
 
+#include "gbx/Gbx_Text.h"
+
 std::string TMF_Name_List_File_Name(const std::string& Environment)
 {
   return "Blocks-" + Environment + ".Lst";
@@ -9,13 +11,17 @@ bool TMF_Environment_Is_Usable(const std::string& Environment)
 {
   if (Environment.empty() || Environment.find("..") != std::string::npos)
     return false;
-  for (const char Character : Environment)
-  {
-    const auto Byte = static_cast<unsigned char>(Character);
-    if (Byte < 0x20 || Byte == 0x7F || Character == '/' || Character == '\\')
-      return false;
-  }
-  return true;
+  return !Gbx_Has_Control_Byte(Environment) && Environment.find_first_of("/\\") == std::string::npos;
+}
+
+bool TMF_Environment_Is_Writable(const std::string& Environment)
+{
+  return TMF_Environment_Is_Usable(Environment) && Environment != "." && Environment.find(':') == std::string::npos;
+}
+
+bool TMF_Name_Is_Listable(const std::string& Name)
+{
+  return !Name.empty() && !Gbx_Has_Control_Byte(Name);
 }
 
 std::vector<std::string> TMF_Split_Name_Lines(const std::string& Text)

@@ -302,6 +302,24 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
   return Read;
 }
 
+std::string Gbx_File_Read_Reason(const TGbx_File_Read& Read)
+{
+  switch (Read.Status)
+  {
+  case TGbx_File_Read_Status::Ok:
+    return {};
+  case TGbx_File_Read_Status::No_Such_File:
+    return std::strerror(ENOENT);
+  case TGbx_File_Read_Status::Not_A_File:
+    return "it is a folder or another thing than a regular file";
+  case TGbx_File_Read_Status::Not_Read_Whole:
+    return "it could not be read whole: it changed while it was read, or it is 4 GiB or larger";
+  case TGbx_File_Read_Status::System_Error:
+    break;
+  }
+  return std::strerror(Read.Error_Number);
+}
+
 namespace
 {
 // The file's bytes, scrambled, or the load code of why there are none; system failures throw.

@@ -44,6 +44,10 @@ public:
 // throws but for memory; no file stays open.
 [[nodiscard]] TGbx_File_Read Gbx_Read_File(const std::string& File_Name);
 
+// Why a read failed, in the system's words where the system gave the reason ("No such file or
+// directory"); empty for a read that succeeded.
+[[nodiscard]] std::string Gbx_File_Read_Reason(const TGbx_File_Read& Read);
+
 // Reads the file whole, scrambles it and expands it into Image. Returns 0, 1001 (no such file,
 // or the name is a directory or anything but a regular file), 1002 (fewer bytes arrived than
 // the file's size, or more followed them), 2001, 2002 or 2201; on any code but 0 Image is

@@ -17,6 +17,12 @@ inline constexpr std::uint8_t Class_03093000 = 15;
 inline constexpr std::uint8_t Unknown = 39;
 }
 
+// Whether files of this type are opened as challenges: the three recognised classes alike.
+[[nodiscard]] constexpr bool Gbx_Is_Challenge_Type(std::uint8_t File_Type)
+{
+  return File_Type != Gbx_File_Type::Unknown;
+}
+
 // Reads at most the first 13 bytes; 39 for anything not a version-6 "BUCR" file of a known class.
 [[nodiscard]] std::uint8_t Gbx_Get_File_Type(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key);
 

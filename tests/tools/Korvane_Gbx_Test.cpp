@@ -588,4 +588,131 @@ TEST_F(Tool, Names_Skips_An_Environment_That_Cannot_Name_A_File)
   EXPECT_EQ(QDir(Q(Path("Out"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Lists")});
   EXPECT_EQ(QDir(Q(Lists)).entryList(QDir::Files), QStringList{QStringLiteral("Blocks-Coast.Lst")});
 }
+
+// --- one rule with the editor -----------------------------------------------------------------------
+
+// On every real map, pointing the first block that refers to its name at "Nadeo" would make the walk
+// take it for an author and lose the rest of the list: refused, one line, the map untouched.
+TEST_F(Tool, Set_Block_Refuses_A_Name_That_Would_Cut_The_List_Short)
+{
+  int Maps_Tried = 0;
+  for (const std::string& Map : Real_Map_Paths())
+  {
+    SCOPED_TRACE(Map);
+    const std::string Copy = Copy_Of(Map, "Map.Challenge.Gbx");
+    const TRun Blocks = Run_Tool({QStringLiteral("blocks"), Q(Copy)});
+    ASSERT_EQ(Blocks.Exit_Code, 0) << Blocks.Err;
+    const std::vector<std::string> Lines = Lines_Of(Blocks.Out);
+    const auto Line = std::find_if(Lines.begin(), Lines.end(),
+                                   [](const std::string& Text) { return Text.find(")-@ : ") != std::string::npos; });
+    if (Line == Lines.end())
+      continue;
+    ++Maps_Tried;
+    const auto Block = static_cast<int>(Line - Lines.begin()) - 1;
+    const TRun Result = Run_Tool({QStringLiteral("set-block"), Q(Copy), QString::number(Block),
+                                  QStringLiteral("--name"), QStringLiteral("Nadeo")});
+    EXPECT_EQ(Result.Exit_Code, 1);
+    EXPECT_TRUE(Is_One_Line_Naming(Result.Err, Copy)) << Result.Err;
+    EXPECT_EQ(Result.Out, "");
+    EXPECT_EQ(Read_File_Bytes(Copy), Read_File_Bytes(Map));
+    EXPECT_EQ(Files_In_Folder(), std::vector<std::string>{"Map.Challenge.Gbx"});
+    const TRun Names = Run_Tool({QStringLiteral("set-block"), Q(Copy), QString::number(Block),
+                                 QStringLiteral("--list-names")});
+    ASSERT_EQ(Names.Exit_Code, 0) << Names.Err;
+    EXPECT_NE(Names.Out, "");
+    EXPECT_EQ(Names.Out.find("Nadeo\n"), std::string::npos) << Names.Out;
+    EXPECT_EQ(Run_Tool({QStringLiteral("blocks"), Q(Copy)}).Out, Blocks.Out);
+    std::filesystem::remove(Copy);
+  }
+  EXPECT_GE(Maps_Tried, 15);
+}
+
+// A name given that the block already has changes nothing of the name, and says so.
+TEST_F(Tool, Set_Block_Says_When_The_Name_Stays)
+{
+  const std::string File = Saved_By_The_Editor(Road_Map(), Path("Road.Challenge.Gbx"));
+  const TRun Result = Run_Tool({QStringLiteral("set-block"), Q(File), QStringLiteral("0"), QStringLiteral("--name"),
+                                QStringLiteral("RoadMain"), QStringLiteral("--x"), QStringLiteral("99")});
+  ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
+  EXPECT_EQ(Result.Out.find("renamed"), std::string::npos) << Result.Out;
+  EXPECT_NE(Result.Out.find("name \"RoadMain\" unchanged"), std::string::npos) << Result.Out;
+  EXPECT_EQ(std::filesystem::file_size(File), std::filesystem::file_size(File + ".bak1"));
+
+  const TRun Same_Length = Run_Tool({QStringLiteral("set-block"), Q(File), QStringLiteral("0"),
+                                     QStringLiteral("--name"), QStringLiteral("RoadMaiN")});
+  ASSERT_EQ(Same_Length.Exit_Code, 0) << Same_Length.Err;
+  EXPECT_NE(Same_Length.Out.find("renamed \"RoadMain\" to \"RoadMaiN\""), std::string::npos) << Same_Length.Out;
+}
+
+// A file-system failure is one line naming the file and exit 1, never an abort.
+TEST_F(Tool, A_File_System_Failure_Is_One_Line)
+{
+  const std::string Loop = Path("loop");
+  std::filesystem::create_symlink(Loop, Loop);
+  for (const char* Command : {"info", "blocks", "expand"})
+  {
+    SCOPED_TRACE(Command);
+    QStringList Arguments{QString::fromLatin1(Command), Q(Loop)};
+    if (std::string(Command) == "expand")
+      Arguments << QStringLiteral("--in-place");
+    const TRun Result = Run_Tool(Arguments);
+    EXPECT_EQ(Result.Exit_Code, 1);
+    EXPECT_TRUE(Is_One_Line_Naming(Result.Err, Loop)) << Result.Err;
+  }
+}
+
+// The three classes the editor opens as challenges are challenges to the tool as well.
+TEST_F(Tool, Opens_The_Same_Classes_As_The_Editor)
+{
+  TChallenge_Fixture Fixture = Road_Map();
+  for (const std::uint32_t Class : {0x03043000u, 0x240B5000u, 0x03093000u})
+  {
+    SCOPED_TRACE(Class);
+    Bytes File = Fixture.Plain_File();
+    const Bytes Class_Bytes = Cardinal_Bytes(Class);
+    std::copy(Class_Bytes.begin(), Class_Bytes.end(), File.begin() + 9);
+    const std::string Name = Path("Class.Challenge.Gbx");
+    Write_File_Bytes(Name, File);
+    TFlexible_Byte_Array Image;
+    ASSERT_EQ(Gbx_Load_File(Name, Image, Key), Gbx_Code::Ok);
+    const TRun Blocks = Run_Tool({QStringLiteral("blocks"), Q(Name)});
+    EXPECT_EQ(Blocks.Exit_Code, 0) << Blocks.Err;
+    EXPECT_EQ(Lines_Of(Blocks.Out).front(), "Block Number : 4");
+    EXPECT_EQ(Run_Tool({QStringLiteral("rotate"), Q(Name), QStringLiteral("--zone"), QStringLiteral("44")}).Exit_Code, 0);
+    std::filesystem::remove(Name + ".bak1");
+  }
+}
+
+// Under a file-size limit the save fails cleanly with 1102 and leaves nothing behind; the signal of
+// the limit does not kill the program.
+TEST_F(Tool, A_File_Size_Limit_Gives_1102_And_Leaves_Nothing)
+{
+  const std::string Map = Real_Map_Paths().back();
+  const std::string Out = Path("Out.Challenge.Gbx");
+  QProcess Process;
+  Process.start(QStringLiteral("prlimit"), {QStringLiteral("--fsize=4096"), QStringLiteral(KORVANE_GBX_PATH),
+                                             QStringLiteral("expand"), Q(Map), QStringLiteral("-o"), Q(Out)});
+  ASSERT_TRUE(Process.waitForFinished(60000));
+  EXPECT_EQ(Process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(Process.exitCode(), 1);
+  const std::string Err = Process.readAllStandardError().toStdString();
+  EXPECT_TRUE(Is_One_Line_Naming(Err, Out)) << Err;
+  EXPECT_NE(Err.find("Error (1102) saving file"), std::string::npos) << Err;
+  EXPECT_TRUE(Files_In_Folder().empty());
+}
+
+// Bytes of a name that could break a line or reach the terminal are escaped in the block list.
+TEST_F(Tool, Blocks_Escapes_Control_Bytes_Of_Names)
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Add_Block(std::string("Road\nBlock 9 (00000000)-P : Forged")).Add_Block("Esc\x1B[2J\\Tab\tCr\r");
+  const std::string File = Saved_By_The_Editor(Fixture, Path("Hostile.Challenge.Gbx"));
+  const TRun Result = Run_Tool({QStringLiteral("blocks"), Q(File)});
+  ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
+  const std::vector<std::string> Lines = Lines_Of(Result.Out);
+  ASSERT_EQ(Lines.size(), 3u) << Result.Out;
+  EXPECT_NE(Lines[1].find(")-P : Road\\nBlock 9 (00000000)-P : Forged"), std::string::npos) << Lines[1];
+  EXPECT_NE(Lines[2].find(")-P : Esc\\x1B[2J\\\\Tab\\tCr\\r"), std::string::npos) << Lines[2];
+  EXPECT_EQ(Result.Out.find('\x1B'), std::string::npos);
+}
 }

@@ -1,70 +1,70 @@
 #include "Tool_Commands.h"
+#include "Tool_Report.h"
 
 #include "Korvane_Version.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <iostream>
+#include <csignal>
+#include <cstdio>
+#include <exception>
 #include <random>
+#include <string>
 
 namespace
 {
-class TCommand
+class TCommand_Entry
 {
 public:
   const char* Name;
   const char* Summary;
-  int (*Run)(const QStringList&, std::uint8_t);
+  TTool_Command Run;
 };
 
-constexpr TCommand Commands[] = {
-    {"info", "header, body form, environment and block count of each file", Tool_Info},
-    {"blocks", "the block list as the editor shows it, or as JSON", Tool_Blocks},
-    {"expand", "make maps saved by the game openable in the editor", Tool_Expand},
-    {"rotate", "turn every block of a map, as the editor's -90 and +90 do", Tool_Rotate},
-    {"set-block", "change one block's name, direction, coordinates or variations", Tool_Set_Block},
-    {"names", "write or merge the editor's block name lists from maps", Tool_Names},
+constexpr TCommand_Entry Commands[] = {
+  {"info", "header, body form, environment and block count of each file", Tool_Info},
+  {"blocks", "the block list as the editor shows it, or as JSON", Tool_Blocks},
+  {"expand", "make maps saved by the game openable in the editor", Tool_Expand},
+  {"rotate", "turn every block of a map, as the editor's -90 and +90 do", Tool_Rotate},
+  {"set-block", "change one block's name, direction, coordinates or variations", Tool_Set_Block},
+  {"names", "write or merge the editor's block name lists from maps", Tool_Names},
 };
 
-void Print_Overview(std::ostream& Out)
+std::string Overview()
 {
-  Out << "Usage: korvane-gbx COMMAND [options] [arguments]\n"
-         "Korvane Light's command-line companion for TrackMania Forever challenge files.\n\n"
-         "Commands:\n";
-  for (const TCommand& Command : Commands)
-    Out << "  " << Command.Name << std::string(12 - std::string(Command.Name).size(), ' ') << Command.Summary << '\n';
-  Out << "\nkorvane-gbx COMMAND --help describes a command. Exit codes: 0 success, 1 a file or its content failed, "
-         "2 a usage error.\n";
-}
+  std::string Text = "Usage: korvane-gbx COMMAND [options] [arguments]\n"
+                     "Korvane Light's command-line companion for TrackMania Forever challenge files.\n\n"
+                     "Commands:\n";
+  for (const TCommand_Entry& Command : Commands)
+    Text += "  " + std::string(Command.Name) + std::string(12 - std::string(Command.Name).size(), ' ') +
+            Command.Summary + '\n';
+  return Text + "\nkorvane-gbx COMMAND --help describes a command. Exit codes: 0 success, 1 a file or its content "
+                "failed, 2 a usage error.\n";
 }
 
-int main(int Argument_Count, char* Arguments[])
+int Run(const QStringList& All)
 {
-  QCoreApplication Application(Argument_Count, Arguments);
-  QCoreApplication::setApplicationName(QStringLiteral("korvane-gbx"));
-  QCoreApplication::setApplicationVersion(QString::fromLatin1(Korvane_Version));
-  const QStringList All = QCoreApplication::arguments();
   if (All.size() < 2)
   {
-    Print_Overview(std::cerr);
+    std::fputs(Overview().c_str(), stderr);
     return Tool_Exit::Usage;
   }
   const QString Name = All[1];
   if (Name == QLatin1String("--help") || Name == QLatin1String("-h") || Name == QLatin1String("help"))
   {
-    Print_Overview(std::cout);
+    Tool_Print(Overview());
     return Tool_Exit::Ok;
   }
   if (Name == QLatin1String("--version"))
   {
-    std::cout << "korvane-gbx " << Korvane_Version << '\n';
+    Tool_Print(std::string("korvane-gbx ") + Korvane_Version + '\n');
     return Tool_Exit::Ok;
   }
   // Images in memory are scrambled as in the editor, with a byte drawn once per run (0 to 254).
   std::random_device Seed;
   const auto Xor_Key = static_cast<std::uint8_t>(Seed() % 255);
-  for (const TCommand& Command : Commands)
+  for (const TCommand_Entry& Command : Commands)
   {
     if (Name != QLatin1String(Command.Name))
       continue;
@@ -72,6 +72,34 @@ int main(int Argument_Count, char* Arguments[])
     Own.prepend(QStringLiteral("korvane-gbx ") + Name);
     return Command.Run(Own, Xor_Key);
   }
-  std::cerr << "korvane-gbx: unknown command \"" << Name.toStdString() << "\" (see korvane-gbx --help)\n";
+  std::fprintf(stderr, "korvane-gbx: unknown command \"%s\" (see korvane-gbx --help)\n", Name.toLocal8Bit().constData());
   return Tool_Exit::Usage;
+}
+}
+
+int main(int Argument_Count, char* Arguments[])
+{
+  // Under a file-size limit a write must fail with EFBIG, which the save reports, rather than kill
+  // the program halfway through a temporary file.
+  std::signal(SIGXFSZ, SIG_IGN);
+  QCoreApplication Application(Argument_Count, Arguments);
+  QCoreApplication::setApplicationName(QStringLiteral("korvane-gbx"));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(Korvane_Version));
+  // Whatever a command throws ends it with one line naming the file it was working on.
+  try
+  {
+    const int Exit_Code = Run(QCoreApplication::arguments());
+    std::fflush(stdout);
+    return Exit_Code;
+  }
+  catch (const std::exception& Failure)
+  {
+    const std::string& File = Tool_Current_File();
+    return Tool_Fail(File.empty() ? std::string("korvane-gbx") : File, Failure.what());
+  }
+  catch (...)
+  {
+    const std::string& File = Tool_Current_File();
+    return Tool_Fail(File.empty() ? std::string("korvane-gbx") : File, "failed for an unknown reason");
+  }
 }

@@ -4,16 +4,11 @@
 
 #include <cstdint>
 
-// The commands of korvane-gbx. Each takes its own arguments, the first being the name it is
-// called by ("korvane-gbx rotate"), prints its results on standard output and every failure as
-// one line on standard error naming the file, and returns the process's exit code.
+// The commands of korvane-gbx, one unit each. Each takes its own arguments, the first being the name
+// it is called by ("korvane-gbx rotate"), prints its results and failures through Tool_Report, and
+// returns the process's exit code (Tool_Exit). Xor_Key scrambles the images in memory, as in the editor.
 
-namespace Tool_Exit
-{
-inline constexpr int Ok = 0;
-inline constexpr int Failure = 1; // a file could not be read, written, or its content is wrong
-inline constexpr int Usage = 2;   // the command line itself is wrong
-}
+using TTool_Command = int (*)(const QStringList& Arguments, std::uint8_t Xor_Key);
 
 [[nodiscard]] int Tool_Info(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Blocks(const QStringList& Arguments, std::uint8_t Xor_Key);

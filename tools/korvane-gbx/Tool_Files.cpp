@@ -1,151 +1,138 @@
 #include "Tool_Files.h"
 
-#include "gbx/Gbx_Lzo_Expand.h"
+#include "Tool_Report.h"
 
-#include "gbx/Gbx_IO.h"
+#include "challenge/Gbx_Challenge_Read.h"
+#include "gbx/Gbx_Backup.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <limits>
-
-namespace
+const char* Tool_File_Type_Name(std::uint8_t File_Type)
 {
-std::string Load_Error(std::uint32_t Code)
-{
-  return "Error (" + std::to_string(Code) + ") loading file";
-}
-}
-
-bool Tool_Read_File(const std::string& Path, std::vector<std::uint8_t>& Bytes, std::string& Error)
-{
-  Bytes.clear();
-  std::error_code System_Error;
-  if (std::filesystem::is_directory(Path, System_Error))
+  switch (File_Type)
   {
-    Error = "is a folder, not a file";
-    return false;
+  case Gbx_File_Type::Challenge:
+    return "challenge, class 0x03043000";
+  case Gbx_File_Type::Class_240B5000:
+    return "class 0x240B5000";
+  case Gbx_File_Type::Class_03093000:
+    return "class 0x03093000";
+  default:
+    return "not a GBX file of the handled layout";
   }
-  std::ifstream File(Path, std::ios::binary);
-  if (!File)
-  {
-    Error = std::string("cannot be opened: ") + std::strerror(errno);
-    return false;
-  }
-  File.seekg(0, std::ios::end);
-  const std::streamoff Size = File.tellg();
-  File.seekg(0, std::ios::beg);
-  if (Size < 0 || static_cast<std::uint64_t>(Size) > std::numeric_limits<std::uint32_t>::max())
-  {
-    Error = "cannot be read: its size is unknown or larger than 4 GiB";
-    return false;
-  }
-  Bytes.resize(static_cast<std::size_t>(Size));
-  File.read(reinterpret_cast<char*>(Bytes.data()), Size);
-  if (File.gcount() != Size || File.peek() != std::ifstream::traits_type::eof())
-  {
-    Error = std::string("cannot be read whole: ") + (errno != 0 ? std::strerror(errno) : "it changed while read");
-    Bytes.clear();
-    return false;
-  }
-  return true;
 }
 
-TTool_Loaded_File Tool_Load_File(const std::string& Path, std::uint8_t Xor_Key)
+std::string Tool_Load_Error(const TGbx_Loaded_File& File)
 {
-  TTool_Loaded_File Loaded;
-  if (!Gbx_File_Exists(Path) && !std::filesystem::is_directory(Path))
-  {
-    Loaded.Code = Gbx_Code::Load_No_Such_File;
-    Loaded.Error = Load_Error(Loaded.Code);
-    return Loaded;
-  }
-  std::vector<std::uint8_t> Plain;
-  if (!Tool_Read_File(Path, Plain, Loaded.Error))
-    return Loaded;
-  Loaded.File_Length = static_cast<std::uint32_t>(Plain.size());
-
-  // The file's bytes are scrambled in place for the core and unscrambled again for liblzo2, so a
-  // big map is held only once besides its expanded image.
-  TFlexible_Byte_Array File_Image(std::move(Plain));
-  Xor_Bytes(File_Image, Xor_Key);
-  Loaded.File_Type = Gbx_Get_File_Type(File_Image, Xor_Key);
-  Loaded.Info = Gbx_Get_Compression_Info(File_Image, Xor_Key);
-  Loaded.Code = Gbx_Unpack(File_Image, Loaded.Image, Xor_Key);
-  if (Loaded.Code == Gbx_Code::Ok)
-  {
-    Loaded.Ok = true;
-    return Loaded;
-  }
-  Xor_Bytes(File_Image, Xor_Key);
-  if (Loaded.Code == Gbx_Code::Unpack_Not_Gbx)
-  {
-    Loaded.Error = Load_Error(Loaded.Code) + ": not a GBX file of the handled layout";
-    return Loaded;
-  }
-  // The editor's literal-run reader refused the body: the game's own files hold real LZO1X.
-  const TGbx_Lzo_Expand_Result Expanded = Gbx_Lzo_Expand_File(File_Image, Loaded.Image, Xor_Key);
-  if (!Expanded.Ok)
-  {
-    Loaded.Error = Load_Error(Loaded.Code) + "; read as LZO1X, " + Expanded.Reason;
-    return Loaded;
-  }
-  Loaded.Ok = true;
-  Loaded.Compressed = true;
-  Loaded.Code = Gbx_Code::Ok;
-  return Loaded;
+  std::string Error = "Error (" + std::to_string(File.Code) + ") loading file";
+  if (File.Code == Gbx_Code::Unpack_Not_Gbx)
+    Error += ": not a GBX file of the handled layout";
+  else if (!File.Lzo_Refusal.empty())
+    Error += "; read as LZO1X, " + File.Lzo_Refusal;
+  return Error;
 }
 
-std::string Tool_Free_Backup_Name(const std::string& Path)
+std::optional<TGbx_Loaded_File> Tool_Load_File(const std::string& Path, std::uint8_t Xor_Key)
 {
-  for (int Number = 1; Number <= 9; ++Number)
+  Tool_Working_On(Path);
+  try
   {
-    std::string Name = Path + ".bak" + std::to_string(Number);
-    std::error_code System_Error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(Name, System_Error)))
-      return Name;
+    return Gbx_Load_File_Any_Body(Path, Xor_Key);
   }
-  return {};
+  catch (const EIn_Out_Error& Failure)
+  {
+    Tool_Fail(Path, Failure.what());
+    return std::nullopt;
+  }
 }
 
-TTool_Saved_File Tool_Save_File(const std::string& Path, const TFlexible_Byte_Array& Image, bool Make_Backup,
-                                std::uint8_t Xor_Key)
+std::optional<TTool_Challenge> Tool_Load_Challenge(const std::string& Path, bool Whole_List_Needed,
+                                                   std::uint8_t Xor_Key)
 {
-  TTool_Saved_File Saved;
+  std::optional<TGbx_Loaded_File> Loaded = Tool_Load_File(Path, Xor_Key);
+  if (!Loaded)
+    return std::nullopt;
+  TTool_Challenge Challenge;
+  Challenge.File = std::move(*Loaded);
+  if (!Challenge.File.Opened())
+  {
+    Tool_Fail(Path, Tool_Load_Error(Challenge.File));
+    return std::nullopt;
+  }
+  Challenge.List = Gbx_Read_Block_Address_List(Challenge.File.Image, Xor_Key);
+  if (Whole_List_Needed && Challenge.List.Walk_Cut_Short)
+  {
+    Tool_Fail(Path, Tool_Cut_Short_Error(Challenge.List.Block_Count()) + "; nothing was written");
+    return std::nullopt;
+  }
+  return Challenge;
+}
+
+std::string Tool_Cut_Short_Error(std::uint32_t Block_Count)
+{
+  return "the block list runs past the end of the body after " + std::to_string(Block_Count) + " blocks";
+}
+
+std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexible_Byte_Array& Image,
+                                          bool Make_Backup, std::uint8_t Xor_Key)
+{
+  Tool_Working_On(Path);
+  std::string Backup;
   if (Make_Backup && Gbx_File_Exists(Path))
   {
-    // Unlike the editor, which reuses .bak1 after .bak9, the tool never replaces an older copy.
-    const std::string Backup = Tool_Free_Backup_Name(Path);
+    Backup = Gbx_Free_Backup_Name(Path);
     if (Backup.empty())
     {
-      Saved.Error = "all nine backup names (.bak1 to .bak9) are taken; move some away, nothing was written";
-      return Saved;
+      Tool_Fail(Path, "all nine backup names (.bak1 to .bak9) are taken; move some away, nothing was written");
+      return std::nullopt;
     }
     if (!Gbx_Copy_File(Path, Backup))
     {
-      Saved.Error = "cannot make the backup copy " + Backup + ", nothing was written";
-      return Saved;
+      Tool_Fail(Path, "cannot make the backup copy " + Backup + ", nothing was written");
+      return std::nullopt;
     }
-    Saved.Backup_Name = Backup;
   }
   try
   {
     const std::uint32_t Code = Gbx_Save_File(Path, Image, 0, Xor_Key);
     if (Code != Gbx_Code::Ok)
     {
-      Saved.Error = "Error (" + std::to_string(Code) + ") saving file";
+      std::string Error = "Error (" + std::to_string(Code) + ") saving file";
       if (Code != Gbx_Code::Save_Short_Write)
-        Saved.Error += "; what could be packed went to " + Path + ".bad";
-      return Saved;
+        Error += "; what could be packed went to " + Path + ".bad";
+      Tool_Fail(Path, Error);
+      return std::nullopt;
     }
   }
   catch (const EIn_Out_Error& Failure)
   {
-    Saved.Error = std::string("cannot be written: ") + Failure.what();
-    return Saved;
+    Tool_Fail(Path, std::string("cannot be written: ") + Failure.what());
+    return std::nullopt;
   }
-  Saved.Ok = true;
-  return Saved;
+  return Backup;
+}
+
+int Tool_Edit_Map(const std::string& Path, std::uint8_t Xor_Key,
+                  const std::function<std::optional<std::string>(TTool_Challenge&)>& Edit)
+{
+  std::optional<TTool_Challenge> Challenge = Tool_Load_Challenge(Path, true, Xor_Key);
+  if (!Challenge)
+    return Tool_Exit::Failure;
+  const std::optional<std::string> Done = Edit(*Challenge);
+  if (!Done)
+    return Tool_Exit::Failure;
+  const std::optional<std::string> Backup = Tool_Save_File(Path, Challenge->File.Image, true, Xor_Key);
+  if (!Backup)
+    return Tool_Exit::Failure;
+  Tool_Print(Path + ": " + *Done + Tool_Save_Note(*Backup, Challenge->File.Expanded_From_Lzo) + '\n');
+  return Tool_Exit::Ok;
+}
+
+std::string Tool_Save_Note(const std::string& Backup_Name, bool Was_Compressed)
+{
+  std::string Note;
+  if (!Backup_Name.empty())
+    Note += ", backup " + Backup_Name;
+  if (Was_Compressed)
+    Note += ", its LZO1X body now stored as the editor writes it";
+  return Note;
 }

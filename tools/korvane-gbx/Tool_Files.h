@@ -1,49 +1,56 @@
 #pragma once
 
-#include "gbx/Gbx_Base_Structure.h"
+#include "challenge/Gbx_Challenge_Structure.h"
+#include "gbx/Gbx_IO.h"
 #include "image/Base_Structure.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
-#include <vector>
 
-// Reading challenge files in either body form, and writing them back after a backup copy.
+// Reading challenge files in either body form for a command, and writing them back after a backup
+// copy. Each failure is reported through Tool_Fail, naming the file.
 
-// A file read and expanded. On failure Error is one line saying why (the caller puts the file's
-// name in front), carrying the core's code where the core gave one.
-class TTool_Loaded_File
+// What a file type is called in korvane-gbx's output.
+[[nodiscard]] const char* Tool_File_Type_Name(std::uint8_t File_Type);
+
+// Why a file did not load, in one line: the core's code, and what liblzo2 said of the body.
+[[nodiscard]] std::string Tool_Load_Error(const TGbx_Loaded_File& File);
+
+// Loads a file in either body form (Gbx_Load_File_Any_Body). Nothing, after the failure line, when
+// the system failed to read it; a file that did not open is returned, not reported.
+[[nodiscard]] std::optional<TGbx_Loaded_File> Tool_Load_File(const std::string& Path, std::uint8_t Xor_Key);
+
+// A challenge loaded in either body form and walked.
+class TTool_Challenge
 {
 public:
-  bool Ok = false;
-  std::string Error;
-  std::uint32_t Code = 0;                 // the core's code of the failure, 0 when there is none
-  std::uint8_t File_Type = 39;            // Gbx_Get_File_Type of the file as read
-  TGbx_Compression_Info Info;             // of the file as read
-  bool Compressed = false;                // the body held real LZO1X compression
-  std::uint32_t File_Length = 0;
-  TFlexible_Byte_Array Image;             // the expanded image, scrambled with the key given
+  TGbx_Loaded_File File;
+  TTMF_Challenge_Block_Address_List List;
 };
 
-// Reads the file whole. A body of literal runs is expanded by the core (Gbx_Unpack); any other
-// body of a recognised GBX file is then tried as LZO1X. Never throws.
-[[nodiscard]] TTool_Loaded_File Tool_Load_File(const std::string& Path, std::uint8_t Xor_Key);
+// Loads and walks a challenge (any of the three classes the editor opens). Nothing, after the
+// failure line, when it does not load or, with Whole_List_Needed, when its block list runs past the
+// end of the body: an edit over a list that stops early would leave the rest of the map unturned.
+[[nodiscard]] std::optional<TTool_Challenge> Tool_Load_Challenge(const std::string& Path, bool Whole_List_Needed,
+                                                                 std::uint8_t Xor_Key);
 
-// The plain bytes of a file; false with the system's reason in Error when it cannot be read.
-[[nodiscard]] bool Tool_Read_File(const std::string& Path, std::vector<std::uint8_t>& Bytes, std::string& Error);
-
-// The first of Path.bak1 ... Path.bak9 that does not exist yet; empty when all nine do.
-[[nodiscard]] std::string Tool_Free_Backup_Name(const std::string& Path);
-
-class TTool_Saved_File
-{
-public:
-  bool Ok = false;
-  std::string Error;       // one line, as for loading
-  std::string Backup_Name; // the copy made before writing, empty when none was made
-};
+// The failure line of a block list cut short after Block_Count blocks.
+[[nodiscard]] std::string Tool_Cut_Short_Error(std::uint32_t Block_Count);
 
 // Saves Image over Path through Gbx_Save_File, after copying Path to its first free backup name
-// when Make_Backup is set (and Path exists). Refuses, writing nothing, when all nine backup names
-// are taken or the copy fails: the tool never overwrites a map it could not back up first.
-[[nodiscard]] TTool_Saved_File Tool_Save_File(const std::string& Path, const TFlexible_Byte_Array& Image,
-                                              bool Make_Backup, std::uint8_t Xor_Key);
+// when Make_Backup is set and Path exists. Refuses, writing nothing, when all nine backup names are
+// taken or the copy fails: the tool never overwrites a map it could not back up first. The name of
+// the backup made (empty when none was), or nothing after the failure line.
+[[nodiscard]] std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexible_Byte_Array& Image,
+                                                        bool Make_Backup, std::uint8_t Xor_Key);
+
+// One edit of a map, as rotate and set-block make it: loads Path with its whole block list, lets Edit
+// change the image, saves it after a backup copy and prints "PATH: " + what Edit says it did + the
+// save's note. Edit returns nothing after printing its own failure line; nothing is written then.
+[[nodiscard]] int Tool_Edit_Map(const std::string& Path, std::uint8_t Xor_Key,
+                                const std::function<std::optional<std::string>(TTool_Challenge&)>& Edit);
+
+// ", backup NAME" for a backup made, and a note when a compressed body is now stored plain.
+[[nodiscard]] std::string Tool_Save_Note(const std::string& Backup_Name, bool Was_Compressed);

@@ -1,0 +1,108 @@
+#include "Tool_Commands.h"
+
+#include "Tool_Command_Line.h"
+#include "Tool_Files.h"
+#include "Tool_Report.h"
+
+#include "gbx/Gbx_Backup.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace
+{
+class TExpansion
+{
+public:
+  QString Source;
+  std::string Path;   // the file read
+  std::string Target; // the file written
+  bool In_Place = false;
+};
+
+std::optional<int> Parse(const QStringList& Arguments, std::vector<TExpansion>& Expansions)
+{
+  TTool_Command_Line Line("expand", "Decompresses the LZO1X body of maps saved by the game and writes them as the "
+                                    "editor writes them (one literal run), which both the editor and the game read. "
+                                    "A file that is overwritten is first copied to the first free FILE.bak1 ... "
+                                    "FILE.bak9.");
+  const QCommandLineOption Output_Option(QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                                         QStringLiteral("Write to OUT: a file for one FILE, or an existing folder."),
+                                         QStringLiteral("OUT"));
+  const QCommandLineOption In_Place_Option(QStringLiteral("in-place"),
+                                           QStringLiteral("Replace each FILE, after a backup copy."));
+  Line.Parser.addOption(Output_Option);
+  Line.Parser.addOption(In_Place_Option);
+  Line.Positional("FILE", "Challenge files saved by the game.", "FILE...");
+  if (const std::optional<int> Exit = Line.Parse(Arguments, 1, -1))
+    return Exit;
+  const bool In_Place = Line.Is_Set(In_Place_Option);
+  // Neither is the default on purpose: the tool never guesses where to write a map.
+  if (In_Place == Line.Is_Set(Output_Option))
+    return Line.Usage_Error("give either -o OUT or --in-place");
+  const QString Output = Line.Value(Output_Option);
+  const bool Into_Folder = !In_Place && QFileInfo(Output).isDir();
+  if (!In_Place && Line.Positionals().size() > 1 && !Into_Folder)
+    return Line.Usage_Error("with several FILEs, -o must name an existing folder");
+  for (const QString& Source : Line.Positionals())
+  {
+    const QString Target =
+      In_Place ? Source : Into_Folder ? QDir(Output).filePath(QFileInfo(Source).fileName()) : Output;
+    Expansions.push_back({Source, Tool_Path_Of(Source), Tool_Path_Of(Target), In_Place});
+  }
+  return std::nullopt;
+}
+
+// A map already in the editor's form: in place nothing is touched; with -o the copy is made unchanged,
+// so that OUT holds the openable map either way.
+int Copy_Plain(const TExpansion& Expansion)
+{
+  if (Expansion.In_Place || QFileInfo(QFile::decodeName(Expansion.Target.c_str())) == QFileInfo(Expansion.Source))
+  {
+    Tool_Print(Expansion.Path + ": already plain literal runs, left as it is\n");
+    return Tool_Exit::Ok;
+  }
+  Tool_Working_On(Expansion.Target);
+  const bool Replacing = Gbx_File_Exists(Expansion.Target);
+  const std::string Backup = Replacing ? Gbx_Free_Backup_Name(Expansion.Target) : std::string();
+  if (Replacing && (Backup.empty() || !Gbx_Copy_File(Expansion.Target, Backup)))
+    return Tool_Fail(Expansion.Target, "cannot make a backup copy before replacing it; nothing was written");
+  if (!Gbx_Copy_File(Expansion.Path, Expansion.Target))
+    return Tool_Fail(Expansion.Target, "cannot be written");
+  Tool_Print(Expansion.Path + ": already plain literal runs, copied unchanged to " + Expansion.Target +
+             (Backup.empty() ? "" : ", backup " + Backup) + '\n');
+  return Tool_Exit::Ok;
+}
+
+int Expand(const TExpansion& Expansion, std::uint8_t Xor_Key)
+{
+  const std::optional<TGbx_Loaded_File> File = Tool_Load_File(Expansion.Path, Xor_Key);
+  if (!File)
+    return Tool_Exit::Failure;
+  if (!File->Opened())
+    return Tool_Fail(Expansion.Path, Tool_Load_Error(*File));
+  if (!File->Expanded_From_Lzo)
+    return Copy_Plain(Expansion);
+  const std::optional<std::string> Backup = Tool_Save_File(Expansion.Target, File->Image, true, Xor_Key);
+  if (!Backup)
+    return Tool_Exit::Failure;
+  Tool_Print(Expansion.Path + ": expanded " + std::to_string(File->Info.Compressed_Size) + " body bytes to " +
+             std::to_string(File->Info.Uncompressed_Size) + ", written to " + Expansion.Target +
+             (Backup->empty() ? "" : ", backup " + *Backup) + '\n');
+  return Tool_Exit::Ok;
+}
+}
+
+int Tool_Expand(const QStringList& Arguments, std::uint8_t Xor_Key)
+{
+  std::vector<TExpansion> Expansions;
+  if (const std::optional<int> Exit = Parse(Arguments, Expansions))
+    return *Exit;
+  int Exit_Code = Tool_Exit::Ok;
+  for (const TExpansion& Expansion : Expansions)
+    if (Expand(Expansion, Xor_Key) != Tool_Exit::Ok)
+      Exit_Code = Tool_Exit::Failure;
+  return Exit_Code;
+}

@@ -1,0 +1,127 @@
+#include "Tool_Commands.h"
+
+#include "Tool_Command_Line.h"
+#include "Tool_Files.h"
+#include "Tool_Name_Lists.h"
+#include "Tool_Report.h"
+
+#include "challenge/TMF_Block_Name_Lists.h"
+#include "challenge/TMF_Block_Record.h"
+#include "gbx/Gbx_Text.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <map>
+
+namespace
+{
+using TNames_Per_Environment = std::map<std::string, TName_Set>;
+
+// The maps named: files as given, and every *.Gbx file of a folder and its subfolders, sorted.
+QStringList Maps_Of(const QStringList& Sources, int& Exit_Code)
+{
+  QStringList Maps;
+  for (const QString& Source : Sources)
+  {
+    if (!QFileInfo(Source).isDir())
+    {
+      Maps.append(Source);
+      continue;
+    }
+    QStringList Found;
+    QDirIterator Walk(Source, QStringList{QStringLiteral("*.gbx")}, QDir::Files, QDirIterator::Subdirectories);
+    while (Walk.hasNext())
+      Found << Walk.next();
+    Found.sort();
+    if (Found.isEmpty())
+      Exit_Code = Tool_Fail(Tool_Path_Of(Source), "holds no *.Gbx file");
+    Maps.append(Found);
+  }
+  return Maps;
+}
+
+// Adds the block names of one map; false after the failure line.
+bool Collect(const QString& Map, TNames_Per_Environment& Names, std::uint8_t Xor_Key)
+{
+  const std::string Path = Tool_Path_Of(Map);
+  const std::optional<TTool_Challenge> Challenge = Tool_Load_Challenge(Path, true, Xor_Key);
+  if (!Challenge)
+    return false;
+  const std::string& Environment = Challenge->List.Environment;
+  if (!TMF_Environment_Is_Writable(Environment))
+    return Tool_Fail(Path, "the environment name \"" + Gbx_Escaped_Text(Environment) +
+                             "\" cannot name a list file; its blocks were skipped") == Tool_Exit::Ok;
+  TName_Set& Found = Names[Environment];
+  for (std::uint32_t Block = 0; Block < Challenge->List.Block_Count(); ++Block)
+  {
+    const TGbx_Indexed_String Name = TMF_Read_Block_Name(Challenge->File.Image, Challenge->List, Block, Xor_Key);
+    // A back-reference past the table names no block, and a name with a line end would split
+    // into two lines of the list.
+    if (Name.Index != 0 && !Gbx_Names_Table_Entry(Challenge->List, Name.Index))
+      continue;
+    const std::string& Text = Gbx_Resolve_Indexed_String(Challenge->List, Name);
+    if (TMF_Name_Is_Listable(Text))
+      Found.insert(Text);
+  }
+  return true;
+}
+
+// Merges the names found with the list already in Folder and writes it back.
+bool Write_List(const QString& Folder, const std::string& Environment, const TName_Set& Names)
+{
+  const std::string List_Path = Tool_Path_Of(QDir(Folder).filePath(QString::fromLatin1(TMF_Name_List_File_Name(Environment).c_str())));
+  Tool_Working_On(List_Path);
+  TName_Set Merged;
+  const TGbx_File_Read Read = Gbx_Read_File(List_Path);
+  if (Read.Status == TGbx_File_Read_Status::Ok)
+    Tool_Add_Name_Lines(std::string(Read.Bytes.begin(), Read.Bytes.end()), Merged);
+  else if (Read.Status != TGbx_File_Read_Status::No_Such_File)
+    return Tool_Fail(List_Path, "cannot be read: " + Gbx_File_Read_Reason(Read) + "; it was left as it is") ==
+           Tool_Exit::Ok;
+  const std::size_t Before = Merged.size();
+  Merged.insert(Names.begin(), Names.end());
+  std::string Error;
+  if (!Tool_Write_Name_List(List_Path, Merged, Error))
+    return Tool_Fail(List_Path, "cannot be written: " + Error) == Tool_Exit::Ok;
+  Tool_Print(List_Path + ": " + std::to_string(Merged.size()) + " names, " + std::to_string(Merged.size() - Before) +
+             " new\n");
+  return true;
+}
+}
+
+int Tool_Names(const QStringList& Arguments, std::uint8_t Xor_Key)
+{
+  TTool_Command_Line Line("names", "Collects the block names of maps per environment and writes or merges the "
+                                   "editor's name lists \"Blocks-<environment>.Lst\", sorted, one name a line. "
+                                   "Folders are searched for *.Gbx files, also in their subfolders.");
+  const QCommandLineOption Output_Option(
+    QStringList{QStringLiteral("o"), QStringLiteral("output")},
+    QStringLiteral("Folder of the lists (default: the current folder); made when missing."), QStringLiteral("DIR"),
+    QStringLiteral("."));
+  Line.Parser.addOption(Output_Option);
+  Line.Positional("FILE_OR_DIR", "Challenge files or folders holding them.", "FILE_OR_DIR...");
+  if (const std::optional<int> Exit = Line.Parse(Arguments, 1, -1))
+    return *Exit;
+
+  int Exit_Code = Tool_Exit::Ok;
+  TNames_Per_Environment Names;
+  std::uint32_t Maps_Read = 0;
+  for (const QString& Map : Maps_Of(Line.Positionals(), Exit_Code))
+  {
+    if (Collect(Map, Names, Xor_Key))
+      ++Maps_Read;
+    else
+      Exit_Code = Tool_Exit::Failure;
+  }
+  const QString Output = Line.Value(Output_Option);
+  if (!Names.empty() && !QDir().mkpath(Output))
+    return Tool_Fail(Tool_Path_Of(Output), "the folder cannot be made");
+  for (const auto& [Environment, Found] : Names)
+    if (!Write_List(Output, Environment, Found))
+      Exit_Code = Tool_Exit::Failure;
+  if (Maps_Read == 0 && Exit_Code == Tool_Exit::Ok)
+    Tool_Print("no challenge found\n");
+  return Exit_Code;
+}

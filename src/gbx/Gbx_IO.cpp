@@ -7,11 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <random>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,19 +94,144 @@ private:
   bool Committed = false;
 };
 
+// The folder that holds Path, to open it: "." for a bare name.
+std::string Folder_Of(const std::string& Path)
+{
+  const std::size_t Slash = Path.find_last_of('/');
+  return Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
+}
+
+// A temporary file's name says what it is and whose save it belongs to, so that one left by a
+// killed save can be recognised and removed later: ".<target's name>.korvane-save.<pid>.<8 hex
+// digits>" in the target's folder, hidden like other programs' save files. When that is too long
+// for the file system (a target's name near 255 bytes), ".korvane-save.<16 hex digits>.<pid>.<8
+// hex digits>", the 16 digits being the 64-bit FNV-1a hash of the target's name.
+constexpr std::string_view Temporary_Marker = "korvane-save";
+constexpr std::size_t Random_Digits = 8;
+
+// FNV-1a rather than std::hash: the value must stay the same across builds and library versions,
+// since a later build cleans up what an earlier one left.
+std::string Name_Hash(std::string_view Name)
+{
+  std::uint64_t Hash = 0xcbf29ce484222325u;
+  for (const char Character : Name)
+  {
+    Hash ^= static_cast<std::uint8_t>(Character);
+    Hash *= 0x100000001b3u;
+  }
+  std::string Digits(16, '0');
+  for (std::size_t Place = Digits.size(); Place-- > 0; Hash >>= 4)
+    Digits[Place] = "0123456789abcdef"[Hash & 0xF];
+  return Digits;
+}
+
+std::string Long_Temporary_Prefix(std::string_view Target_Base)
+{
+  return "." + std::string(Target_Base) + "." + std::string(Temporary_Marker) + ".";
+}
+
+std::string Short_Temporary_Prefix(std::string_view Target_Base)
+{
+  return "." + std::string(Temporary_Marker) + "." + Name_Hash(Target_Base) + ".";
+}
+
+// The process id in the name of a temporary file of the target whose prefix is given, or none
+// when Entry is not exactly such a name: a decimal id without leading zeros, a dot and the
+// random part in lower-case hex digits.
+std::optional<pid_t> Temporary_Process_Id(std::string_view Entry, std::string_view Prefix)
+{
+  if (Entry.size() <= Prefix.size() || Entry.substr(0, Prefix.size()) != Prefix)
+    return std::nullopt;
+  const std::string_view Rest = Entry.substr(Prefix.size());
+  const std::size_t Dot = Rest.find('.');
+  if (Dot == std::string_view::npos || Dot == 0 || Dot > 10 || Rest[0] == '0' ||
+      Rest.size() - Dot - 1 != Random_Digits)
+    return std::nullopt;
+  std::uint64_t Process_Id = 0;
+  for (const char Digit : Rest.substr(0, Dot))
+  {
+    if (Digit < '0' || Digit > '9')
+      return std::nullopt;
+    Process_Id = Process_Id * 10 + static_cast<std::uint64_t>(Digit - '0');
+  }
+  for (const char Digit : Rest.substr(Dot + 1))
+    if ((Digit < '0' || Digit > '9') && (Digit < 'a' || Digit > 'f'))
+      return std::nullopt;
+  if (Process_Id > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()))
+    return std::nullopt;
+  return static_cast<pid_t>(Process_Id);
+}
+
+struct TClose_Folder
+{
+  void operator()(DIR* Folder) const { ::closedir(Folder); }
+};
+
+// Removes the temporary files of Target that saves killed before they finished left behind:
+// names of exactly our form for this target, whose process no longer runs, that are regular files
+// of our own. A live process's file, a symbolic link or anyone else's file is never touched.
+// Best effort: what cannot be listed or removed stays.
+void Remove_Stale_Temporaries(const std::string& Target)
+{
+  const std::string Base = Target.substr(Target.find_last_of('/') + 1);
+  const std::string Long_Prefix = Long_Temporary_Prefix(Base);
+  const std::string Short_Prefix = Short_Temporary_Prefix(Base);
+  const int Descriptor = ::open(Folder_Of(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Descriptor < 0)
+    return;
+  const std::unique_ptr<DIR, TClose_Folder> Folder(::fdopendir(Descriptor));
+  if (!Folder)
+  {
+    ::close(Descriptor);
+    return;
+  }
+  // Listed first and removed afterwards, since removing while reading a folder may skip entries.
+  std::vector<std::string> Stale;
+  while (const dirent* Entry = ::readdir(Folder.get()))
+  {
+    const std::string_view Name = Entry->d_name;
+    std::optional<pid_t> Process_Id = Temporary_Process_Id(Name, Long_Prefix);
+    if (!Process_Id)
+      Process_Id = Temporary_Process_Id(Name, Short_Prefix);
+    // Only "no such process" is proof that the save ended; EPERM means it runs as someone else.
+    if (Process_Id && ::kill(*Process_Id, 0) != 0 && errno == ESRCH)
+      Stale.emplace_back(Name);
+  }
+  for (const std::string& Name : Stale)
+  {
+    struct stat Status {};
+    if (::fstatat(::dirfd(Folder.get()), Name.c_str(), &Status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(Status.st_mode) && Status.st_uid == ::geteuid())
+      ::unlinkat(::dirfd(Folder.get()), Name.c_str(), 0);
+  }
+}
+
 // Creates a new, empty file with a name no one uses, in the folder of Target. The kernel applies
 // the umask to its mode, which is the mode a newly created target gets.
 TTemporary_File Create_Temporary_Beside(const std::string& Target)
 {
+  const std::size_t Slash = Target.find_last_of('/');
+  const std::string Folder = Slash == std::string::npos ? std::string() : Target.substr(0, Slash + 1);
+  const std::string Base = Target.substr(Folder.size());
+  std::string Prefix = Folder + Long_Temporary_Prefix(Base);
+  const std::string Process_Id = std::to_string(::getpid());
   std::random_device Seed;
   std::mt19937 Generator(Seed());
   for (int Attempt = 0; Attempt < 100; ++Attempt)
   {
-    const std::string Name = Target + ".tmp" + std::to_string(Generator() % 1000000000u);
+    std::string Random(Random_Digits, '0');
+    for (std::uint32_t Value = Generator(); char& Digit : Random)
+    {
+      Digit = "0123456789abcdef"[Value & 0xF];
+      Value >>= 4;
+    }
+    const std::string Name = Prefix + Process_Id + "." + Random;
     const int Descriptor = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (Descriptor >= 0)
       return TTemporary_File(Name, Descriptor);
-    if (errno != EEXIST)
+    if (errno == ENAMETOOLONG && Prefix != Folder + Short_Temporary_Prefix(Base))
+      Prefix = Folder + Short_Temporary_Prefix(Base);
+    else if (errno != EEXIST)
       Raise(errno, "Cannot create a file beside", Target);
   }
   Raise(EEXIST, "Cannot create a file beside", Target);
@@ -135,9 +265,7 @@ bool Write_All(const TTemporary_File& File, const std::uint8_t* Bytes, std::uint
 // the file itself is already on disk.
 void Flush_Folder_Of(const std::string& Path)
 {
-  const std::size_t Slash = Path.find_last_of('/');
-  const std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
-  TFile_Descriptor Directory(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  TFile_Descriptor Directory(::open(Folder_Of(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (Directory.Get() >= 0)
     ::fsync(Directory.Get());
 }
@@ -156,16 +284,76 @@ struct TFile_Owner
   mode_t Mode;
 };
 
-// Writes Bytes to a temporary file beside Target, flushes it, gives it Owner's permissions (and,
-// where the system lets us, its owner) and renames it over Target. On a short write or a failure
-// the temporary file is removed and Target is untouched.
-TReplace_Result Replace_File(const std::string& Target, const std::uint8_t* Bytes, std::uint32_t Count,
+// A symbolic link is followed, so that saving through it replaces the file it names rather than
+// the link itself.
+std::string Through_Links(const std::string& File_Name)
+{
+  struct stat Status {};
+  if (::lstat(File_Name.c_str(), &Status) != 0 || !S_ISLNK(Status.st_mode))
+    return File_Name;
+  char* Resolved = ::realpath(File_Name.c_str(), nullptr);
+  if (Resolved == nullptr)
+    return File_Name;
+  std::string Real_Name(Resolved);
+  std::free(Resolved);
+  return Real_Name;
+}
+
+std::string Kind_Of_File(mode_t Mode)
+{
+  if (S_ISDIR(Mode))
+    return "a directory";
+  if (S_ISFIFO(Mode))
+    return "a FIFO";
+  if (S_ISCHR(Mode))
+    return "a character device";
+  if (S_ISBLK(Mode))
+    return "a block device";
+  if (S_ISSOCK(Mode))
+    return "a socket";
+  return "an unknown kind of file";
+}
+
+// The owner and permissions of the file Target (File_Name after its links), when one exists.
+// Renaming over anything but a regular file would destroy it (a device node, a FIFO someone
+// reads) or fail late, so that is refused here, before anything is written. Target is only
+// looked at with stat, never opened, so a FIFO cannot block the save nor receive a byte. A
+// directory is EISDIR, as the system reports writing a file onto one; any other kind is EINVAL.
+std::optional<TFile_Owner> Replaceable_Owner(const std::string& File_Name, const std::string& Target)
+{
+  struct stat Status {};
+  if (::stat(Target.c_str(), &Status) != 0)
+    return std::nullopt;
+  if (!S_ISREG(Status.st_mode))
+  {
+    std::string Named = "\"" + File_Name + "\"";
+    if (Target != File_Name)
+      Named += " (a link to \"" + Target + "\")";
+    const std::string Reason = "it is not a regular file (" + Kind_Of_File(Status.st_mode) + ")";
+    throw EIn_Out_Error(S_ISDIR(Status.st_mode) ? EISDIR : EINVAL, "Cannot replace " + Named + ": " + Reason);
+  }
+  return TFile_Owner{Status.st_uid, Status.st_gid, static_cast<mode_t>(Status.st_mode & 07777)};
+}
+
+// Writes Bytes to a temporary file beside File_Name's target (its links followed), flushes it,
+// gives it Owner's permissions (and, where the system lets us, its owner; without Owner those
+// of the file it replaces, if any) and renames it over the target. An existing target that is
+// not a regular file is refused before anything is written. On a short write or a failure the
+// temporary file is removed and the target is untouched.
+TReplace_Result Replace_File(const std::string& File_Name, const std::uint8_t* Bytes, std::uint32_t Count,
                              const TFile_Owner* Owner)
 {
+  const std::string Target = Through_Links(File_Name);
+  const std::optional<TFile_Owner> Existing = Replaceable_Owner(File_Name, Target);
   // Replacing by rename needs no write permission on the file itself, so honour it here: a
   // file its owner made read-only is refused as opening it for writing would be.
-  if (::access(Target.c_str(), F_OK) == 0 && ::access(Target.c_str(), W_OK) != 0)
+  if (Existing && ::access(Target.c_str(), W_OK) != 0)
     Raise(errno, "Cannot write", Target);
+  if (Owner == nullptr && Existing)
+    Owner = &*Existing;
+  // Cleaning up on every save needs no daemon and no lock: the next save of the same target
+  // removes what a killed one left.
+  Remove_Stale_Temporaries(Target);
   TTemporary_File File = Create_Temporary_Beside(Target);
   if (!Write_All(File, Bytes, Count, Target))
     return TReplace_Result::Short_Write;
@@ -189,36 +377,14 @@ TReplace_Result Replace_File(const std::string& Target, const std::uint8_t* Byte
       return TReplace_Result::Short_Write;
     Raise(Error_Number, "Cannot close", Target);
   }
+  // Asked again just before the rename, so that a target swapped for a FIFO or a device node
+  // while the bytes were written is still refused (the temporary file is then removed).
+  (void)Replaceable_Owner(File_Name, Target);
   if (::rename(File.Path().c_str(), Target.c_str()) != 0)
     Raise(errno, "Cannot replace", Target);
   File.Commit();
   Flush_Folder_Of(Target);
   return TReplace_Result::Done;
-}
-
-// A symbolic link is followed, so that saving through it replaces the file it names rather than
-// the link itself.
-std::string Through_Links(const std::string& File_Name)
-{
-  struct stat Status {};
-  if (::lstat(File_Name.c_str(), &Status) != 0 || !S_ISLNK(Status.st_mode))
-    return File_Name;
-  char* Resolved = ::realpath(File_Name.c_str(), nullptr);
-  if (Resolved == nullptr)
-    return File_Name;
-  std::string Real_Name(Resolved);
-  std::free(Resolved);
-  return Real_Name;
-}
-
-// The owner and permissions of an existing file, so that replacing it keeps them.
-bool Existing_Owner(const std::string& File_Name, TFile_Owner& Owner)
-{
-  struct stat Status {};
-  if (::stat(File_Name.c_str(), &Status) != 0 || !S_ISREG(Status.st_mode))
-    return false;
-  Owner = {Status.st_uid, Status.st_gid, static_cast<mode_t>(Status.st_mode & 07777)};
-  return true;
 }
 }
 
@@ -383,13 +549,9 @@ std::uint32_t Gbx_Save_File(const std::string& File_Name, const TFlexible_Byte_A
 {
   TFlexible_Byte_Array Packed;
   const std::uint32_t Pack_Result = Gbx_Pack(Image, Packed, Packing_Mode, Xor_Key);
-  const std::string Target = Through_Links(Pack_Result == Gbx_Code::Ok ? File_Name : File_Name + ".bad");
   Xor_Bytes(Packed, Xor_Key);
-
-  TFile_Owner Owner{};
-  const bool Replacing = Existing_Owner(Target, Owner);
-  if (Replace_File(Target, Packed.Data(), Packed.Length(), Replacing ? &Owner : nullptr) ==
-      TReplace_Result::Short_Write)
+  if (Replace_File(Pack_Result == Gbx_Code::Ok ? File_Name : File_Name + ".bad", Packed.Data(), Packed.Length(),
+                   nullptr) == TReplace_Result::Short_Write)
     return Gbx_Code::Save_Short_Write;
   return Pack_Result;
 }

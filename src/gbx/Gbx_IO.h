@@ -76,12 +76,20 @@ public:
 [[nodiscard]] TGbx_Loaded_File Gbx_Load_File_Any_Body(const std::string& File_Name, std::uint8_t Xor_Key);
 
 // Packs Image and writes the plain bytes to File_Name, or to File_Name + ".bad" when packing
-// fails (a symbolic link is followed). The bytes go to a temporary file in the same folder that
-// is flushed to disk and renamed over the target, which keeps its permissions; a new file gets
-// 0666 less the umask. Returns the packing code (0, 2101, 2102, 2103), or 1102 when the disk,
-// the quota or the file size limit let fewer bytes be written: then the temporary file is
-// removed and the target is left as it was. Throws EIn_Out_Error on any other system failure
-// (a target without write permission included), after removing the temporary file.
+// fails (a symbolic link is followed). Only a regular file is replaced, or a new one made; any
+// other existing target (FIFO, device node, socket, directory) is refused before anything is
+// written by EIn_Out_Error, error number EISDIR for a directory and EINVAL otherwise, message
+//   Cannot replace "NAME": it is not a regular file (KIND)
+// where NAME is the name written to, followed by ` (a link to "REAL")` when it is a link, and
+// KIND is "a FIFO", "a character device", "a block device", "a socket" or "a directory".
+// The bytes go to a temporary file ".BASE.korvane-save.PID.RANDOM" beside the target (BASE its
+// file name; ".korvane-save.HASH.PID.RANDOM" when that is too long a name), flushed to disk and
+// renamed over the target, which keeps its permissions; a new file gets 0666 less the umask.
+// First the target's temporary files left by processes that no longer run (regular files of
+// the current user) are removed. Returns the packing code (0, 2101, 2102, 2103), or 1102 when
+// the disk, the quota or the file size limit let fewer bytes be written: then the temporary
+// file is removed and the target is left as it was. Throws EIn_Out_Error on any other system
+// failure (a target without write permission included), after removing the temporary file.
 [[nodiscard]] std::uint32_t Gbx_Save_File(const std::string& File_Name, const TFlexible_Byte_Array& Image,
                                           std::uint32_t Packing_Mode, std::uint8_t Xor_Key);
 
@@ -89,6 +97,7 @@ public:
 [[nodiscard]] bool Gbx_File_Exists(const std::string& File_Name);
 
 // Copies a file byte for byte over Target, replacing it the way Gbx_Save_File replaces its
-// target (the copy gets the source's permissions). False when the copy could not be made (a
-// missing source, an unwritable target...); never throws.
+// target (a link followed, only a regular file replaced, stale temporary files removed; the copy
+// gets the source's permissions). False when the copy could not be made (a missing source, an
+// unwritable target, a target that is not a regular file...); never throws.
 [[nodiscard]] bool Gbx_Copy_File(const std::string& Source, const std::string& Target);

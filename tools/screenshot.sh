@@ -3,43 +3,43 @@
 #
 #   tools/screenshot.sh [options] [OUTPUT.png]        (default OUTPUT: korvane.png)
 #
-#   --build DIR     build folder holding bin/korvane (default: build/release, built by scripts/build)
-#   --open FILE     open this challenge first (it must be one the editor reads: a literal-run body)
-#   --map FILE      a map as the game saved it: expanded with bin/korvane-gbx into a temporary copy, then opened
+#   --build DIR     build folder holding bin/korvane-screenshot (default: build/release, built by scripts/build)
+#   --open FILE     open this challenge first, as `korvane FILE` does; a map compressed as the game
+#                   saves it is opened expanded (the question is answered Yes)
+#   --map FILE      the same as --open
 #   --select LINE   then select this line of the block list as a person would (line 1 is block 0)
+#   --page CAPTION  then show the page of this caption ("Summary", "Mapping Zone", "Map")
 #   --menu          then open the Challenge menu
 #   --about         then open the about box
 #   --wait SECONDS  how long to let the window settle before the picture (default 1.5)
 #
-# The requests reach the editor through environment variables that only its program entry reads
-# (KORVANE_SCREENSHOT_OPEN, KORVANE_SCREENSHOT_SELECT, KORVANE_SCREENSHOT_MENU, KORVANE_SCREENSHOT_ABOUT).
-# The picture is the virtual screen cropped to the windows on it.
+# The picture is the virtual screen cropped to the windows on it. bin/korvane-screenshot is the editor's
+# window started with the editor's own command line, then brought to the state asked for.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build/release
 output=korvane.png
 open_file=""
-map_file=""
 wait_seconds=1.5
 declare -a requests=()
 
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
-    --open) open_file=$2; shift 2 ;;
-    --map) map_file=$2; shift 2 ;;
-    --select) requests+=("KORVANE_SCREENSHOT_SELECT=$2"); shift 2 ;;
-    --menu) requests+=("KORVANE_SCREENSHOT_MENU=1"); shift ;;
-    --about) requests+=("KORVANE_SCREENSHOT_ABOUT=1"); shift ;;
+    --open|--map) open_file=$2; shift 2 ;;
+    --select) requests+=(--select "$2"); shift 2 ;;
+    --page) requests+=(--page "$2"); shift 2 ;;
+    --menu) requests+=(--menu); shift ;;
+    --about) requests+=(--about); shift ;;
     --wait) wait_seconds=$2; shift 2 ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "screenshot.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
     *) output=$1; shift ;;
   esac
 done
 
-editor=$build/bin/korvane
+editor=$build/bin/korvane-screenshot
 if [ ! -x "$editor" ]; then
   echo "screenshot.sh: no editor at $editor; build it first (scripts/build) or give --build DIR" >&2
   exit 1
@@ -53,15 +53,8 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-if [ -n "$map_file" ]; then
-  expander=$build/bin/korvane-gbx
-  [ -x "$expander" ] || { echo "screenshot.sh: --map needs $expander" >&2; exit 1; }
-  open_file=$work/$(basename "$map_file")
-  "$expander" expand -o "$open_file" "$map_file" >/dev/null
-fi
 if [ -n "$open_file" ]; then
-  requests+=("KORVANE_SCREENSHOT_OPEN=$(realpath "$open_file")")
+  requests+=("$(realpath "$open_file")")
 fi
 
 # Runs inside the virtual display: start the editor, wait for its window, let it settle, take the picture.
@@ -70,7 +63,7 @@ cat >"$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 editor=$1 picture=$2 wait_seconds=$3
 shift 3
-env HOME="$PICTURE_HOME" QT_QPA_PLATFORM=xcb "$@" "$editor" &
+env HOME="$PICTURE_HOME" QT_QPA_PLATFORM=xcb "$editor" "$@" &
 editor_pid=$!
 for _ in $(seq 1 100); do
   if xwininfo -root -tree 2>/dev/null | grep -q 'TMNF/TMUF Korvane Light'; then break; fi
@@ -85,7 +78,7 @@ chmod +x "$work/inside.sh"
 
 mkdir -p "$work/home"
 PICTURE_HOME=$work/home xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
-  "$work/inside.sh" "$editor" "$work/root.png" "$wait_seconds" env "${requests[@]}"
+  "$work/inside.sh" "$editor" "$work/root.png" "$wait_seconds" "${requests[@]}"
 # The screen's background is black: crop it away, leaving the windows.
 convert "$work/root.png" -trim +repage "$output"
 echo "$output"

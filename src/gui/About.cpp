@@ -20,6 +20,9 @@ TAboutBox* AboutBox = nullptr;
 namespace
 {
 
+// The least room kept between a text's end and the panel's bevel.
+constexpr int Text_Margin = 4;
+
 QLabel* Add_Label(QFrame* Panel, const char* Name, const QString& Text, int Left, int Top)
 {
   auto* Label = new QLabel(Text, Panel);
@@ -28,8 +31,8 @@ QLabel* Add_Label(QFrame* Panel, const char* Name, const QString& Text, int Left
   Label->move(Left, Top);
   Label->adjustSize();
   // Where the face found is wider than the one the box was laid out for, the text is narrowed
-  // just enough to end inside the bevel, rather than run under it.
-  const int Room = Panel->contentsRect().right() + 1 - Left;
+  // just enough to end inside the bevel with a margin, rather than run under it.
+  const int Room = Panel->contentsRect().right() + 1 - Text_Margin - Left;
   for (int Stretch = 100; Label->width() > Room && Stretch > 50;)
   {
     Stretch = std::min(Stretch - 1, 100 * Room / Label->width());

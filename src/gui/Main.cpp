@@ -34,6 +34,7 @@
 #include <QStringListModel>
 #include <QStyle>
 #include <QTabWidget>
+#include <QLayout>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -75,6 +76,12 @@ const char* const SSave_Sizes_Misplaced =
   QT_TRANSLATE_NOOP("TMainForm", "Not saved: the challenge's body sizes do not lie before this block");
 const char* const SSave_Block_Outside =
   QT_TRANSLATE_NOOP("TMainForm", "Not saved: the block does not lie wholly inside the challenge");
+const char* const SCompressed_Question =
+  QT_TRANSLATE_NOOP("TMainForm", "This map is compressed, as the game saves its maps. The editor can open it "
+                                 "expanded; saving then writes it in the editor's form, which the game reads too, "
+                                 "after a backup copy of the original. Open it expanded?");
+const char* const SOpened_Expanded =
+  QT_TRANSLATE_NOOP("TMainForm", "Expanded: Save writes the editor's form, with a backup");
 const char* const SUnknown_Failure = QT_TRANSLATE_NOOP("TMainForm", "The command failed for an unknown reason.");
 
 const QString Challenge_Filter = QStringLiteral("Challenge files (*.Challenge.Gbx)");
@@ -88,6 +95,7 @@ constexpr int Minimum_Width = 353;
 constexpr int Minimum_Height = 329;
 constexpr int Status_Bar_Height = 19;
 constexpr int Tool_Bar_Height = 22;
+constexpr int Tool_Button_Width = 23;
 
 // The lines of the block list; a line too long for the list box shows whole as its tooltip.
 class TBlock_Lines_Model final : public QStringListModel
@@ -101,9 +109,10 @@ public:
   }
 };
 
-QIcon Command_Icon(const QStyle* Style, const QString& Theme_Name, QStyle::StandardPixmap Fallback)
+// The editor's own 16 x 16 pictures, the same on every desktop whatever its icon theme.
+QIcon Command_Icon(const char* Picture)
 {
-  return QIcon::fromTheme(Theme_Name, Style->standardIcon(Fallback));
+  return QIcon(QStringLiteral(":/") + QString::fromLatin1(Picture));
 }
 
 QAction* Make_Command(QObject* Owner, const QString& Name, const QString& Caption, const QString& Short_Hint,
@@ -170,23 +179,22 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::Build_Commands()
 {
-  const QStyle* Shown_Style = style();
   ChallengeNew_Action = Make_Command(this, QStringLiteral("ChallengeNew_Action"), tr("&New"), tr("New"),
                                      tr("Create a new challenge"), QKeySequence(Qt::CTRL | Qt::Key_N),
-                                     Command_Icon(Shown_Style, QStringLiteral("document-new"), QStyle::SP_FileIcon));
+                                     Command_Icon("challenge_new.png"));
   ChallengeNew_Action->setEnabled(false);
   ChallengeOpen_Action =
     Make_Command(this, QStringLiteral("ChallengeOpen_Action"), tr("&Open"), tr("Open"), tr("Open a challenge"),
                  QKeySequence(Qt::CTRL | Qt::Key_O),
-                 Command_Icon(Shown_Style, QStringLiteral("document-open"), QStyle::SP_DirOpenIcon));
+                 Command_Icon("challenge_open.png"));
   ChallengeReload_Action = Make_Command(
     this, QStringLiteral("ChallengeReload_Action"), tr("&Reload"), tr("Reload"), tr("Reload current challenge"),
     QKeySequence(Qt::CTRL | Qt::Key_R),
-    Command_Icon(Shown_Style, QStringLiteral("document-revert"), QStyle::SP_BrowserReload));
+    Command_Icon("challenge_reload.png"));
   ChallengeSave_Action = Make_Command(
     this, QStringLiteral("ChallengeSave_Action"), tr("&Save"), tr("Save"), tr("Save current challenge"),
     QKeySequence(Qt::CTRL | Qt::Key_S),
-    Command_Icon(Shown_Style, QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
+    Command_Icon("challenge_save.png"));
   ChallengeSaveAs_Action = Make_Command(this, QStringLiteral("ChallengeSaveAs_Action"), tr("Save &As..."),
                                         tr("Save As"), tr("Save current challenge with different name"));
   Exit_Action =
@@ -266,11 +274,17 @@ void TMainForm::Build_Client_Area()
   Main_ToolBar->setIconSize(QSize(16, 16));
   Main_ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   Main_ToolBar->setContentsMargins(0, 0, 0, 0);
+  // The bar is as high as its buttons: no frame, margin or gap of its own around them.
+  Main_ToolBar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 0px; }"));
+  Main_ToolBar->layout()->setContentsMargins(0, 0, 0, 0);
   const auto Add_Tool_Button = [this](QAction* Command, const QString& Name) {
     auto* Button = new QToolButton;
     Button->setObjectName(Name);
     Button->setDefaultAction(Make_Control_Action(Command, Name + QStringLiteral("_Action"), false));
     Button->setAutoRaise(true);
+    // Each picture shows at its own 16 x 16, never scaled.
+    Button->setIconSize(QSize(16, 16));
+    Button->setFixedSize(Tool_Button_Width, Tool_Bar_Height);
     Button->setAccessibleName(Command->toolTip());
     Main_ToolBar->addWidget(Button);
     return Button;
@@ -430,10 +444,15 @@ void TMainForm::Build_Block_Panel(QWidget* Page)
 
 void TMainForm::Run_Command(void (TMainForm::*Handler)()) noexcept
 {
+  Run_Command([this, Handler] { (this->*Handler)(); });
+}
+
+void TMainForm::Run_Command(const std::function<void()>& Handler) noexcept
+{
   QString Failure;
   try
   {
-    (this->*Handler)();
+    Handler();
     return;
   }
   catch (const EIn_Out_Error& Error)
@@ -526,7 +545,12 @@ void TMainForm::ChallengeOpen_ActionExecute()
   const QString Path = Dialogs->Ask_Open_File_Name(this, Current_Folder, Challenge_Filter);
   if (Path.isEmpty())
     return;
-  if (Load_Challenge(Path))
+  Open_Challenge(Path);
+}
+
+void TMainForm::Open_Challenge(const QString& Path)
+{
+  if (Load_Challenge(Path, TLoad_Kind::Open))
   {
     Current_File_Name = Path;
     Current_Folder = Folder_Part(Path);
@@ -534,30 +558,48 @@ void TMainForm::ChallengeOpen_ActionExecute()
   FormUpdate();
 }
 
+void TMainForm::Open_Named_File(const QString& Path)
+{
+  Run_Command([this, Path] { Open_Challenge(Path); });
+}
+
 void TMainForm::ChallengeReload_ActionExecute()
 {
   if (Current_File_Name.isEmpty())
     return;
-  (void)Load_Challenge(Current_File_Name);
+  (void)Load_Challenge(Current_File_Name, TLoad_Kind::Reload);
   FormUpdate();
 }
 
-bool TMainForm::Load_Challenge(const QString& Path)
+bool TMainForm::Load_Challenge(const QString& Path, TLoad_Kind Kind)
 {
-  TFlexible_Byte_Array Image;
-  const std::uint32_t Code = Gbx_Load_File(Local_Path(Path), Image, Xor_Key);
-  if (Code != Gbx_Code::Ok)
+  TGbx_Loaded_File Loaded = Gbx_Load_File_Any_Body(Local_Path(Path), Xor_Key);
+  if (Loaded.Code == Gbx_Code::Ok)
   {
-    Show_Error(tr(SLoad_Error).arg(Code));
+    Take_Loaded_Image(std::move(Loaded.Image), false);
+    return true;
+  }
+  const QString Error = tr(SLoad_Error).arg(Loaded.Code);
+  // Only a body that really expands as LZO1X is offered; a damaged one gets the plain error.
+  if (Loaded.Code != Gbx_Code::Instruction_Refused || !Loaded.Expanded_From_Lzo)
+  {
+    Show_Error(Error);
     return false;
   }
-  Take_Loaded_Image(std::move(Image));
+  // Reloading a map the user chose to open expanded asks nothing again.
+  const bool Asked_Before = Kind == TLoad_Kind::Reload && Opened_Expanded;
+  if (!Asked_Before && !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Error, tr("Error"),
+                                            Error + QStringLiteral("\n\n") + tr(SCompressed_Question)))
+    return false;
+  Take_Loaded_Image(std::move(Loaded.Image), true);
+  Main_StatusBar->showMessage(tr(SOpened_Expanded));
   return true;
 }
 
-void TMainForm::Take_Loaded_Image(TFlexible_Byte_Array&& Image)
+void TMainForm::Take_Loaded_Image(TFlexible_Byte_Array&& Image, bool Expanded)
 {
   Challenge_Data = std::move(Image);
+  Opened_Expanded = Expanded;
   // Only the packed length matters here; a packing failure shows when the challenge is saved.
   Size_Delta = Gbx_Packed_Size_Delta(Challenge_Data, Xor_Key);
   if (ChallengeRead_Item->isChecked())

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -52,6 +53,9 @@ public:
   explicit TMainForm(std::unique_ptr<TUser_Dialogs> Dialogs = Make_Qt_User_Dialogs(), QWidget* Parent = nullptr);
   ~TMainForm() override;
 
+  // Opens a challenge named on the command line, as Open does once its dialog returned the name.
+  void Open_Named_File(const QString& Path);
+
 private:
   friend class TMainForm_Probe;
 
@@ -61,6 +65,7 @@ private:
   void Build_Block_Panel(QWidget* Page);
   // Runs one command handler, catching whatever it throws; nothing ever unwinds into Qt's event loop.
   void Run_Command(void (TMainForm::*Handler)()) noexcept;
+  void Run_Command(const std::function<void()>& Handler) noexcept;
   void Connect_Command(QAction* Command, void (TMainForm::*Handler)());
 
   void FormCreate();
@@ -81,10 +86,18 @@ private:
   void Rotate_Minus90_BitBtnClick();
   void Rotate_Plus90_BitBtnClick();
 
-  // Loads the file into the window (Open and Reload); false, with the error shown, when it did not load.
-  [[nodiscard]] bool Load_Challenge(const QString& Path);
-  // Keeps a freshly loaded image: the name, Size_Delta, and the block list when "Read Challenge" is on.
-  void Take_Loaded_Image(TFlexible_Byte_Array&& Image);
+  enum class TLoad_Kind
+  {
+    Open,
+    Reload
+  };
+  void Open_Challenge(const QString& Path);
+  // Loads the file into the window (Open and Reload); false, with the error shown, when it did not
+  // load. A map compressed as the game saves it is opened expanded when the user says Yes, and
+  // reloaded expanded without asking again.
+  [[nodiscard]] bool Load_Challenge(const QString& Path, TLoad_Kind Kind);
+  // Keeps a freshly loaded image: Size_Delta, and the block list when "Read Challenge" is on.
+  void Take_Loaded_Image(TFlexible_Byte_Array&& Image, bool Expanded);
   void Drop_Block_List();
   void Show_Error(const QString& Text);
   // Why a block save was refused, for the status bar.
@@ -100,6 +113,8 @@ private:
   std::unique_ptr<TTMF_Challenge_Block_Address_List> Block_List;
   std::int32_t Size_Delta = 0;
   std::int32_t Selected_Block = 0;
+  // The open challenge was read from a compressed body, expanded at the user's word.
+  bool Opened_Expanded = false;
 
   // Set while code changes the list's lines or selection, so that only the user's changes select a block.
   bool Changing_List_From_Code = false;

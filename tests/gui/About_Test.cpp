@@ -108,9 +108,9 @@ void TAbout_Box_Test::Labels()
   QCOMPARE(Label->accessibleName(), Text);
   QCOMPARE(Label->pos(), Place);
   QCOMPARE(Label->toolTip(), Address);
-  // Sized to its text, and the text fits inside the panel's bevel.
+  // Sized to its text, and the text ends inside the panel's bevel with a margin of a few pixels.
   QCOMPARE(Label->size(), Label->sizeHint());
-  QVERIFY2(Label->geometry().right() < Panel->width() - Panel->frameWidth(),
+  QVERIFY2(Label->geometry().right() < Panel->width() - Panel->frameWidth() - 3,
            qPrintable(QStringLiteral("label ends at %1").arg(Label->geometry().right())));
 
   const bool Link = !Address.isEmpty();

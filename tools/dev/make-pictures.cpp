@@ -1,5 +1,5 @@
-// Draws the editor's pictures into src/gui/resources: the about box's emblem (JPEG), the window icon
-// and the three padlock states of the block name toggle. Run it again after changing a drawing:
+// Draws the editor's pictures into src/gui/resources: the about box's emblem (JPEG), the window icon,
+// the three padlock states of the block name toggle and the tool bar's four 16 x 16 pictures. Run it again after changing a drawing:
 //   g++ -std=c++20 -fPIC tools/dev/make-pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make-pictures
 //   QT_QPA_PLATFORM=offscreen /tmp/make-pictures src/gui/resources
 
@@ -121,6 +121,100 @@ QImage Draw_Padlock(TPadlock Kind)
   return Image;
 }
 
+enum class TTool_Picture { New, Open, Reload, Save };
+
+// A tool bar picture at its own 16 x 16, its lines on the pixel grid (half-pixel centres) so that it
+// stays sharp: a blank page, an open folder, an arrow curving to the right, a floppy disk.
+QImage Draw_Tool_Picture(TTool_Picture Kind)
+{
+  QImage Image(16, 16, QImage::Format_ARGB32_Premultiplied);
+  Image.fill(Qt::transparent);
+  QPainter Painter(&Image);
+  Painter.setRenderHint(QPainter::Antialiasing);
+  switch (Kind)
+  {
+  case TTool_Picture::New:
+  {
+    QPainterPath Page;
+    Page.moveTo(3.5, 1.5);
+    Page.lineTo(9.5, 1.5);
+    Page.lineTo(13.5, 5.5);
+    Page.lineTo(13.5, 14.5);
+    Page.lineTo(3.5, 14.5);
+    Page.closeSubpath();
+    Painter.setPen(QPen(QColor(0x6B, 0x6F, 0x78), 1));
+    Painter.setBrush(QColor(Qt::white));
+    Painter.drawPath(Page);
+    QPainterPath Fold;
+    Fold.moveTo(9.5, 1.5);
+    Fold.lineTo(9.5, 5.5);
+    Fold.lineTo(13.5, 5.5);
+    Painter.setBrush(QColor(0xDD, 0xE1, 0xE8));
+    Painter.drawPath(Fold);
+    break;
+  }
+  case TTool_Picture::Open:
+  {
+    Painter.setPen(QPen(QColor(0x9A, 0x6A, 0x08), 1));
+    Painter.setBrush(QColor(0xE8, 0xB4, 0x2C));
+    QPainterPath Back;
+    Back.moveTo(1.5, 13.5);
+    Back.lineTo(1.5, 3.5);
+    Back.lineTo(5.5, 3.5);
+    Back.lineTo(6.5, 4.5);
+    Back.lineTo(12.5, 4.5);
+    Back.lineTo(12.5, 6.5);
+    Painter.drawPath(Back);
+    QPainterPath Flap;
+    Flap.moveTo(1.5, 13.5);
+    Flap.lineTo(4.5, 7.5);
+    Flap.lineTo(15.5, 7.5);
+    Flap.lineTo(12.5, 13.5);
+    Flap.closeSubpath();
+    Painter.setBrush(QColor(0xFF, 0xD8, 0x5E));
+    Painter.drawPath(Flap);
+    break;
+  }
+  case TTool_Picture::Reload:
+  {
+    Painter.setPen(QPen(QColor(0x1F, 0x8A, 0x2E), 2, Qt::SolidLine, Qt::FlatCap));
+    Painter.setBrush(Qt::NoBrush);
+    Painter.drawArc(QRectF(3, 3, 10, 10), 120 * 16, 260 * 16);
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(QColor(0x1F, 0x8A, 0x2E));
+    QPainterPath Head;
+    Head.moveTo(7.0, 0.5);
+    Head.lineTo(11.5, 3.8);
+    Head.lineTo(7.0, 7.0);
+    Head.closeSubpath();
+    Painter.drawPath(Head);
+    break;
+  }
+  case TTool_Picture::Save:
+  {
+    Painter.setPen(QPen(QColor(0x1B, 0x35, 0x6E), 1));
+    Painter.setBrush(QColor(0x3A, 0x6E, 0xC8));
+    QPainterPath Disk;
+    Disk.moveTo(1.5, 1.5);
+    Disk.lineTo(12.5, 1.5);
+    Disk.lineTo(14.5, 3.5);
+    Disk.lineTo(14.5, 14.5);
+    Disk.lineTo(1.5, 14.5);
+    Disk.closeSubpath();
+    Painter.drawPath(Disk);
+    Painter.setBrush(QColor(Qt::white));
+    Painter.drawRect(QRectF(3.5, 1.5, 8, 5));
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(QColor(0x1B, 0x35, 0x6E));
+    Painter.drawRect(QRectF(8, 2, 2, 4));
+    Painter.setBrush(QColor(0xDD, 0xE1, 0xE8));
+    Painter.drawRect(QRectF(4, 9, 8, 5));
+    break;
+  }
+  }
+  return Image;
+}
+
 bool Save(const QImage& Image, const QString& Path, const char* Format, int Quality = -1)
 {
   if (Image.save(Path, Format, Quality))
@@ -144,6 +238,10 @@ int main(int Argument_Count, char** Arguments)
                    && Save(Draw_Emblem(64, false), Folder + QStringLiteral("korvane.png"), "PNG")
                    && Save(Draw_Padlock(TPadlock::Closed), Folder + QStringLiteral("padlock_closed.png"), "PNG")
                    && Save(Draw_Padlock(TPadlock::Open), Folder + QStringLiteral("padlock_open.png"), "PNG")
-                   && Save(Draw_Padlock(TPadlock::Disabled), Folder + QStringLiteral("padlock_disabled.png"), "PNG");
+                   && Save(Draw_Padlock(TPadlock::Disabled), Folder + QStringLiteral("padlock_disabled.png"), "PNG")
+                   && Save(Draw_Tool_Picture(TTool_Picture::New), Folder + QStringLiteral("challenge_new.png"), "PNG")
+                   && Save(Draw_Tool_Picture(TTool_Picture::Open), Folder + QStringLiteral("challenge_open.png"), "PNG")
+                   && Save(Draw_Tool_Picture(TTool_Picture::Reload), Folder + QStringLiteral("challenge_reload.png"), "PNG")
+                   && Save(Draw_Tool_Picture(TTool_Picture::Save), Folder + QStringLiteral("challenge_save.png"), "PNG");
   return Saved ? 0 : 1;
 }

@@ -1,0 +1,83 @@
+// Opening the largest of the game's own maps in the window, answering Yes to opening it expanded,
+// against the work no open can avoid. Runs offscreen.
+#include "Main_Test_Support.h"
+
+#include "Lzo_Test_Helpers.h"
+#include "challenge/Gbx_Challenge_Read.h"
+#include "gbx/Gbx_Memory_Tools.h"
+#include "image/Base_Structure.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <lzo/lzo1x.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string Largest_Real_Map()
+{
+  const std::vector<std::string> Maps = Real_Map_Paths();
+  return *std::max_element(Maps.begin(), Maps.end(), [](const std::string& Left, const std::string& Right) {
+    return std::filesystem::file_size(Left) < std::filesystem::file_size(Right);
+  });
+}
+
+// Open through the window: load, expand the LZO1X body, walk, rebuild the list's lines and model.
+void Window_Opens_Game_Map(benchmark::State& State)
+{
+  const QString Path = QString::fromStdString(Largest_Real_Map());
+  TWindow_Under_Test Test;
+  for (auto _ : State)
+  {
+    Test.Dialogs->Answers.push_back(true);
+    Test.Window->Open_Named_File(Path);
+  }
+  if (Test.List_Lines().size() < 2)
+    throw std::runtime_error("the map did not open");
+  State.counters["lines"] = static_cast<double>(Test.List_Lines().size());
+}
+
+// The floor: liblzo2 decompressing the same body (already in memory) into a fresh buffer, scrambling
+// it as every image in memory is, and the walk of the image; any open has to do at least this.
+void Liblzo2_Decompress_And_Walk(benchmark::State& State)
+{
+  const std::vector<std::uint8_t> File = Read_File_Bytes(Largest_Real_Map());
+  const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(TFlexible_Byte_Array(File), 0);
+  constexpr std::uint8_t Xor_Key = 0x5A;
+  for (auto _ : State)
+  {
+    std::vector<std::uint8_t> Image(Info.Data_Offset + Info.Uncompressed_Size + 3);
+    std::copy(File.begin(), File.begin() + Info.Data_Offset, Image.begin());
+    lzo_uint Length = Info.Uncompressed_Size;
+    if (lzo1x_decompress_safe(File.data() + Info.Data_Offset, Info.Compressed_Size, Image.data() + Info.Data_Offset,
+                              &Length, nullptr) != LZO_E_OK)
+      throw std::runtime_error("the map's body does not decompress");
+    TFlexible_Byte_Array Expanded(std::move(Image));
+    Xor_Bytes(Expanded, Xor_Key);
+    benchmark::DoNotOptimize(Gbx_Read_Block_Address_List(Expanded, Xor_Key));
+  }
+}
+}
+
+BENCHMARK(Window_Opens_Game_Map)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Liblzo2_Decompress_And_Walk)->Unit(benchmark::kMicrosecond);
+
+int main(int Argument_Count, char** Arguments)
+{
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication Application(Argument_Count, Arguments);
+  lzo_init();
+  benchmark::Initialize(&Argument_Count, Arguments);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

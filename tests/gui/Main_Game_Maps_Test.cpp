@@ -1,0 +1,254 @@
+#include "Main_Test_Support.h"
+
+#include "Challenge_Fixture.h"
+#include "Lzo_Test_Helpers.h"
+#include "gbx/Gbx_Memory_Tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+QString Run_Tool(const QStringList& Arguments)
+{
+  QProcess Process;
+  Process.start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
+  if (!Process.waitForFinished(60000) || Process.exitCode() != 0)
+    qFatal("korvane-gbx %s failed", qPrintable(Arguments.join(u' ')));
+  return QString::fromLatin1(Process.readAllStandardOutput());
+}
+
+QStringList Folder_Listing(const QString& Folder)
+{
+  return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool Is_Compressed_Question(const TScripted_Dialogs::TShown& Shown)
+{
+  return Shown.Kind == TScripted_Dialogs::TKind::Yes_No &&
+         Shown.Text.startsWith(QStringLiteral("Error (2201) loading file\n\n"));
+}
+
+// A game map damaged three ways: its end-of-stream mark broken, its end cut off, a size that lies.
+Bytes Damaged(Bytes File)
+{
+  std::fill(File.end() - 3, File.end(), std::uint8_t{0xFF});
+  return File;
+}
+
+Bytes Truncated(Bytes File)
+{
+  File.resize(File.size() - 200);
+  return File;
+}
+
+Bytes Lying_Size(Bytes File)
+{
+  const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(TFlexible_Byte_Array(File), 0);
+  File[Info.Data_Offset - 8] ^= 0x01; // the uncompressed-size field, one off
+  return File;
+}
+}
+
+// The maps the game saves, compressed: opened expanded at the user's word, from the Open dialog and
+// from the command line.
+class TMain_Game_Maps_Test : public QObject
+{
+  Q_OBJECT
+
+private slots:
+  void init() { QVERIFY(Folder.isValid()); }
+
+  void cleanup()
+  {
+    QDir(Folder.path()).removeRecursively();
+    QDir().mkpath(Folder.path());
+  }
+
+  // Every real map opens through Yes exactly as its expanded file does, saves as one literal run of the
+  // same body, and its backup is the game's file byte for byte.
+  void Every_Real_Map_Opens_Expanded_And_Saves_With_The_Original_As_Backup()
+  {
+    for (const std::string& Map : Real_Map_Paths())
+    {
+      const QString Game_File = Folder.filePath(QStringLiteral("Game.Challenge.Gbx"));
+      Write_File_Bytes(Game_File.toStdString(), Read_File_Bytes(Map));
+      const QString Expanded = Folder.filePath(QStringLiteral("Expanded.Challenge.Gbx"));
+      Run_Tool({QStringLiteral("expand"), Game_File, QStringLiteral("-o"), Expanded});
+      const QStringList Expected = Run_Tool({QStringLiteral("blocks"), Expanded}).split(u'\n', Qt::SkipEmptyParts);
+
+      TWindow_Under_Test Test;
+      Test.Dialogs->Answers.push_back(true);
+      Test.Open(Game_File);
+      QCOMPARE(Test.Dialogs->Shown.size(), 2u);
+      QVERIFY(Is_Compressed_Question(Test.Dialogs->Shown[1]));
+      QCOMPARE(Test.List_Lines(), Expected);
+      QCOMPARE(Test.Probe->Current_File_Name(), Game_File);
+      QCOMPARE(Test.Probe->Current_Folder(), Folder.path() + u'/');
+      QVERIFY(Test.Child<QStatusBar>("Main_StatusBar")->currentMessage().startsWith(QStringLiteral("Expanded")));
+
+      Test.Trigger("ChallengeSave_Item");
+      QCOMPARE(Test.Dialogs->Shown.size(), 2u);
+      const Bytes Saved = Read_File_Bytes(Game_File.toStdString());
+      QVERIFY(Saved == Rewrite_As_Literal_Run(Read_File_Bytes(Map)));
+      QVERIFY(Lzo_Decompress_Body(Saved) == Lzo_Decompress_Body(Read_File_Bytes(Map)));
+      QVERIFY(Read_File_Bytes(Game_File.toStdString() + ".bak1") == Read_File_Bytes(Map));
+      cleanup();
+    }
+  }
+
+  // No: the window stays as it was, with the challenge open before.
+  void No_Leaves_The_Window_As_It_Was()
+  {
+    const QString Plain = Folder.filePath(QStringLiteral("Plain.Challenge.Gbx"));
+    TChallenge_Fixture Fixture;
+    Fixture.Add_Block("RoadMain").Add_Block("RoadMain");
+    Write_Challenge(Plain, Fixture);
+    const QString Game_File = Folder.filePath(QStringLiteral("Game.Challenge.Gbx"));
+    Write_File_Bytes(Game_File.toStdString(), Read_File_Bytes(Real_Map_Paths().front()));
+
+    TWindow_Under_Test Fresh;
+    Fresh.Open(Game_File);
+    QVERIFY(Is_Compressed_Question(Fresh.Dialogs->Shown.back()));
+    QVERIFY(Fresh.List_Lines().isEmpty());
+    QVERIFY(Fresh.Probe->Current_File_Name().isEmpty());
+    QVERIFY(Fresh.Child<QWidget>("Block_Panel")->isHidden());
+
+    TWindow_Under_Test Test;
+    Test.Open(Plain);
+    Test.Click_Line(1);
+    const QStringList Lines = Test.List_Lines();
+    const Bytes Image = Test.Plain_Image();
+    Test.Open(Game_File);
+    QVERIFY(Is_Compressed_Question(Test.Dialogs->Shown.back()));
+    QCOMPARE(Test.List_Lines(), Lines);
+    QCOMPARE(Test.Plain_Image(), Image);
+    QCOMPARE(Test.Probe->Current_File_Name(), Plain);
+    QVERIFY(!Test.Child<QWidget>("Block_Panel")->isHidden());
+  }
+
+  void A_Body_That_Does_Not_Expand_Gives_Only_The_Error_data()
+  {
+    QTest::addColumn<int>("Damage");
+    QTest::newRow("damaged") << 0;
+    QTest::newRow("truncated") << 1;
+    QTest::newRow("sizes that lie") << 2;
+  }
+
+  void A_Body_That_Does_Not_Expand_Gives_Only_The_Error()
+  {
+    QFETCH(int, Damage);
+    for (const std::string& Map : Real_Map_Paths())
+    {
+      const Bytes Original = Read_File_Bytes(Map);
+      const Bytes File = Damage == 0 ? Damaged(Original) : Damage == 1 ? Truncated(Original) : Lying_Size(Original);
+      const QString Path = Folder.filePath(QStringLiteral("Broken.Challenge.Gbx"));
+      Write_File_Bytes(Path.toStdString(), File);
+      const QStringList Listing = Folder_Listing(Folder.path());
+
+      TWindow_Under_Test Test;
+      Test.Dialogs->Answers.push_back(true);
+      Test.Open(Path);
+      QCOMPARE(Test.Dialogs->Shown.size(), 2u);
+      QCOMPARE(Test.Dialogs->Shown[1].Kind, TScripted_Dialogs::TKind::Message);
+      QVERIFY2(Test.Last_Text().startsWith(QStringLiteral("Error (")) &&
+                 Test.Last_Text().endsWith(QStringLiteral(") loading file")),
+               qPrintable(Test.Last_Text()));
+      QVERIFY(Test.List_Lines().isEmpty());
+      QVERIFY(Test.Probe->Current_File_Name().isEmpty());
+      Test.Trigger("ChallengeSave_Item");
+      QCOMPARE(Folder_Listing(Folder.path()), Listing);
+      QVERIFY(Read_File_Bytes(Path.toStdString()) == File);
+    }
+  }
+
+  // Reload of a map opened expanded expands it again without asking; once saved, it reads as usual.
+  void Reload_Before_And_After_Save()
+  {
+    const QString Game_File = Folder.filePath(QStringLiteral("Game.Challenge.Gbx"));
+    Write_File_Bytes(Game_File.toStdString(), Read_File_Bytes(Real_Map_Paths().front()));
+    TWindow_Under_Test Test;
+    Test.Dialogs->Answers.push_back(true);
+    Test.Open(Game_File);
+    const QStringList Lines = Test.List_Lines();
+    const Bytes Image = Test.Plain_Image();
+
+    Test.Trigger("ChallengeReload_Item");
+    QCOMPARE(Test.Dialogs->Shown.size(), 2u);
+    QCOMPARE(Test.List_Lines(), Lines);
+    QCOMPARE(Test.Plain_Image(), Image);
+
+    Test.Trigger("ChallengeSave_Item");
+    Test.Trigger("ChallengeReload_Item");
+    QCOMPARE(Test.Dialogs->Shown.size(), 2u);
+    QCOMPARE(Test.List_Lines(), Lines);
+    QCOMPARE(Test.Plain_Image(), Image);
+  }
+
+  // What `korvane FILE` does at start: a compressed, a plain and a missing file.
+  void Command_Line_Opens_Its_File()
+  {
+    const QString Game_File = Folder.filePath(QStringLiteral("Game.Challenge.Gbx"));
+    Write_File_Bytes(Game_File.toStdString(), Read_File_Bytes(Real_Map_Paths().front()));
+    TWindow_Under_Test Compressed;
+    Compressed.Dialogs->Answers.push_back(true);
+    Compressed.Window->Open_Named_File(Game_File);
+    QCOMPARE(Compressed.Dialogs->Shown.size(), 1u);
+    QVERIFY(Is_Compressed_Question(Compressed.Dialogs->Shown[0]));
+    QVERIFY(Compressed.List_Lines().size() > 1);
+    QCOMPARE(Compressed.Probe->Current_File_Name(), Game_File);
+
+    const QString Plain = Folder.filePath(QStringLiteral("Plain.Challenge.Gbx"));
+    TChallenge_Fixture Fixture;
+    Fixture.Add_Block("RoadMain").Add_Block("RoadMain");
+    Write_Challenge(Plain, Fixture);
+    TWindow_Under_Test Plain_Test;
+    Plain_Test.Window->Open_Named_File(Plain);
+    QVERIFY(Plain_Test.Dialogs->Shown.empty());
+    QCOMPARE(Plain_Test.List_Lines().size(), 3);
+    QCOMPARE(Plain_Test.Probe->Current_File_Name(), Plain);
+    QCOMPARE(Plain_Test.Probe->Current_Folder(), Folder.path() + u'/');
+
+    TWindow_Under_Test Missing;
+    Missing.Window->Open_Named_File(Folder.filePath(QStringLiteral("Nowhere.Challenge.Gbx")));
+    QCOMPARE(Missing.Dialogs->Shown.size(), 1u);
+    QCOMPARE(Missing.Last_Text(), QStringLiteral("Error (1001) loading file"));
+    QVERIFY(Missing.List_Lines().isEmpty());
+    QVERIFY(Missing.Probe->Current_File_Name().isEmpty());
+  }
+
+  // The tool bar's pictures show at their own 16 x 16 in buttons of 23 x 22, on a bar 22 high.
+  void Tool_Bar_Pictures_Are_Shown_At_Their_Own_Size()
+  {
+    TWindow_Under_Test Test;
+    QCOMPARE(Test.Child<QToolBar>("Main_ToolBar")->height(), 22);
+    for (const char* Name : {"ChallengeNew_ToolButton", "ChallengeOpen_ToolButton", "ChallengeReload_ToolButton",
+                             "ChallengeSave_ToolButton"})
+    {
+      auto* Button = Test.Child<QToolButton>(Name);
+      QCOMPARE(Button->size(), QSize(23, 22));
+      QCOMPARE(Button->iconSize(), QSize(16, 16));
+      QCOMPARE(Button->icon().availableSizes(), QList<QSize>{QSize(16, 16)});
+      QCOMPARE(Button->geometry().bottom() + 1, 22);
+    }
+  }
+
+private:
+  QTemporaryDir Folder;
+};
+
+QTEST_MAIN(TMain_Game_Maps_Test)
+#include "Main_Game_Maps_Test.moc"

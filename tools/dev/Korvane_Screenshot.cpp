@@ -1,0 +1,113 @@
+// The editor as tools/screenshot.sh photographs it: the real window, started with the editor's own
+// command line, then brought to the state the picture shows (a line of the block list selected as a
+// person would, a page shown, a menu or the about box open). Not installed; for the README's pictures.
+#include "gui/About.h"
+#include "gui/Korvane_Start.h"
+#include "gui/Main.h"
+#include "gui/User_Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
+
+namespace
+{
+// The real dialogs, except that a question is answered Yes (a compressed map opens expanded).
+class TYes_Dialogs final : public TUser_Dialogs
+{
+public:
+  explicit TYes_Dialogs(std::unique_ptr<TUser_Dialogs> Real) : Real(std::move(Real)) {}
+
+  QString Ask_Open_File_Name(QWidget* Parent, const QString& Start_Folder, const QString& Filter) override
+  {
+    return Real->Ask_Open_File_Name(Parent, Start_Folder, Filter);
+  }
+  QString Ask_Save_File_Name(QWidget* Parent, const QString& File_Name, const QString& Filter) override
+  {
+    return Real->Ask_Save_File_Name(Parent, File_Name, Filter);
+  }
+  void Show_Message(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override
+  {
+    Real->Show_Message(Parent, Icon, Caption, Text);
+  }
+  bool Ask_Yes_No(QWidget*, TUser_Box_Icon, const QString&, const QString&) override { return true; }
+  bool Ask_Ok_Cancel(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override
+  {
+    return Real->Ask_Ok_Cancel(Parent, Icon, Caption, Text);
+  }
+  void Show_Modal(QDialog* Dialog) override { Real->Show_Modal(Dialog); }
+
+private:
+  std::unique_ptr<TUser_Dialogs> Real;
+};
+
+void Select_Line(TMainForm& Window, int Line)
+{
+  if (auto* List = Window.findChild<QListView*>(QStringLiteral("List_Block_ListBox")))
+  {
+    const QModelIndex Index = List->model()->index(Line, 0);
+    List->setFocus();
+    List->setCurrentIndex(Index);
+    List->scrollTo(Index);
+  }
+}
+
+void Show_Page(TMainForm& Window, const QString& Caption)
+{
+  auto* Pages = Window.findChild<QTabWidget*>(QStringLiteral("Main_PageControl"));
+  for (int Page = 0; Pages && Page < Pages->count(); ++Page)
+    if (Pages->tabText(Page).remove(QLatin1Char('&')) == Caption)
+      Pages->setCurrentIndex(Page);
+}
+
+void Trigger(TMainForm& Window, const char* Item)
+{
+  if (auto* Action = Window.findChild<QAction*>(QString::fromLatin1(Item)))
+    Action->trigger();
+}
+}
+
+int main(int Argument_Count, char** Arguments)
+{
+  QApplication Application(Argument_Count, Arguments);
+  Korvane_Describe_Application();
+  QCommandLineParser Parser;
+  Korvane_Describe_Command_Line(Parser);
+  const QCommandLineOption Select_Option(QStringLiteral("select"), QStringLiteral("Select LINE of the block list."),
+                                         QStringLiteral("LINE"));
+  const QCommandLineOption Page_Option(QStringLiteral("page"), QStringLiteral("Show the page of this caption."),
+                                       QStringLiteral("CAPTION"));
+  const QCommandLineOption Menu_Option(QStringLiteral("menu"), QStringLiteral("Open the Challenge menu."));
+  const QCommandLineOption About_Option(QStringLiteral("about"), QStringLiteral("Open the about box."));
+  Parser.addOptions({Select_Option, Page_Option, Menu_Option, About_Option});
+  Parser.process(Application);
+
+  TMainForm Window(std::make_unique<TYes_Dialogs>(Make_Qt_User_Dialogs()));
+  MainForm = &Window;
+  TAboutBox About;
+  AboutBox = &About;
+  Window.show();
+  if (const QString File = Korvane_File_Argument(Parser); !File.isEmpty())
+    Window.Open_Named_File(File);
+  // Once the window has settled, as a person would act on it.
+  QTimer::singleShot(300, &Window, [&] {
+    if (Parser.isSet(Select_Option))
+      Select_Line(Window, Parser.value(Select_Option).toInt());
+    if (Parser.isSet(Page_Option))
+      Show_Page(Window, Parser.value(Page_Option));
+    if (Parser.isSet(Menu_Option))
+      if (auto* Menu = Window.findChild<QMenu*>(QStringLiteral("Challenge_Menu")))
+        Window.menuBar()->setActiveAction(Menu->menuAction());
+    if (Parser.isSet(About_Option))
+      Trigger(Window, "HelpAboutItem");
+  });
+  return QApplication::exec();
+}

@@ -65,7 +65,8 @@ private slots:
     QTest::addColumn<QString>("Message");
     QTest::newRow("missing file") << QStringLiteral("Missing.Challenge.Gbx") << QStringLiteral("Error (1001) loading file");
     QTest::newRow("empty file") << QStringLiteral("Empty.Challenge.Gbx") << QStringLiteral("Error (2001) loading file");
-    QTest::newRow("real map with LZO matches") << QStringLiteral("<real>") << QStringLiteral("Error (2201) loading file");
+    QTest::newRow("real map with a damaged LZO body") << QStringLiteral("<real>")
+                                                     << QStringLiteral("Error (2201) loading file");
   }
 
   void Open_That_Fails_Keeps_The_Open_Challenge()
@@ -74,7 +75,13 @@ private slots:
     QFETCH(QString, Message);
     QString Failing = Folder.filePath(File);
     if (File == QStringLiteral("<real>"))
-      Failing = QString::fromStdString(Real_Map_Paths().front());
+    {
+      // Its end-of-stream mark broken, the body does not expand, so no question is asked.
+      std::vector<std::uint8_t> Damaged = Read_File_Bytes(Real_Map_Paths().front());
+      std::fill(Damaged.end() - 3, Damaged.end(), std::uint8_t{0xFF});
+      Failing = Folder.filePath(QStringLiteral("Damaged.Challenge.Gbx"));
+      Write_File_Bytes(Failing.toStdString(), Damaged);
+    }
     if (File.startsWith(QStringLiteral("Empty")))
       QVERIFY(QFile(Failing).open(QIODevice::WriteOnly));
 

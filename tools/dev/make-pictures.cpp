@@ -1,29 +1,54 @@
 // Draws the editor's pictures into src/gui/resources: the about box's emblem (JPEG), the window icon,
-// the three padlock states of the block name toggle and the tool bar's four 16 x 16 pictures. Run it again after changing a drawing:
-//   g++ -std=c++20 -fPIC tools/dev/make-pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make-pictures
-//   QT_QPA_PLATFORM=offscreen /tmp/make-pictures src/gui/resources
+// the three padlock states of the block name toggle and the tool bar's four 16 x 16 pictures; and the
+// same emblem into packaging/icons as the desktop's icon: one PNG for each size of the hicolor theme
+// and a scalable SVG. Run it again after changing a drawing:
+//   g++ -std=c++20 -fPIC tools/dev/make-pictures.cpp $(pkg-config --cflags --libs Qt6Svg Qt6Gui) -o /tmp/make-pictures
+//   QT_QPA_PLATFORM=offscreen /tmp/make-pictures src/gui/resources packaging/icons
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgGenerator>
 
 #include <cstdio>
 
 namespace
 {
 
-// A racing circuit seen from above on a dark blue plate, with a chequered finish line and "KL".
-QImage Draw_Emblem(int Size, bool Opaque)
-{
-  QImage Image(Size, Size, QImage::Format_ARGB32_Premultiplied);
-  Image.fill(Opaque ? QColor(0xEC, 0xE9, 0xD8) : QColor(Qt::transparent));
-  QPainter Painter(&Image);
-  Painter.setRenderHint(QPainter::Antialiasing);
-  Painter.scale(Size / 74.0, Size / 74.0);
+constexpr double Emblem_Size = 74;
 
+// Raster: every detail, the letters in the font. Small_Raster: without the centre line and the
+// finish line, which blur into noise below 32 pixels. Scalable: the letters as shapes, so that the
+// picture looks the same where the font is missing.
+enum class TEmblem_Form { Raster, Small_Raster, Scalable };
+
+// The track's dashed centre line and the chequered finish line across it.
+void Paint_Emblem_Markings(QPainter& Painter, const QPainterPath& Track)
+{
+  QPen Centre_Line(QColor(0xF4, 0xF4, 0xF4), 1.2, Qt::CustomDashLine, Qt::FlatCap);
+  Centre_Line.setDashPattern({3, 3});
+  Painter.setPen(Centre_Line);
+  Painter.drawPath(Track);
+
+  Painter.setPen(Qt::NoPen);
+  for (int Column = 0; Column < 5; ++Column)
+  {
+    for (int Row = 0; Row < 2; ++Row)
+    {
+      Painter.setBrush((Row + Column) % 2 ? QColor(Qt::black) : QColor(Qt::white));
+      Painter.drawRect(QRectF(10.8 + Column * 2, 45.5 + Row * 2, 2, 2));
+    }
+  }
+}
+
+// A racing circuit seen from above on a dark blue plate, with a chequered finish line and "KL", in a
+// square of Emblem_Size units.
+void Paint_Emblem(QPainter& Painter, TEmblem_Form Form)
+{
   QLinearGradient Plate(0, 0, 0, 74);
   Plate.setColorAt(0, QColor(0x2B, 0x5C, 0xB8));
   Plate.setColorAt(1, QColor(0x10, 0x24, 0x5A));
@@ -43,31 +68,68 @@ QImage Draw_Emblem(int Size, bool Opaque)
   Painter.drawPath(Track);
   Painter.setPen(QPen(QColor(0x4A, 0x4D, 0x55), 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   Painter.drawPath(Track);
-  QPen Centre_Line(QColor(0xF4, 0xF4, 0xF4), 1.2, Qt::CustomDashLine, Qt::FlatCap);
-  Centre_Line.setDashPattern({3, 3});
-  Painter.setPen(Centre_Line);
-  Painter.drawPath(Track);
-
-  Painter.setPen(Qt::NoPen);
-  for (int Column = 0; Column < 5; ++Column)
-  {
-    for (int Row = 0; Row < 2; ++Row)
-    {
-      Painter.setBrush((Row + Column) % 2 ? QColor(Qt::black) : QColor(Qt::white));
-      Painter.drawRect(QRectF(10.8 + Column * 2, 45.5 + Row * 2, 2, 2));
-    }
-  }
+  if (Form != TEmblem_Form::Small_Raster)
+    Paint_Emblem_Markings(Painter, Track);
 
   QFont Font(QStringLiteral("DejaVu Sans"));
   Font.setPixelSize(24);
   Font.setBold(true);
   Font.setItalic(true);
-  Painter.setFont(Font);
-  Painter.setPen(QColor(0x0A, 0x16, 0x38));
-  Painter.drawText(QRectF(23, 24, 36, 28), Qt::AlignCenter, QStringLiteral("KL"));
-  Painter.setPen(QColor(0xFF, 0xD2, 0x3C));
-  Painter.drawText(QRectF(22, 23, 36, 28), Qt::AlignCenter, QStringLiteral("KL"));
+  const QString Letters = QStringLiteral("KL");
+  const QRectF Shadow_Box(23, 24, 36, 28);
+  const QRectF Letters_Box(22, 23, 36, 28);
+  if (Form != TEmblem_Form::Scalable)
+  {
+    Painter.setFont(Font);
+    Painter.setPen(QColor(0x0A, 0x16, 0x38));
+    Painter.drawText(Shadow_Box, Qt::AlignCenter, Letters);
+    Painter.setPen(QColor(0xFF, 0xD2, 0x3C));
+    Painter.drawText(Letters_Box, Qt::AlignCenter, Letters);
+    return;
+  }
+  // Placed as drawText centres one line: by its advance across, by ascent plus descent down.
+  const QFontMetricsF Metrics(Font);
+  QPainterPath Outline;
+  Outline.addText(QPointF((Letters_Box.width() - Metrics.horizontalAdvance(Letters)) / 2,
+                          (Letters_Box.height() - Metrics.ascent() - Metrics.descent()) / 2 + Metrics.ascent()),
+                  Font, Letters);
+  Painter.setPen(Qt::NoPen);
+  Painter.setBrush(QColor(0x0A, 0x16, 0x38));
+  Painter.drawPath(Outline.translated(Shadow_Box.topLeft()));
+  Painter.setBrush(QColor(0xFF, 0xD2, 0x3C));
+  Painter.drawPath(Outline.translated(Letters_Box.topLeft()));
+}
+
+QImage Draw_Emblem(int Size, bool Opaque)
+{
+  QImage Image(Size, Size, QImage::Format_ARGB32_Premultiplied);
+  Image.fill(Opaque ? QColor(0xEC, 0xE9, 0xD8) : QColor(Qt::transparent));
+  QPainter Painter(&Image);
+  Painter.setRenderHint(QPainter::Antialiasing);
+  Painter.scale(Size / Emblem_Size, Size / Emblem_Size);
+  Paint_Emblem(Painter, Size < 32 ? TEmblem_Form::Small_Raster : TEmblem_Form::Raster);
   return Image;
+}
+
+bool Save_Scalable_Emblem(const QString& Path)
+{
+  QSvgGenerator Generator;
+  Generator.setFileName(Path);
+  Generator.setTitle(QStringLiteral("Korvane Light"));
+  Generator.setDescription(QStringLiteral("A racing circuit seen from above on a dark blue plate, marked KL"));
+  Generator.setSize(QSize(Emblem_Size, Emblem_Size));
+  Generator.setViewBox(QRectF(0, 0, Emblem_Size, Emblem_Size));
+  // Written in millimetres from this resolution: at the 96 dots per inch of CSS the picture is 74 px wide.
+  Generator.setResolution(96);
+  QPainter Painter;
+  if (!Painter.begin(&Generator))
+  {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(Path));
+    return false;
+  }
+  Painter.setRenderHint(QPainter::Antialiasing);
+  Paint_Emblem(Painter, TEmblem_Form::Scalable);
+  return Painter.end();
 }
 
 enum class TPadlock { Closed, Open, Disabled };
@@ -228,20 +290,26 @@ bool Save(const QImage& Image, const QString& Path, const char* Format, int Qual
 int main(int Argument_Count, char** Arguments)
 {
   QGuiApplication Application(Argument_Count, Arguments);
-  if (Argument_Count != 2)
+  if (Argument_Count != 3)
   {
-    std::fprintf(stderr, "usage: make-pictures <resources folder>\n");
+    std::fprintf(stderr, "usage: make-pictures <resources folder> <icons folder>\n");
     return 2;
   }
   const QString Folder = QString::fromLocal8Bit(Arguments[1]) + u'/';
-  const bool Saved = Save(Draw_Emblem(74, true).convertToFormat(QImage::Format_RGB32), Folder + QStringLiteral("about.jpg"), "JPEG", 95)
-                   && Save(Draw_Emblem(64, false), Folder + QStringLiteral("korvane.png"), "PNG")
-                   && Save(Draw_Padlock(TPadlock::Closed), Folder + QStringLiteral("padlock_closed.png"), "PNG")
-                   && Save(Draw_Padlock(TPadlock::Open), Folder + QStringLiteral("padlock_open.png"), "PNG")
-                   && Save(Draw_Padlock(TPadlock::Disabled), Folder + QStringLiteral("padlock_disabled.png"), "PNG")
-                   && Save(Draw_Tool_Picture(TTool_Picture::New), Folder + QStringLiteral("challenge_new.png"), "PNG")
-                   && Save(Draw_Tool_Picture(TTool_Picture::Open), Folder + QStringLiteral("challenge_open.png"), "PNG")
-                   && Save(Draw_Tool_Picture(TTool_Picture::Reload), Folder + QStringLiteral("challenge_reload.png"), "PNG")
-                   && Save(Draw_Tool_Picture(TTool_Picture::Save), Folder + QStringLiteral("challenge_save.png"), "PNG");
+  const QString Icons = QString::fromLocal8Bit(Arguments[2]) + u'/';
+  bool Saved = Save(Draw_Emblem(74, true).convertToFormat(QImage::Format_RGB32), Folder + QStringLiteral("about.jpg"), "JPEG", 95)
+            && Save(Draw_Emblem(64, false), Folder + QStringLiteral("korvane.png"), "PNG")
+            && Save(Draw_Padlock(TPadlock::Closed), Folder + QStringLiteral("padlock_closed.png"), "PNG")
+            && Save(Draw_Padlock(TPadlock::Open), Folder + QStringLiteral("padlock_open.png"), "PNG")
+            && Save(Draw_Padlock(TPadlock::Disabled), Folder + QStringLiteral("padlock_disabled.png"), "PNG")
+            && Save(Draw_Tool_Picture(TTool_Picture::New), Folder + QStringLiteral("challenge_new.png"), "PNG")
+            && Save(Draw_Tool_Picture(TTool_Picture::Open), Folder + QStringLiteral("challenge_open.png"), "PNG")
+            && Save(Draw_Tool_Picture(TTool_Picture::Reload), Folder + QStringLiteral("challenge_reload.png"), "PNG")
+            && Save(Draw_Tool_Picture(TTool_Picture::Save), Folder + QStringLiteral("challenge_save.png"), "PNG");
+  // The sizes of the hicolor theme that desktops look up for an application's icon; the build
+  // installs each under the application's id.
+  for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256})
+    Saved = Saved && Save(Draw_Emblem(Size, false), Icons + QStringLiteral("korvane-%1.png").arg(Size), "PNG");
+  Saved = Saved && Save_Scalable_Emblem(Icons + QStringLiteral("korvane.svg"));
   return Saved ? 0 : 1;
 }

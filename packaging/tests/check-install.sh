@@ -169,6 +169,29 @@ Check_Layout() {
   elif [ "$(grep -c '^Environment: ' "$Work/info.txt")" != "${#Maps[@]}" ]; then
     Fail "the installed korvane-gbx info names the environment of $(grep -c '^Environment: ' "$Work/info.txt") of ${#Maps[@]} maps"
   fi
+  Check_Installed_Editor_Finds_Its_Names "$Root"
+}
+
+# The installed editor, started offscreen with a Stadium map on its command line, finds the Stadium
+# name list in share/korvane-light (it says where when its name-list log is on), not beside itself
+# and not in the user's folder, which is empty here.
+Check_Installed_Editor_Finds_Its_Names() {
+  local Root=$1 Map="$Work/Stadium.Challenge.Gbx" Log="$Work/editor.log" Expected Editor_Pid
+  "$Root/bin/korvane-gbx" expand -o "$Map" "$Maps_Dir/aoGbxParser__A01-Race.Challenge.Gbx" >/dev/null 2>&1 ||
+    { Fail "the installed korvane-gbx cannot expand a real map"; return; }
+  Expected="korvane.namelists: block name list for Stadium is $Root/share/korvane-light/Blocks-Stadium.Lst"
+  mkdir -p "$Work/editor-home"
+  env HOME="$Work/editor-home" XDG_DATA_HOME="$Work/editor-home/data" QT_QPA_PLATFORM=offscreen \
+    QT_LOGGING_RULES="korvane.namelists.info=true" "$Root/bin/korvane" "$Map" >"$Log" 2>&1 &
+  Editor_Pid=$!
+  for _ in $(seq 1 100); do
+    grep -q "block name list" "$Log" && break
+    sleep 0.1
+  done
+  kill "$Editor_Pid" 2>/dev/null || true
+  wait "$Editor_Pid" 2>/dev/null || true
+  grep -qxF "$Expected" "$Log" ||
+    Fail "the installed korvane does not find its Stadium names in share/korvane-light: $(grep -v XDG_RUNTIME "$Log" | head -3)"
 }
 
 # The value of Key in the [Desktop Entry] group of a desktop file.

@@ -1,10 +1,34 @@
 #include "challenge/TMF_Block_Name_Lists.h"
 
+#include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Text.h"
+
+#include <filesystem>
 
 std::string TMF_Name_List_File_Name(const std::string& Environment)
 {
   return "Blocks-" + Environment + ".Lst";
+}
+
+std::vector<std::string> TMF_Name_List_Folders(const std::string& Program_Folder, const std::string& User_Folder)
+{
+  const std::filesystem::path Program(Program_Folder);
+  return {Program_Folder, (Program / ".." / "share" / TMF_Data_Folder_Name).lexically_normal().string(), User_Folder};
+}
+
+TTMF_Name_List_Search TMF_Find_Name_List(const std::vector<std::string>& Folders, const std::string& Environment)
+{
+  TTMF_Name_List_Search Search;
+  for (const std::string& Folder : Folders)
+  {
+    Search.Tried.push_back((std::filesystem::path(Folder) / TMF_Name_List_File_Name(Environment)).string());
+    if (Gbx_File_Exists(Search.Tried.back()))
+    {
+      Search.Path = Search.Tried.back();
+      break;
+    }
+  }
+  return Search;
 }
 
 bool TMF_Environment_Is_Usable(const std::string& Environment)

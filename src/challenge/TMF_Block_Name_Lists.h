@@ -9,6 +9,27 @@
 
 [[nodiscard]] std::string TMF_Name_List_File_Name(const std::string& Environment);
 
+// The name of the program's own data folder, installed under share/ and in the user's data folder.
+inline constexpr char TMF_Data_Folder_Name[] = "korvane-light";
+
+// The folders a name list is looked for in, in this order: the folder of the program's executable
+// (as in a build folder), the installed data folder relative to it (../share/korvane-light), and the
+// user's data folder (e.g. ~/.local/share/korvane-light), where korvane-gbx names writes its lists.
+[[nodiscard]] std::vector<std::string> TMF_Name_List_Folders(const std::string& Program_Folder,
+                                                             const std::string& User_Folder);
+
+// Where a name list was found: the first of the folders holding the file, and every path looked at.
+class TTMF_Name_List_Search
+{
+public:
+  std::string Path; // empty when no folder holds the file
+  std::vector<std::string> Tried;
+};
+
+// Looks for the environment's list in each folder in turn. The environment must be usable.
+[[nodiscard]] TTMF_Name_List_Search TMF_Find_Name_List(const std::vector<std::string>& Folders,
+                                                       const std::string& Environment);
+
 // Whether an environment name read from a map may stand in that file name. It comes from the file,
 // so it must never steer the path out of its folder: not empty, no "..", no '/' or '\\', no NUL
 // nor any other control character (DEL included).

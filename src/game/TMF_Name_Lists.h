@@ -15,8 +15,18 @@ public:
   QString Reason; // why it could not be opened, empty when Opened
 };
 
-// Reads "Blocks-" + Environment + ".Lst" from Folder whole; lines end at CR LF, LF or CR, and each byte
-// becomes one character (Latin-1). An environment name that is empty or holds '/', '\\', "..", a NUL or
-// another control character is never used as a path: the list is then not opened, Reason says why, and
-// Path shows the name with its control characters as '?'.
-[[nodiscard]] TTMF_Name_List TMF_Read_Name_List(const QString& Folder, const std::string& Environment);
+// The folders the editor looks for its name lists in, in order (TMF_Name_List_Folders): beside its
+// executable, ../share/korvane-light relative to it, and the user's data folder.
+[[nodiscard]] QStringList TMF_Editor_Name_List_Folders();
+
+// The user's folder of name lists, where korvane-gbx names writes (~/.local/share/korvane-light).
+[[nodiscard]] QString TMF_User_Name_List_Folder();
+
+// Reads "Blocks-" + Environment + ".Lst" whole from the first of Folders that holds it; lines end at CR
+// LF, LF or CR, and each byte becomes one character (Latin-1). When the last folder (the user's) holds
+// a list too, its names that the first list lacks follow, so names a user added are offered as well.
+// When no folder holds it, Path is the first one looked at and Reason names the others. An
+// environment name that is empty or holds '/', '\\', "..", a NUL or another control character is
+// never used as a path: the list is then not opened, Reason says why, and Path shows the name with its
+// control characters as '?'.
+[[nodiscard]] TTMF_Name_List TMF_Read_Name_List(const QStringList& Folders, const std::string& Environment);

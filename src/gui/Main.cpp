@@ -6,6 +6,7 @@
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Block_Save.h"
 #include "game/TMF_Base_Tools.h"
+#include "challenge/TMF_Block_Name_Lists.h"
 #include "game/TMF_Name_Lists.h"
 #include "gbx/Gbx_Backup.h"
 #include "gbx/Gbx_IO.h"
@@ -25,6 +26,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QListView>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -44,6 +46,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+// Where the editor finds its block name lists, told when a challenge is read. Off by default;
+// QT_LOGGING_RULES="korvane.namelists.info=true" shows it on standard error.
+Q_LOGGING_CATEGORY(Name_List_Log, "korvane.namelists", QtWarningMsg)
 
 std::uint32_t Backup_Counter = 0;
 TMainForm* MainForm = nullptr;
@@ -606,6 +612,7 @@ void TMainForm::Take_Loaded_Image(TFlexible_Byte_Array&& Image, bool Expanded)
   {
     List_Block_BitBtnClick();
     Block_Panel->hide();
+    Log_Name_List();
   }
   else
   {
@@ -613,6 +620,21 @@ void TMainForm::Take_Loaded_Image(TFlexible_Byte_Array&& Image, bool Expanded)
     // the block commands find no list to act on until the next read.
     Drop_Block_List();
   }
+}
+
+void TMainForm::Log_Name_List() const
+{
+  if (!Name_List_Log().isInfoEnabled() || !TMF_Environment_Is_Usable(Block_List->Environment))
+    return;
+  std::vector<std::string> Folders;
+  for (const QString& Folder : TMF_Editor_Name_List_Folders())
+    Folders.push_back(Local_Path(Folder));
+  const TTMF_Name_List_Search Search = TMF_Find_Name_List(Folders, Block_List->Environment);
+  if (Search.Path.empty())
+    qCInfo(Name_List_Log).noquote() << "no block name list for" << From_File_Bytes(Block_List->Environment);
+  else
+    qCInfo(Name_List_Log).noquote() << "block name list for" << From_File_Bytes(Block_List->Environment) << "is"
+                                    << From_Local_Path(Search.Path);
 }
 
 void TMainForm::Drop_Block_List()
@@ -735,7 +757,7 @@ void TMainForm::List_Block_ListBoxDblClick()
   {
     Block_Name_ComboBox->setEditText(From_File_Bytes(Name.Text));
     const TTMF_Name_List Names =
-      TMF_Read_Name_List(QCoreApplication::applicationDirPath(), Block_List->Environment);
+      TMF_Read_Name_List(TMF_Editor_Name_List_Folders(), Block_List->Environment);
     if (!Names.Opened)
     {
       // The panel would still show the block shown before under the new block's name; hidden, it

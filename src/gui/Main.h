@@ -99,6 +99,8 @@ private:
   // Keeps a freshly loaded image: Size_Delta, and the block list when "Read Challenge" is on.
   void Take_Loaded_Image(TFlexible_Byte_Array&& Image, bool Expanded);
   void Drop_Block_List();
+  // Logs where the name list of the challenge's environment is found.
+  void Log_Name_List() const;
   void Show_Error(const QString& Text);
   // Why a block save was refused, for the status bar.
   [[nodiscard]] QString Save_Refusal_Text(const TTMF_Block_Save_Outcome& Outcome, const QString& Name) const;

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,9 +40,10 @@ public:
   std::string Err;
 };
 
-TRun Run_Tool(const QStringList& Arguments)
+TRun Run_Tool(const QStringList& Arguments, const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment())
 {
   QProcess Process;
+  Process.setProcessEnvironment(Environment);
   Process.start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
   TRun Result;
   if (!Process.waitForFinished(120000) || Process.exitStatus() != QProcess::NormalExit)
@@ -569,6 +571,25 @@ TEST_F(Tool, Names_Writes_Sorted_Lists_And_Merges_With_Those_There)
   EXPECT_EQ(Text.rfind("AaKeptName\n", 0), 0u);
   EXPECT_NE(Text.find("\nZzKeptName\n"), std::string::npos);
   EXPECT_NE(Text.find("\nStadiumRoadMain\n"), std::string::npos);
+}
+
+// Without -o the lists go to the user's folder of name lists, the last the editor looks in, merged
+// with the lists already there.
+TEST_F(Tool, Names_Writes_To_The_Users_Folder_By_Default)
+{
+  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  Environment.insert(QStringLiteral("XDG_DATA_HOME"), Q(Path("data")));
+  const std::string Lists = Path("data/korvane-light");
+  std::filesystem::create_directories(Lists);
+  Write_File_Bytes(Lists + "/Blocks-Coast.Lst", Text_Bytes("CoastKept\n"));
+  TChallenge_Fixture Coast;
+  Coast.Environment("Coast").Add_Block("CoastRoad").Add_Block("CoastRoad");
+  const std::string File = Saved_By_The_Editor(Coast, Path("Coast.Challenge.Gbx"));
+
+  const TRun Result = Run_Tool({QStringLiteral("names"), Q(File)}, Environment);
+  ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
+  EXPECT_EQ(Read_File_Bytes(Lists + "/Blocks-Coast.Lst"), Text_Bytes("CoastKept\nCoastRoad\n"));
+  EXPECT_NE(Result.Out.find(Lists + "/Blocks-Coast.Lst: 2 names, 1 new"), std::string::npos) << Result.Out;
 }
 
 TEST_F(Tool, Names_Skips_An_Environment_That_Cannot_Name_A_File)

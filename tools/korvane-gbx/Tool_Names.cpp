@@ -7,6 +7,7 @@
 
 #include "challenge/TMF_Block_Name_Lists.h"
 #include "challenge/TMF_Block_Record.h"
+#include "game/TMF_Name_Lists.h"
 #include "gbx/Gbx_Text.h"
 
 #include <QDir>
@@ -98,8 +99,9 @@ int Tool_Names(const QStringList& Arguments, std::uint8_t Xor_Key)
                                    "Folders are searched for *.Gbx files, also in their subfolders.");
   const QCommandLineOption Output_Option(
     QStringList{QStringLiteral("o"), QStringLiteral("output")},
-    QStringLiteral("Folder of the lists (default: the current folder); made when missing."), QStringLiteral("DIR"),
-    QStringLiteral("."));
+    QStringLiteral("Folder of the lists, made when missing (default: the user's folder of name lists, where the "
+                   "editor finds them: ~/.local/share/korvane-light)."),
+    QStringLiteral("DIR"));
   Line.Parser.addOption(Output_Option);
   Line.Positional("FILE_OR_DIR", "Challenge files or folders holding them.", "FILE_OR_DIR...");
   if (const std::optional<int> Exit = Line.Parse(Arguments, 1, -1))
@@ -115,7 +117,7 @@ int Tool_Names(const QStringList& Arguments, std::uint8_t Xor_Key)
     else
       Exit_Code = Tool_Exit::Failure;
   }
-  const QString Output = Line.Value(Output_Option);
+  const QString Output = Line.Is_Set(Output_Option) ? Line.Value(Output_Option) : TMF_User_Name_List_Folder();
   if (!Names.empty() && !QDir().mkpath(Output))
     return Tool_Fail(Tool_Path_Of(Output), "the folder cannot be made");
   for (const auto& [Environment, Found] : Names)

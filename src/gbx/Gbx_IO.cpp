@@ -556,6 +556,12 @@ std::uint32_t Gbx_Save_File(const std::string& File_Name, const TFlexible_Byte_A
   return Pack_Result;
 }
 
+bool Gbx_Is_Symbolic_Link(const std::string& File_Name)
+{
+  struct stat Status {};
+  return ::lstat(File_Name.c_str(), &Status) == 0 && S_ISLNK(Status.st_mode);
+}
+
 bool Gbx_File_Exists(const std::string& File_Name)
 {
   struct stat Status {};

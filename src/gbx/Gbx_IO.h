@@ -93,6 +93,9 @@ public:
 [[nodiscard]] std::uint32_t Gbx_Save_File(const std::string& File_Name, const TFlexible_Byte_Array& Image,
                                           std::uint32_t Packing_Mode, std::uint8_t Xor_Key);
 
+// Whether the name itself is a symbolic link (whatever it points to, even nothing).
+[[nodiscard]] bool Gbx_Is_Symbolic_Link(const std::string& File_Name);
+
 // Whether a file (not a directory) of that name exists.
 [[nodiscard]] bool Gbx_File_Exists(const std::string& File_Name);
 

@@ -7,6 +7,13 @@ bool Gbx_Has_Control_Byte(const std::string& Text)
   return std::any_of(Text.begin(), Text.end(), Gbx_Is_Control_Byte);
 }
 
+bool Gbx_Needs_Escaping(const std::string& Text)
+{
+  return std::any_of(Text.begin(), Text.end(), [](char Character) {
+    return Character == '\\' || Gbx_Is_Control_Byte(Character);
+  });
+}
+
 std::string Gbx_Escaped_Text(const std::string& Text)
 {
   std::string Shown;

@@ -14,6 +14,9 @@
 
 [[nodiscard]] bool Gbx_Has_Control_Byte(const std::string& Text);
 
+// Whether Gbx_Escaped_Text would change the text.
+[[nodiscard]] bool Gbx_Needs_Escaping(const std::string& Text);
+
 // The text with nothing in it that could break a line of output or speak to a terminal: LF, CR and
 // TAB as \n, \r and \t, every other control byte as \xNN (two upper-case digits), and a backslash as
 // \\, so that every escape reads back one way. Other bytes stay as they are.

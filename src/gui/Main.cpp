@@ -11,6 +11,7 @@
 #include "gbx/Gbx_Backup.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
+#include "gbx/Gbx_Text.h"
 #include "gui/About.h"
 #include "gui/Anchored_Area.h"
 #include "gui/File_Text.h"
@@ -702,8 +703,9 @@ void TMainForm::List_Block_BitBtnClick()
   const std::vector<std::string> Lines = TMF_Block_List_Lines(Challenge_Data, *Block_List, Size_Delta, Xor_Key);
   QStringList Shown;
   Shown.reserve(static_cast<qsizetype>(Lines.size()) + 1);
+  // A name may hold a line end or another control byte: escaped, each block keeps one line of its own.
   for (const std::string& Line : Lines)
-    Shown.append(From_File_Bytes(Line));
+    Shown.append(From_File_Bytes(Gbx_Needs_Escaping(Line) ? Gbx_Escaped_Text(Line) : Line));
   // A walk cut short lists the blocks it found; the last line says more are missing, and selecting
   // it selects nothing since it stands past the last block's line.
   if (Block_List->Walk_Cut_Short)

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -77,6 +79,22 @@ private slots:
     TWindow_Under_Test Test;
     Test.Open(Path);
     QCOMPARE(Test.List_Lines(), QStringList{QStringLiteral("Block Number : 0")});
+  }
+
+  // A name holding a line end or an escape byte still shows as one line per block, escaped.
+  void A_Name_With_Control_Bytes_Stays_On_One_Line()
+  {
+    TChallenge_Fixture Fixture;
+    Fixture.Add_Block(std::string("Road\nBlock 9 (00000000)-P : Forged")).Add_Block("Esc\x1B[2J\\");
+    Write_Challenge(Path, Fixture);
+    TWindow_Under_Test Test;
+    Test.Open(Path);
+    const QStringList Lines = Test.List_Lines();
+    QCOMPARE(Lines.size(), 3);
+    QVERIFY2(Lines[1].endsWith(QStringLiteral(")-P : Road\\nBlock 9 (00000000)-P : Forged")), qPrintable(Lines[1]));
+    QVERIFY2(Lines[2].endsWith(QStringLiteral(")-P : Esc\\x1B[2J\\\\")), qPrintable(Lines[2]));
+    for (const QString& Line : Lines)
+      QVERIFY(std::none_of(Line.begin(), Line.end(), [](QChar Character) { return Character.unicode() < 0x20; }));
   }
 
   void A_Walk_Cut_Short_Says_The_List_Is_Incomplete()

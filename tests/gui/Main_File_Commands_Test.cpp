@@ -9,10 +9,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -299,6 +302,23 @@ private slots:
     QCOMPARE(Test.Probe->Current_File_Name(), Path);
     QVERIFY(!QFile::exists(Target));
     QVERIFY(QFile::exists(Target + QStringLiteral(".bad")));
+  }
+
+  // Save As onto a FIFO is refused with the system's words, and the node stays a FIFO.
+  void Save_As_Onto_A_Fifo_Is_Refused()
+  {
+    const QString Fifo = Folder.filePath(QStringLiteral("Pipe.Challenge.Gbx"));
+    QCOMPARE(::mkfifo(QFile::encodeName(Fifo).constData(), 0644), 0);
+    TWindow_Under_Test Test;
+    Test.Open(Path);
+    Test.Dialogs->File_Answers.push_back(Fifo);
+    Test.Trigger("ChallengeSaveAs_Item");
+    QCOMPARE(Test.Dialogs->Shown.back().Kind, TScripted_Dialogs::TKind::Message);
+    QCOMPARE(Test.Dialogs->Shown.back().Caption, QStringLiteral("Korvane Light"));
+    QVERIFY2(Test.Last_Text().contains(QStringLiteral("it is not a regular file (a FIFO)")), qPrintable(Test.Last_Text()));
+    QCOMPARE(Test.Probe->Current_File_Name(), Path);
+    QVERIFY(QFileInfo(Fifo).isFile() == false && QFileInfo::exists(Fifo));
+    QCOMPARE(QDir(Folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
   }
 
 private:

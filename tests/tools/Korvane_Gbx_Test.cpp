@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 // korvane-gbx run as a process on copies in a temporary folder, the way a map builder's script
 // runs it.
 
@@ -590,6 +592,39 @@ TEST_F(Tool, Names_Writes_To_The_Users_Folder_By_Default)
   ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
   EXPECT_EQ(Read_File_Bytes(Lists + "/Blocks-Coast.Lst"), Text_Bytes("CoastKept\nCoastRoad\n"));
   EXPECT_NE(Result.Out.find(Lists + "/Blocks-Coast.Lst: 2 names, 1 new"), std::string::npos) << Result.Out;
+}
+
+// A link planted where a list would be written is neither followed nor replaced.
+TEST_F(Tool, Names_Refuses_A_List_That_Is_A_Symbolic_Link)
+{
+  const std::string Lists = Path("Lists");
+  std::filesystem::create_directories(Lists);
+  const std::string Target = Path("Elsewhere.txt");
+  Write_File_Bytes(Target, Text_Bytes("not a list\n"));
+  std::filesystem::create_symlink(Target, Lists + "/Blocks-Coast.Lst");
+  TChallenge_Fixture Coast;
+  Coast.Environment("Coast").Add_Block("CoastRoad");
+  const std::string File = Saved_By_The_Editor(Coast, Path("Coast.Challenge.Gbx"));
+
+  const TRun Result = Run_Tool({QStringLiteral("names"), Q(File), QStringLiteral("-o"), Q(Lists)});
+  EXPECT_EQ(Result.Exit_Code, 1);
+  EXPECT_TRUE(Is_One_Line_Naming(Result.Err, Lists + "/Blocks-Coast.Lst")) << Result.Err;
+  EXPECT_NE(Result.Err.find("symbolic link"), std::string::npos) << Result.Err;
+  EXPECT_EQ(Read_File_Bytes(Target), Text_Bytes("not a list\n"));
+  EXPECT_TRUE(std::filesystem::is_symlink(Lists + "/Blocks-Coast.Lst"));
+}
+
+// Writing onto a FIFO or a device node is refused, and the node stays what it was.
+TEST_F(Tool, Expand_Refuses_To_Replace_A_Fifo)
+{
+  const std::string Fifo = Path("Out.Challenge.Gbx");
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0644), 0);
+  const TRun Result = Run_Tool({QStringLiteral("expand"), Q(Real_Map_Paths().front()), QStringLiteral("-o"), Q(Fifo)});
+  EXPECT_EQ(Result.Exit_Code, 1);
+  EXPECT_TRUE(Is_One_Line_Naming(Result.Err, Fifo)) << Result.Err;
+  EXPECT_NE(Result.Err.find("it is not a regular file (a FIFO)"), std::string::npos) << Result.Err;
+  EXPECT_TRUE(std::filesystem::is_fifo(Fifo));
+  EXPECT_EQ(Files_In_Folder(), std::vector<std::string>{"Out.Challenge.Gbx"});
 }
 
 TEST_F(Tool, Names_Skips_An_Environment_That_Cannot_Name_A_File)

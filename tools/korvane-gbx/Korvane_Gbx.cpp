@@ -25,7 +25,7 @@ public:
 constexpr TCommand_Entry Commands[] = {
   {"info", "header, body form, environment and block count of each file", Tool_Info},
   {"blocks", "the block list as the editor shows it, or as JSON", Tool_Blocks},
-  {"expand", "make maps saved by the game openable in the editor", Tool_Expand},
+  {"expand", "store maps saved by the game in the editor's form", Tool_Expand},
   {"rotate", "turn every block of a map, as the editor's -90 and +90 do", Tool_Rotate},
   {"set-block", "change one block's name, direction, coordinates or variations", Tool_Set_Block},
   {"names", "write or merge the editor's block name lists from maps", Tool_Names},

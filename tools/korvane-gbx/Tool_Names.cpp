@@ -74,6 +74,10 @@ bool Write_List(const QString& Folder, const std::string& Environment, const TNa
 {
   const std::string List_Path = Tool_Path_Of(QDir(Folder).filePath(QString::fromLatin1(TMF_Name_List_File_Name(Environment).c_str())));
   Tool_Working_On(List_Path);
+  // A link planted in the folder would have the list read from and written to wherever it points.
+  if (Gbx_Is_Symbolic_Link(List_Path))
+    return Tool_Fail(List_Path, "is a symbolic link: a name list is never read or written through one; it was "
+                                "left as it is") == Tool_Exit::Ok;
   TName_Set Merged;
   const TGbx_File_Read Read = Gbx_Read_File(List_Path);
   if (Read.Status == TGbx_File_Read_Status::Ok)

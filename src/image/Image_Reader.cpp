@@ -14,3 +14,14 @@ void TImage_Reader::Append_Text_At(std::uint32_t Offset, std::uint32_t Count, st
   for (std::uint32_t I = 0; I < Count; ++I)
     Text[Start + I] = static_cast<char>(Bytes[Offset + I] ^ Xor_Key);
 }
+
+bool TImage_Reader::Read_Bytes(std::uint32_t Count, std::vector<std::uint8_t>& Plain)
+{
+  if (!Fits(Count))
+    return false;
+  Plain.resize(Count);
+  for (std::uint32_t I = 0; I < Count; ++I)
+    Plain[I] = static_cast<std::uint8_t>(Bytes[Cursor + I] ^ Xor_Key);
+  Cursor += Count;
+  return true;
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A cursor over a scrambled image that checks every extent before it reads it: the one reader of
 // bounded bytes that every walk through records uses. The cursor never passes the image's end, so
@@ -22,6 +23,7 @@ public:
   }
 
   [[nodiscard]] std::uint32_t Position() const { return Cursor; }
+  // The reader's end: the image's length, or the end Limit_To narrowed it to.
   [[nodiscard]] std::uint32_t Image_Length() const { return Length; }
   [[nodiscard]] std::uint32_t Bytes_Left() const { return Length - Cursor; }
   [[nodiscard]] bool Fits(std::uint64_t Count) const { return Count <= Bytes_Left(); }
@@ -80,6 +82,20 @@ public:
       return false;
     Text = Text_At(Cursor, Count);
     Cursor += Count;
+    return true;
+  }
+
+  // Count bytes from the cursor, unscrambled, into Plain (replacing what it held).
+  [[nodiscard]] bool Read_Bytes(std::uint32_t Count, std::vector<std::uint8_t>& Plain);
+
+  // Narrows the reader to the bytes before End, so that every later step fails past End as it
+  // does past the image's end: a record's own bounds. False, nothing changed, when End lies
+  // before the cursor or past the present end.
+  [[nodiscard]] bool Limit_To(std::uint32_t End)
+  {
+    if (End < Cursor || End > Length)
+      return false;
+    Length = End;
     return true;
   }
 

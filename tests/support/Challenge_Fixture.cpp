@@ -106,6 +106,14 @@ public:
 TChallenge_Fixture& TChallenge_Fixture::User_Data_Size(std::uint32_t Size)
 {
   User_Data_Length = Size;
+  User_Data_Bytes.reset();
+  return *this;
+}
+
+TChallenge_Fixture& TChallenge_Fixture::User_Data(std::vector<std::uint8_t> Bytes)
+{
+  User_Data_Length = static_cast<std::uint32_t>(Bytes.size());
+  User_Data_Bytes = std::move(Bytes);
   return *this;
 }
 
@@ -270,14 +278,19 @@ void Put_Cardinal(std::vector<std::uint8_t>& Bytes, std::uint32_t Value)
     Bytes.push_back(static_cast<std::uint8_t>(Value >> Shift));
 }
 
-// Magic to the external node count: everything before the two size fields.
-std::vector<std::uint8_t> Header_Start(std::uint32_t User_Data_Length)
+// Magic to the external node count: everything before the two size fields. Without user data
+// bytes of its own, the user data is a pattern of the length given.
+std::vector<std::uint8_t> Header_Start(std::uint32_t User_Data_Length,
+                                       const std::optional<std::vector<std::uint8_t>>& User_Data)
 {
   std::vector<std::uint8_t> Bytes{'G', 'B', 'X', 0x06, 0x00, 'B', 'U', 'C', 'R'};
   Put_Cardinal(Bytes, 0x03043000);
   Put_Cardinal(Bytes, User_Data_Length);
-  for (std::uint32_t I = 0; I < User_Data_Length; ++I)
-    Bytes.push_back(static_cast<std::uint8_t>(0x30 + I % 64));
+  if (User_Data)
+    Bytes.insert(Bytes.end(), User_Data->begin(), User_Data->end());
+  else
+    for (std::uint32_t I = 0; I < User_Data_Length; ++I)
+      Bytes.push_back(static_cast<std::uint8_t>(0x30 + I % 64));
   Put_Cardinal(Bytes, 2);
   Put_Cardinal(Bytes, 0);
   return Bytes;
@@ -291,7 +304,7 @@ std::vector<std::uint8_t> TChallenge_Fixture::Plain_Expanded() const
   TBuilt Built;
   Build(Built);
   const std::uint32_t Body_Length = static_cast<std::uint32_t>(Built.Body.size());
-  std::vector<std::uint8_t> Bytes = Header_Start(User_Data_Length);
+  std::vector<std::uint8_t> Bytes = Header_Start(User_Data_Length, User_Data_Bytes);
   Put_Cardinal(Bytes, Body_Length);
   Put_Cardinal(Bytes, Body_Length + 3);
   Bytes.insert(Bytes.end(), Built.Body.begin(), Built.Body.end());
@@ -321,7 +334,7 @@ std::vector<std::uint8_t> TChallenge_Fixture::Plain_File() const
     Run.assign(1 + Zeros, 0x00);
     Run.push_back(static_cast<std::uint8_t>(Body_Length - 18 - 255 * Zeros));
   }
-  std::vector<std::uint8_t> Bytes = Header_Start(User_Data_Length);
+  std::vector<std::uint8_t> Bytes = Header_Start(User_Data_Length, User_Data_Bytes);
   Put_Cardinal(Bytes, Body_Length);
   Put_Cardinal(Bytes, static_cast<std::uint32_t>(Run.size()) + Body_Length + 3);
   Bytes.insert(Bytes.end(), Run.begin(), Run.end());

@@ -90,6 +90,8 @@ class TChallenge_Fixture
 public:
   // Size V of the header's user data (default 24), filled with a fixed pattern.
   TChallenge_Fixture& User_Data_Size(std::uint32_t Size);
+  // The header's user data itself, e.g. THeader_Fixture's (V is its size).
+  TChallenge_Fixture& User_Data(std::vector<std::uint8_t> Bytes);
 
   // The N1 strings at the start of the body. Default: "StadiumCar", Empty_Entry(), "Nadeo".
   TChallenge_Fixture& Leading_Strings(std::vector<TFixture_String> Strings);
@@ -139,6 +141,7 @@ private:
   void Build(TBuilt& Built) const;
 
   std::uint32_t User_Data_Length = 24;
+  std::optional<std::vector<std::uint8_t>> User_Data_Bytes;
   std::vector<TFixture_String> Leading{TFixture_String("StadiumCar"), TFixture_String::Empty_Entry(),
                                        TFixture_String("Nadeo")};
   std::vector<TFixture_String> First_Triple{TFixture_String("FixtureMapUid0000000000000"),

@@ -556,6 +556,14 @@ std::uint32_t Gbx_Save_File(const std::string& File_Name, const TFlexible_Byte_A
   return Pack_Result;
 }
 
+bool Gbx_Write_File(const std::string& File_Name, const std::vector<std::uint8_t>& Bytes)
+{
+  if (Bytes.size() > std::numeric_limits<std::uint32_t>::max())
+    return false;
+  return Replace_File(File_Name, Bytes.data(), static_cast<std::uint32_t>(Bytes.size()), nullptr) ==
+         TReplace_Result::Done;
+}
+
 bool Gbx_Is_Symbolic_Link(const std::string& File_Name)
 {
   struct stat Status {};

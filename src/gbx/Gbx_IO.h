@@ -93,6 +93,12 @@ public:
 [[nodiscard]] std::uint32_t Gbx_Save_File(const std::string& File_Name, const TFlexible_Byte_Array& Image,
                                           std::uint32_t Packing_Mode, std::uint8_t Xor_Key);
 
+// Writes plain bytes to File_Name the way Gbx_Save_File writes a map: through a temporary file beside it
+// that is flushed and renamed over it (a symbolic link is followed), keeping an existing file's
+// permissions, refusing anything but a regular file. True once written whole; false on a short write
+// (disk, quota or file size limit), the target left as it was. Throws EIn_Out_Error on any other failure.
+[[nodiscard]] bool Gbx_Write_File(const std::string& File_Name, const std::vector<std::uint8_t>& Bytes);
+
 // Whether the name itself is a symbolic link (whatever it points to, even nothing).
 [[nodiscard]] bool Gbx_Is_Symbolic_Link(const std::string& File_Name);
 

@@ -5,6 +5,7 @@
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Block_Save.h"
+#include "challenge/TMF_Challenge_Header.h"
 #include "game/TMF_Base_Tools.h"
 #include "challenge/TMF_Block_Name_Lists.h"
 #include "game/TMF_Name_Lists.h"
@@ -17,6 +18,7 @@
 #include "gui/File_Text.h"
 #include "gui/Speed_Button.h"
 #include "gui/Spin_Edit.h"
+#include "gui/Summary_Page.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,6 +39,7 @@
 #include <QStringListModel>
 #include <QStyle>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QLayout>
 #include <QToolBar>
 #include <QToolButton>
@@ -310,6 +313,10 @@ void TMainForm::Build_Client_Area()
   Main_PageControl->setDocumentMode(false);
   Summary_TabSheet = new QWidget;
   Summary_TabSheet->setObjectName(QStringLiteral("Summary_TabSheet"));
+  Summary_Page = new TSummary_Page(Summary_TabSheet);
+  auto* Summary_Layout = new QVBoxLayout(Summary_TabSheet);
+  Summary_Layout->setContentsMargins(0, 0, 0, 0);
+  Summary_Layout->addWidget(Summary_Page);
   Main_PageControl->addTab(Summary_TabSheet, tr("Summary"));
 
   // The design size of the page inside the page control; the list and the panel keep their distances
@@ -607,6 +614,10 @@ void TMainForm::Take_Loaded_Image(TFlexible_Byte_Array&& Image, bool Expanded)
 {
   Challenge_Data = std::move(Image);
   Opened_Expanded = Expanded;
+  // The header is shown first; the block count follows each walk of the list.
+  Summary_Page->Show_Challenge(TMF_Read_Challenge_Header(Challenge_Data, Xor_Key), std::nullopt,
+                               Expanded ? TSummary_Body_Form::Expanded_From_Compressed
+                                        : TSummary_Body_Form::Literal_Runs);
   // Only the packed length matters here; a packing failure shows when the challenge is saved.
   Size_Delta = Gbx_Packed_Size_Delta(Challenge_Data, Xor_Key);
   if (ChallengeRead_Item->isChecked())
@@ -641,6 +652,7 @@ void TMainForm::Log_Name_List() const
 void TMainForm::Drop_Block_List()
 {
   Block_List.reset();
+  Summary_Page->Set_Block_Count(std::nullopt);
   Changing_List_From_Code = true;
   List_Block_Lines->setStringList(QStringList());
   Changing_List_From_Code = false;
@@ -719,6 +731,7 @@ void TMainForm::List_Block_BitBtnClick()
   List_Block_Lines->setStringList(Shown);
   List_Block_ListBox->selectionModel()->clear();
   Changing_List_From_Code = false;
+  Summary_Page->Set_Block_Count(Block_List->Block_Count());
 }
 
 void TMainForm::Select_List_Line_From_Code(int Line)

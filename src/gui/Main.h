@@ -27,6 +27,7 @@ class QToolBar;
 class QToolButton;
 class TSpeed_Button;
 class TSpin_Edit;
+class TSummary_Page;
 
 // The title of the application: the caption of the box that shows a failure no command handled.
 inline const QString Application_Title = QStringLiteral("Korvane Light");
@@ -149,6 +150,7 @@ private:
 
   QTabWidget* Main_PageControl = nullptr;
   QWidget* Summary_TabSheet = nullptr;
+  TSummary_Page* Summary_Page = nullptr;
   QWidget* Mapping_TabSheet = nullptr;
   QListView* List_Block_ListBox = nullptr;
   QStringListModel* List_Block_Lines = nullptr;

@@ -1,5 +1,7 @@
 #include "gui/Summary_Page.h"
 
+#include "gui/Map_Thumbnail.h"
+
 #include <QByteArray>
 #include <QFont>
 #include <QGridLayout>
@@ -151,17 +153,6 @@ QColor Game_Colour(const TTMF_Text_Colour& Colour)
 }
 }
 
-QImage TMF_Upright_Thumbnail(const std::vector<std::uint8_t>& Jpeg)
-{
-  if (Jpeg.empty())
-    return QImage();
-  QImage Stored;
-  const auto Length = static_cast<int>(std::min<std::size_t>(Jpeg.size(), std::numeric_limits<int>::max()));
-  if (!Stored.loadFromData(Jpeg.data(), Length, "JPG"))
-    return QImage();
-  return Stored.mirrored(false, true);
-}
-
 QColor Summary_Readable_Colour(QColor Colour, QColor Background)
 {
   constexpr double Wanted = 4.5;
@@ -309,7 +300,7 @@ void TSummary_Page::Set_Row(const TRow& Row, const QString& Text)
   Row.Value->setVisible(!Text.isEmpty());
 }
 
-void TSummary_Page::Show_Challenge(const TTMF_Challenge_Header& Header, std::uint32_t Block_Count,
+void TSummary_Page::Show_Challenge(const TTMF_Challenge_Header& Header, std::optional<std::uint32_t> Block_Count,
                                    TSummary_Body_Form Form)
 {
   Showing = true;
@@ -354,9 +345,9 @@ void TSummary_Page::Show_Challenge(const TTMF_Challenge_Header& Header, std::uin
   Scroll_Area->ensureVisible(0, 0);
 }
 
-void TSummary_Page::Set_Block_Count(std::uint32_t Block_Count)
+void TSummary_Page::Set_Block_Count(std::optional<std::uint32_t> Block_Count)
 {
-  Set_Row(Blocks, Showing ? QString::number(Block_Count) : QString());
+  Set_Row(Blocks, Showing && Block_Count ? QString::number(*Block_Count) : QString());
 }
 
 void TSummary_Page::Clear()

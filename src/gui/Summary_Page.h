@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QGridLayout;
@@ -28,10 +29,6 @@ enum class TSummary_Body_Form
 inline const QColor Summary_Name_Background = QColor(0x12, 0x14, 0x18);
 // The colour of the name's text where no code gives one: the game's own default.
 inline const QColor Summary_Name_Default_Colour = QColor(0xFF, 0xFF, 0xFF);
-
-// The thumbnail upright: the JPEG the header stores upside down, decoded and flipped vertically.
-// A null image when the bytes do not decode.
-[[nodiscard]] QImage TMF_Upright_Thumbnail(const std::vector<std::uint8_t>& Jpeg);
 
 // Colour itself when it stands out enough from Background to be read (a contrast ratio of 4.5 or
 // more, the WCAG measure for body text), else the same hue made lighter (on a dark background) or
@@ -56,10 +53,12 @@ class TSummary_Page : public QWidget
 public:
   explicit TSummary_Page(QWidget* Parent = nullptr);
 
-  // Shows a challenge, replacing whatever was shown.
-  void Show_Challenge(const TTMF_Challenge_Header& Header, std::uint32_t Block_Count, TSummary_Body_Form Form);
-  // The block count after an edit; shown only while a challenge is.
-  void Set_Block_Count(std::uint32_t Block_Count);
+  // Shows a challenge, replacing whatever was shown. No block count (the challenge was opened without
+  // reading its blocks) hides its row.
+  void Show_Challenge(const TTMF_Challenge_Header& Header, std::optional<std::uint32_t> Block_Count,
+                      TSummary_Body_Form Form);
+  // The block count after an edit or a read; shown only while a challenge is.
+  void Set_Block_Count(std::optional<std::uint32_t> Block_Count);
   // Shows that nothing is open.
   void Clear();
 

@@ -4,9 +4,11 @@
 #include "Lzo_Test_Helpers.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -29,6 +31,26 @@ QString Run_Tool(const QStringList& Arguments)
   if (!Process.waitForFinished(60000) || Process.exitCode() != 0)
     qFatal("korvane-gbx %s failed", qPrintable(Arguments.join(u' ')));
   return QString::fromLatin1(Process.readAllStandardOutput());
+}
+
+std::string Real_Map_Path(const std::string& Name_Part)
+{
+  for (const std::string& Map : Real_Map_Paths())
+    if (Map.find(Name_Part) != std::string::npos)
+      return Map;
+  qFatal("no real map named like %s", Name_Part.c_str());
+}
+
+// A value of the Summary page as assistive technology reads it, empty when its row is hidden.
+QString Summary_Value(const TWindow_Under_Test& Test, const char* Name)
+{
+  const auto* Label = Test.Child<QLabel>(Name);
+  if (Label->isHidden())
+    return QString();
+  if (Label->textFormat() != Qt::RichText)
+    return Label->text();
+  QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(Label));
+  return Interface ? Interface->text(QAccessible::Name) : QString();
 }
 
 QStringList Folder_Listing(const QString& Folder)
@@ -228,6 +250,46 @@ private slots:
     QCOMPARE(Missing.Last_Text(), QStringLiteral("Error (1001) loading file"));
     QVERIFY(Missing.List_Lines().isEmpty());
     QVERIFY(Missing.Probe->Current_File_Name().isEmpty());
+  }
+
+  // The Summary page follows Open, Reload, an edit, a failed Open and Read Challenge turned off.
+  void Summary_Follows_The_Open_Challenge()
+  {
+    const QString Game_File = Folder.filePath(QStringLiteral("Game.Challenge.Gbx"));
+    Write_File_Bytes(Game_File.toStdString(), Read_File_Bytes(Real_Map_Path("A01-Race")));
+    const QString Other = Folder.filePath(QStringLiteral("Other.Gbx"));
+    Write_File_Bytes(Other.toStdString(), {'G', 'B', 'X', 6, 0, 'B', 'U', 'C', 'R', 1, 2, 3, 4, 0, 0, 0, 0});
+    TWindow_Under_Test Test;
+    QVERIFY(Summary_Value(Test, "Summary_Author_Label").isEmpty());
+    QVERIFY(!Test.Child<QLabel>("Summary_Empty_Label")->isHidden());
+
+    Test.Dialogs->Answers.push_back(true);
+    Test.Open(Game_File);
+    const QString Count = Test.List_Lines().front().mid(15);
+    QCOMPARE(Summary_Value(Test, "Summary_Name_Label"), QStringLiteral("A01-Race"));
+    QCOMPARE(Summary_Value(Test, "Summary_Author_Label"), QStringLiteral("Nadeo"));
+    QCOMPARE(Summary_Value(Test, "Summary_Author_Time_Label"), QStringLiteral("0:24.54"));
+    QCOMPARE(Summary_Value(Test, "Summary_Blocks_Label"), Count);
+    QCOMPARE(Summary_Value(Test, "Summary_Body_Label"), QStringLiteral("Compressed by the game, opened expanded"));
+    QVERIFY(!Test.Child<QLabel>("Summary_Thumbnail_Label")->isHidden());
+
+    Test.Trigger("ChallengeReload_Item");
+    QCOMPARE(Summary_Value(Test, "Summary_Name_Label"), QStringLiteral("A01-Race"));
+    QCOMPARE(Summary_Value(Test, "Summary_Blocks_Label"), Count);
+
+    // A file that is no challenge leaves the page on the challenge still open.
+    Test.Open(Other);
+    QCOMPARE(Test.Last_Text(), QStringLiteral("Error (2001) loading file"));
+    QCOMPARE(Summary_Value(Test, "Summary_Name_Label"), QStringLiteral("A01-Race"));
+
+    Test.Trigger("ChallengeSave_Item");
+    Test.Trigger("ChallengeRead_Item");
+    Test.Trigger("ChallengeReload_Item");
+    QCOMPARE(Summary_Value(Test, "Summary_Body_Label"), QStringLiteral("Literal runs, as the editor saves it"));
+    QVERIFY(Summary_Value(Test, "Summary_Blocks_Label").isEmpty());
+    Test.Trigger("ChallengeRead_Item");
+    Test.Trigger("ChallengeReload_Item");
+    QCOMPARE(Summary_Value(Test, "Summary_Blocks_Label"), Count);
   }
 
   // The tool bar's pictures show at their own 16 x 16 in buttons of 23 x 22, on a bar 22 high.

@@ -4,6 +4,7 @@
 
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Formatted_Text.h"
+#include "gui/Map_Thumbnail.h"
 #include "gui/Summary_Page.h"
 
 #include <QAccessible>
@@ -403,6 +404,9 @@ void TSummary_Page_Test::Block_Count_Follows_Edits()
   QCOMPARE(Shown.Shown("Summary_Blocks_Label"), QStringLiteral("1233"));
   Shown.Page.Set_Block_Count(0);
   QCOMPARE(Shown.Shown("Summary_Blocks_Label"), QStringLiteral("0"));
+  // Opened without reading its blocks: no count to show.
+  Shown.Page.Set_Block_Count(std::nullopt);
+  QCOMPARE(Shown.Shown("Summary_Blocks_Label"), QString());
   QCOMPARE(Shown.Shown("Summary_Name_Label"), QStringLiteral("A01-Race"));
   Shown.Page.Clear();
   Shown.Page.Set_Block_Count(5);

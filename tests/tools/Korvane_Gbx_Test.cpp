@@ -2,6 +2,8 @@
 #include "challenge/Gbx_Challenge_Read.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
+#include "challenge/TMF_Challenge_Header.h"
+#include "gui/Map_Thumbnail.h"
 
 #include "Byte_Literals.h"
 #include "Challenge_Fixture.h"
@@ -9,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -164,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Help, Is_Offered_By_Every_Command)
 {
-  for (const char* Command : {"info", "blocks", "expand", "rotate", "set-block", "names"})
+  for (const char* Command : {"info", "blocks", "expand", "rotate", "set-block", "names", "thumbnail"})
   {
     const TRun Result = Run_Tool({QString::fromLatin1(Command), QStringLiteral("--help")});
     EXPECT_EQ(Result.Exit_Code, 0) << Command;
@@ -376,6 +379,75 @@ TEST_F(Tool, A_Missing_File_Gives_The_Cores_Code)
   const TRun Result = Run_Tool({QStringLiteral("info"), Q(Path("Track.Challenge.Gbx"))});
   EXPECT_EQ(Result.Exit_Code, 1);
   EXPECT_EQ(Result.Err, Path("Track.Challenge.Gbx") + ": Error (1001) loading file\n");
+}
+
+// info --json holds the header's layout and the map's own description.
+TEST_F(Tool, Info_Json_Describes_A_Real_Map)
+{
+  std::string Map;
+  for (const std::string& Each : Real_Map_Paths())
+    if (Each.find("A01-Race") != std::string::npos)
+      Map = Each;
+  const TRun Result = Run_Tool({QStringLiteral("info"), QStringLiteral("--json"), Q(Map), Q(Map)});
+  ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
+  QJsonParseError Error;
+  const QJsonArray Files = QJsonDocument::fromJson(QByteArray::fromStdString(Result.Out), &Error).array();
+  ASSERT_EQ(Error.error, QJsonParseError::NoError) << Result.Out;
+  ASSERT_EQ(Files.size(), 2);
+  const QJsonObject Info = Files[0].toObject();
+  EXPECT_EQ(Info[QStringLiteral("file")].toString(), Q(Map));
+  EXPECT_EQ(Info[QStringLiteral("file_type")].toInt(), 2);
+  EXPECT_EQ(Info[QStringLiteral("body")].toString(), QStringLiteral("LZO1X compressed"));
+  EXPECT_EQ(Info[QStringLiteral("environment")].toString(), QStringLiteral("Stadium"));
+  EXPECT_EQ(Info[QStringLiteral("blocks")].toInt(), 397);
+  EXPECT_EQ(Info[QStringLiteral("name")].toString(), QStringLiteral("A01-Race"));
+  EXPECT_EQ(Info[QStringLiteral("author")].toString(), QStringLiteral("Nadeo"));
+  EXPECT_EQ(Info[QStringLiteral("mood")].toString(), QStringLiteral("Sunset"));
+  EXPECT_EQ(Info[QStringLiteral("times")].toObject()[QStringLiteral("author")].toInt(), 24540);
+  EXPECT_EQ(Info[QStringLiteral("times")].toObject()[QStringLiteral("bronze")].toInt(), 38030);
+  EXPECT_EQ(Info[QStringLiteral("thumbnail")].toObject()[QStringLiteral("width")].toInt(), 256);
+  EXPECT_TRUE(Info[QStringLiteral("header_problems")].toArray().isEmpty());
+  EXPECT_EQ(Files[1].toObject(), Info);
+
+  const TRun Text = Run_Tool({QStringLiteral("info"), Q(Map)});
+  EXPECT_NE(Text.Out.find("\nName: A01-Race\nAuthor: Nadeo\nMood: Sunset\n"), std::string::npos) << Text.Out;
+  EXPECT_NE(Text.Out.find("\nAuthor time: 0:24.54\n"), std::string::npos) << Text.Out;
+  EXPECT_NE(Text.Out.find("\nThumbnail: 256 x 256, "), std::string::npos) << Text.Out;
+}
+
+// thumbnail writes the picture upright, as the editor's Summary page shows it.
+TEST_F(Tool, Thumbnail_Writes_The_Upright_Picture)
+{
+  for (const std::string& Map : Real_Map_Paths())
+  {
+    SCOPED_TRACE(Map);
+    const std::string Out = Path("Thumbnail.jpg");
+    const TRun Result = Run_Tool({QStringLiteral("thumbnail"), Q(Map), QStringLiteral("-o"), Q(Out)});
+    ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
+    const QImage Written(Q(Out), "JPG");
+    ASSERT_EQ(Written.size(), QSize(256, 256));
+    TFlexible_Byte_Array Image;
+    const TFlexible_Byte_Array File = Stored_Image(Rewrite_As_Literal_Run(Read_File_Bytes(Map)), Key);
+    ASSERT_EQ(Gbx_Unpack(File, Image, Key), Gbx_Code::Ok);
+    const QImage Upright =
+      TMF_Upright_Thumbnail(TMF_Read_Challenge_Header(Image, Key).Thumbnail_Jpeg).convertToFormat(QImage::Format_RGB32);
+    // Encoded again, the picture differs from the upright one only by JPEG's small losses.
+    double Difference = 0;
+    const QImage Read = Written.convertToFormat(QImage::Format_RGB32);
+    for (int Y = 0; Y < 256; Y += 4)
+      for (int X = 0; X < 256; X += 4)
+        Difference += std::abs(qGray(Read.pixel(X, Y)) - qGray(Upright.pixel(X, Y)));
+    EXPECT_LT(Difference / (64 * 64), 6.0);
+  }
+  // The fixture's header holds no chunks at all.
+  TChallenge_Fixture Fixture;
+  Fixture.Add_Block("RoadMain");
+  const std::string Without = Path("Fixture.Challenge.Gbx");
+  Write_File_Bytes(Without, Fixture.Plain_File());
+  const TRun None = Run_Tool({QStringLiteral("thumbnail"), Q(Without), QStringLiteral("-o"), Q(Path("None.jpg"))});
+  EXPECT_EQ(None.Exit_Code, 1);
+  EXPECT_TRUE(Is_One_Line_Naming(None.Err, Without)) << None.Err;
+  EXPECT_FALSE(std::filesystem::exists(Path("None.jpg")));
 }
 
 TEST_F(Tool, Info_Tells_A_Compressed_Body_From_A_Plain_One)

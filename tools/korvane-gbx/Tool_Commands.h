@@ -16,3 +16,4 @@ using TTool_Command = int (*)(const QStringList& Arguments, std::uint8_t Xor_Key
 [[nodiscard]] int Tool_Rotate(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Set_Block(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Names(const QStringList& Arguments, std::uint8_t Xor_Key);
+[[nodiscard]] int Tool_Thumbnail(const QStringList& Arguments, std::uint8_t Xor_Key);

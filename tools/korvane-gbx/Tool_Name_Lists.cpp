@@ -1,12 +1,10 @@
 #include "Tool_Name_Lists.h"
 
 #include "challenge/TMF_Block_Name_Lists.h"
-
-#include <QByteArray>
-#include <QSaveFile>
-#include <QString>
+#include "gbx/Gbx_IO.h"
 
 #include <utility>
+#include <vector>
 
 void Tool_Add_Name_Lines(const std::string& Text, TName_Set& Names)
 {
@@ -17,23 +15,21 @@ void Tool_Add_Name_Lines(const std::string& Text, TName_Set& Names)
 
 bool Tool_Write_Name_List(const std::string& Path, const TName_Set& Names, std::string& Error)
 {
-  std::string Text;
+  std::vector<std::uint8_t> Text;
   for (const std::string& Name : Names)
   {
-    Text += Name;
-    Text += '\n';
+    Text.insert(Text.end(), Name.begin(), Name.end());
+    Text.push_back('\n');
   }
-  QSaveFile File(QString::fromLocal8Bit(Path.c_str()));
-  if (!File.open(QIODevice::WriteOnly))
+  try
   {
-    Error = File.errorString().toStdString();
-    return false;
+    if (Gbx_Write_File(Path, Text))
+      return true;
+    Error = "the disk, the quota or the file size limit let fewer bytes be written";
   }
-  File.write(Text.data(), static_cast<qint64>(Text.size()));
-  if (!File.commit())
+  catch (const EIn_Out_Error& Failure)
   {
-    Error = File.errorString().toStdString();
-    return false;
+    Error = Failure.what();
   }
-  return true;
+  return false;
 }

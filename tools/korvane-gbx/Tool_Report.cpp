@@ -42,11 +42,14 @@ std::string Tool_Json_String(const std::string& Bytes)
   return Json;
 }
 
-void Tool_Append_Json_String(std::string& Out, const std::string& Bytes)
+namespace
+{
+// Bytes above 127 are escaped as the Latin-1 characters they stand for, or kept as parts of UTF-8.
+void Append_Json(std::string& Out, const std::string& Text, bool Escape_High_Bytes)
 {
   static constexpr char Hex_Digits[] = "0123456789ABCDEF";
   Out += '"';
-  for (const char Character : Bytes)
+  for (const char Character : Text)
   {
     const auto Code = static_cast<unsigned char>(Character);
     if (Character == '"' || Character == '\\')
@@ -54,7 +57,7 @@ void Tool_Append_Json_String(std::string& Out, const std::string& Bytes)
       Out += '\\';
       Out += Character;
     }
-    else if (Code < 0x20 || Code >= 0x7F)
+    else if (Code < 0x20 || Code == 0x7F || (Escape_High_Bytes && Code > 0x7F))
     {
       Out += "\\u00";
       Out += Hex_Digits[Code >> 4];
@@ -64,4 +67,68 @@ void Tool_Append_Json_String(std::string& Out, const std::string& Bytes)
       Out += Character;
   }
   Out += '"';
+}
+}
+
+void Tool_Append_Json_String(std::string& Out, const std::string& Bytes)
+{
+  Append_Json(Out, Bytes, true);
+}
+
+void Tool_Append_Json_Utf8(std::string& Out, const std::string& Text)
+{
+  Append_Json(Out, Text, false);
+}
+
+std::string& TTool_Json_Object::Member(const char* Key)
+{
+  Members += Members.empty() ? "\n" : ",\n";
+  Members += std::string(static_cast<std::size_t>(Indent + 2), ' ');
+  Tool_Append_Json_String(Members, Key);
+  Members += ": ";
+  return Members;
+}
+
+TTool_Json_Object& TTool_Json_Object::Number(const char* Key, std::uint64_t Value)
+{
+  Member(Key) += std::to_string(Value);
+  return *this;
+}
+
+TTool_Json_Object& TTool_Json_Object::Number(const char* Key, std::optional<std::uint32_t> Value)
+{
+  Member(Key) += Value ? std::to_string(*Value) : std::string("null");
+  return *this;
+}
+
+TTool_Json_Object& TTool_Json_Object::Boolean(const char* Key, bool Value)
+{
+  Member(Key) += Value ? "true" : "false";
+  return *this;
+}
+
+TTool_Json_Object& TTool_Json_Object::Bytes(const char* Key, const std::string& Value, bool Present)
+{
+  if (Present)
+    Tool_Append_Json_String(Member(Key), Value);
+  else
+    Member(Key) += "null";
+  return *this;
+}
+
+TTool_Json_Object& TTool_Json_Object::Utf8(const char* Key, const std::string& Value)
+{
+  Tool_Append_Json_Utf8(Member(Key), Value);
+  return *this;
+}
+
+TTool_Json_Object& TTool_Json_Object::Json(const char* Key, const std::string& Value)
+{
+  Member(Key) += Value;
+  return *this;
+}
+
+std::string TTool_Json_Object::Text() const
+{
+  return Members.empty() ? "{}" : "{" + Members + "\n" + std::string(static_cast<std::size_t>(Indent), ' ') + "}";
 }

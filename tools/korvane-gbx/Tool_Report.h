@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The one channel of korvane-gbx's output: results on standard output, every failure as one line on
@@ -27,3 +28,33 @@ void Tool_Working_On(const std::string& File);
 // and every byte that JSON may not carry as it is, or that is not ASCII, is written \uXXXX.
 [[nodiscard]] std::string Tool_Json_String(const std::string& Bytes);
 void Tool_Append_Json_String(std::string& Out, const std::string& Bytes);
+
+// A UTF-8 text as a JSON string: its characters as they are, but for the quote, the backslash and
+// the control characters, which are escaped.
+void Tool_Append_Json_Utf8(std::string& Out, const std::string& Text);
+
+// A JSON object written one member at a time, each on a line of its own.
+class TTool_Json_Object
+{
+public:
+  explicit TTool_Json_Object(int Indent = 0) : Indent(Indent) {}
+
+  TTool_Json_Object& Number(const char* Key, std::uint64_t Value);
+  // null when there is no value.
+  TTool_Json_Object& Number(const char* Key, std::optional<std::uint32_t> Value);
+  TTool_Json_Object& Boolean(const char* Key, bool Value);
+  // A text of the file's bytes (Tool_Append_Json_String); null when Present is false.
+  TTool_Json_Object& Bytes(const char* Key, const std::string& Value, bool Present = true);
+  TTool_Json_Object& Utf8(const char* Key, const std::string& Value);
+  // A value already written as JSON: an object, an array, null.
+  TTool_Json_Object& Json(const char* Key, const std::string& Value);
+
+  // The object, "{" to "}", its members indented by Indent + 2.
+  [[nodiscard]] std::string Text() const;
+
+private:
+  std::string& Member(const char* Key);
+
+  int Indent;
+  std::string Members;
+};

@@ -1,0 +1,30 @@
+#include "gui/Map_Thumbnail.h"
+
+#include <QBuffer>
+#include <QByteArray>
+
+#include <algorithm>
+#include <limits>
+
+QImage TMF_Upright_Thumbnail(const std::vector<std::uint8_t>& Jpeg)
+{
+  if (Jpeg.empty())
+    return QImage();
+  QImage Stored;
+  const auto Length = static_cast<int>(std::min<std::size_t>(Jpeg.size(), std::numeric_limits<int>::max()));
+  if (!Stored.loadFromData(Jpeg.data(), Length, "JPG"))
+    return QImage();
+  return Stored.mirrored(false, true);
+}
+
+std::vector<std::uint8_t> TMF_Upright_Thumbnail_Jpeg(const std::vector<std::uint8_t>& Jpeg)
+{
+  const QImage Upright = TMF_Upright_Thumbnail(Jpeg);
+  if (Upright.isNull())
+    return {};
+  QByteArray Encoded;
+  QBuffer Buffer(&Encoded);
+  if (!Buffer.open(QIODevice::WriteOnly) || !Upright.save(&Buffer, "JPG", TMF_Thumbnail_Jpeg_Quality))
+    return {};
+  return std::vector<std::uint8_t>(Encoded.begin(), Encoded.end());
+}

@@ -15,6 +15,7 @@
 #include "gbx/Gbx_Text.h"
 #include "gui/About.h"
 #include "gui/Anchored_Area.h"
+#include "gui/Edit_History.h"
 #include "gui/File_Text.h"
 #include "gui/Speed_Button.h"
 #include "gui/Spin_Edit.h"
@@ -39,6 +40,7 @@
 #include <QStringListModel>
 #include <QStyle>
 #include <QTabWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QLayout>
 #include <QToolBar>
@@ -174,7 +176,8 @@ TMainForm::TMainForm(std::unique_ptr<TUser_Dialogs> Dialogs, QWidget* Parent)
     : QMainWindow(Parent), Dialogs(std::move(Dialogs))
 {
   setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(QStringLiteral("TMNF/TMUF Korvane Light (Rotate test)"));
+  // "[*]" is where the title marks a change in memory that no file holds yet.
+  setWindowTitle(QStringLiteral("TMNF/TMUF Korvane Light (Rotate test)[*]"));
   setWindowIcon(QIcon(QStringLiteral(":/korvane.png")));
   Build_Commands();
   Build_Menu();
@@ -254,12 +257,52 @@ void TMainForm::Build_Menu()
   Challenge_Menu->addSeparator();
   Challenge_Menu->addAction(Exit_Item);
 
+  Build_Edit_Menu();
+
   Help1 = Main_Menu->addMenu(tr("&Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
   Help1->menuAction()->setObjectName(QStringLiteral("Help1_Title"));
   Help1->menuAction()->setStatusTip(tr("Help topics"));
   HelpAboutItem = Make_Control_Action(Help_About, QStringLiteral("HelpAboutItem"), true);
   Help1->addAction(HelpAboutItem);
+}
+
+void TMainForm::Build_Edit_Menu()
+{
+  History = new TEdit_History(Challenge_Data, [this] { After_History_Step(); }, this);
+  Edit_Menu = Main_Menu->addMenu(tr("&Edit"));
+  Edit_Menu->setObjectName(QStringLiteral("Edit_Menu"));
+  Edit_Menu->menuAction()->setObjectName(QStringLiteral("Edit_Menu_Title"));
+  Edit_Menu->menuAction()->setStatusTip(tr("Undo and redo the changes made in memory"));
+  EditUndo_Item = Edit_Menu->addAction(tr("&Undo"));
+  EditUndo_Item->setObjectName(QStringLiteral("EditUndo_Item"));
+  EditUndo_Item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  EditRedo_Item = Edit_Menu->addAction(tr("&Redo"));
+  EditRedo_Item->setObjectName(QStringLiteral("EditRedo_Item"));
+  EditRedo_Item->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  QUndoStack* Stack = History->Stack();
+  connect(EditUndo_Item, &QAction::triggered, this, [this] { Run_Command([this] { History->Stack()->undo(); }); });
+  connect(EditRedo_Item, &QAction::triggered, this, [this] { Run_Command([this] { History->Stack()->redo(); }); });
+  connect(Stack, &QUndoStack::indexChanged, this, [this] { Show_History_State(); });
+  connect(Stack, &QUndoStack::cleanChanged, this, [this] { Show_History_State(); });
+  Show_History_State();
+}
+
+void TMainForm::Show_History_State()
+{
+  const QUndoStack* Stack = History->Stack();
+  EditUndo_Item->setEnabled(Stack->canUndo());
+  EditRedo_Item->setEnabled(Stack->canRedo());
+  EditUndo_Item->setStatusTip(Stack->canUndo() ? tr("Undo %1").arg(Stack->undoText()) : tr("Nothing to undo"));
+  EditRedo_Item->setStatusTip(Stack->canRedo() ? tr("Redo %1").arg(Stack->redoText()) : tr("Nothing to redo"));
+  // The title's mark: the image differs from the file last loaded or saved.
+  setWindowModified(!Stack->isClean());
+}
+
+void TMainForm::After_History_Step()
+{
+  if (Block_List)
+    List_Block_BitBtnClick();
 }
 
 void TMainForm::Build_Client_Area()
@@ -531,6 +574,19 @@ void TMainForm::Show_Error(const QString& Text)
   Dialogs->Show_Message(this, TUser_Box_Icon::Error, tr("Error"), Text);
 }
 
+QString TMainForm::Save_Step_Text(const TTMF_Block_Save_Outcome& Outcome, const TTMF_Block_Save_Request& Request) const
+{
+  switch (Outcome.Name_Change)
+  {
+  case TTMF_Name_Change::Renamed:
+    return tr("rename of %1 to %2").arg(From_File_Bytes(Outcome.Old_Name), From_File_Bytes(*Request.Name));
+  case TTMF_Name_Change::Pointed:
+    return tr("change of block %1 to %2").arg(Request.Block).arg(From_File_Bytes(*Request.Name));
+  default:
+    return tr("change of block %1").arg(Request.Block);
+  }
+}
+
 QString TMainForm::Save_Refusal_Text(const TTMF_Block_Save_Outcome& Outcome, const QString& Name) const
 {
   switch (Outcome.Refusal)
@@ -594,6 +650,8 @@ bool TMainForm::Load_Challenge(const QString& Path, TLoad_Kind Kind)
     return true;
   }
   const QString Error = tr(SLoad_Error).arg(Loaded.Code);
+  // A load that fails keeps the challenge open before, but not its history.
+  History->Start(Challenge_Data.Length());
   // Only a body that really expands as LZO1X is offered; a damaged one gets the plain error.
   if (Loaded.Code != Gbx_Code::Instruction_Refused || !Loaded.Expanded_From_Lzo)
   {
@@ -614,6 +672,7 @@ void TMainForm::Take_Loaded_Image(TFlexible_Byte_Array&& Image, bool Expanded)
 {
   Challenge_Data = std::move(Image);
   Opened_Expanded = Expanded;
+  History->Start(Challenge_Data.Length());
   // The header is shown first; the block count follows each walk of the list.
   Summary_Page->Show_Challenge(TMF_Read_Challenge_Header(Challenge_Data, Xor_Key), std::nullopt,
                                Expanded ? TSummary_Body_Form::Expanded_From_Compressed
@@ -674,6 +733,8 @@ void TMainForm::ChallengeSave_ActionExecute()
   const std::uint32_t Code = Gbx_Save_File(File_Name, Challenge_Data, 0, Xor_Key);
   if (Code != Gbx_Code::Ok)
     Show_Error(tr(SSave_Error).arg(Code));
+  else
+    History->Mark_Saved();
 }
 
 void TMainForm::ChallengeSaveAs_ActionExecute()
@@ -695,6 +756,7 @@ void TMainForm::ChallengeSaveAs_ActionExecute()
   }
   Current_File_Name = Path;
   Current_Folder = Folder_Part(Path);
+  History->Mark_Saved();
   FormUpdate();
 }
 
@@ -833,6 +895,7 @@ void TMainForm::Block_Save_BitBtnClick()
   };
   // No entry of the typed name: the block keeps its index word and its eight bytes are still written.
   Request.Write_Bytes_Without_Entry = true;
+  TFlexible_Byte_Array Before = Challenge_Data;
   const TTMF_Block_Save_Outcome Outcome = TMF_Save_Block(Challenge_Data, *Block_List, Request, Xor_Key);
   if (!Outcome.Kept())
   {
@@ -842,6 +905,7 @@ void TMainForm::Block_Save_BitBtnClick()
   }
   if (Outcome.Name_Change == TTMF_Name_Change::No_Such_Entry)
     Main_StatusBar->showMessage(tr(SName_Not_Found).arg(Block_Name_ComboBox->currentText()));
+  History->Record(Save_Step_Text(Outcome, Request), std::move(Before));
 
   List_Block_BitBtnClick();
   Select_List_Line_From_Code(Selected_Block + 1);
@@ -853,8 +917,10 @@ void TMainForm::Rotate_Minus90_BitBtnClick()
   // With no list read from this image there are no offsets to act on.
   if (!Block_List)
     return;
+  TFlexible_Byte_Array Before = Challenge_Data;
   TMF_Rotate_Minus90(Challenge_Data, *Block_List, static_cast<std::uint8_t>(Value_In_Range(Zone_Size_SpinEdit)),
                      Xor_Key);
+  History->Record(tr("-90 turn"), std::move(Before));
   List_Block_BitBtnClick();
 }
 
@@ -862,6 +928,8 @@ void TMainForm::Rotate_Plus90_BitBtnClick()
 {
   if (!Block_List)
     return;
+  TFlexible_Byte_Array Before = Challenge_Data;
   TMF_Rotate_Plus90(Challenge_Data, *Block_List, Xor_Key);
+  History->Record(tr("+90 turn"), std::move(Before));
   List_Block_BitBtnClick();
 }

@@ -28,6 +28,7 @@ class QToolButton;
 class TSpeed_Button;
 class TSpin_Edit;
 class TSummary_Page;
+class TEdit_History;
 
 // The title of the application: the caption of the box that shows a failure no command handled.
 inline const QString Application_Title = QStringLiteral("Korvane Light");
@@ -62,6 +63,11 @@ private:
 
   void Build_Commands();
   void Build_Menu();
+  void Build_Edit_Menu();
+  // The Edit menu's items and the title's mark follow the history.
+  void Show_History_State();
+  // After an undo or a redo has replaced the image.
+  void After_History_Step();
   void Build_Client_Area();
   void Build_Block_Panel(QWidget* Page);
   // Runs one command handler, catching whatever it throws; nothing ever unwinds into Qt's event loop.
@@ -103,6 +109,9 @@ private:
   // Logs where the name list of the challenge's environment is found.
   void Log_Name_List() const;
   void Show_Error(const QString& Text);
+  // What a block save did, as the history names it.
+  [[nodiscard]] QString Save_Step_Text(const TTMF_Block_Save_Outcome& Outcome,
+                                       const TTMF_Block_Save_Request& Request) const;
   // Why a block save was refused, for the status bar.
   [[nodiscard]] QString Save_Refusal_Text(const TTMF_Block_Save_Outcome& Outcome, const QString& Name) const;
   void Select_List_Line_From_Code(int Line);
@@ -133,6 +142,10 @@ private:
   QMenuBar* Main_Menu = nullptr;
   QMenu* Challenge_Menu = nullptr;
   QMenu* Help1 = nullptr;
+  QMenu* Edit_Menu = nullptr;
+  QAction* EditUndo_Item = nullptr;
+  QAction* EditRedo_Item = nullptr;
+  TEdit_History* History = nullptr;
   QAction* ChallengeNew_Item = nullptr;
   QAction* ChallengeOpen_Item = nullptr;
   QAction* ChallengeReload_Item = nullptr;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "image/Base_Structure.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QUndoStack;
+
+// The undo history of the window's image, on Qt's undo framework. Each step holds the image as it was
+// before it and, once the step has been undone, as it was after it; two steps in a row share the image
+// between them, so the history holds about one image a step. It keeps at most 64 steps, and fewer for
+// a big image so that the images it holds stay within about 256 MiB; the oldest go first.
+class TEdit_History : public QObject
+{
+  Q_OBJECT
+
+public:
+  // Image is the window's image, which undo and redo replace; After_Change runs after each, to show it.
+  TEdit_History(TFlexible_Byte_Array& Image, std::function<void()> After_Change, QObject* Parent = nullptr);
+  ~TEdit_History() override;
+
+  [[nodiscard]] QUndoStack* Stack() const { return Undo_Stack; }
+
+  // An empty history for an image of Image_Length bytes, marked as saved (Open, Reload, a failed load).
+  void Start(std::uint32_t Image_Length);
+
+  // Records a change already made to the image: Before is the image as it was. A change that left the
+  // image as it was records nothing.
+  void Record(const QString& Text, TFlexible_Byte_Array&& Before);
+
+  // The image now is the file on disk (a save).
+  void Mark_Saved();
+
+  static constexpr int Most_Steps = 64;
+  static constexpr std::uint64_t Most_Bytes = std::uint64_t{256} << 20;
+
+private:
+  class TStep;
+
+  TFlexible_Byte_Array& Image;
+  std::function<void()> After_Change;
+  QUndoStack* Undo_Stack = nullptr;
+  TStep* Latest = nullptr; // the step pushed last, owned by the stack
+};

@@ -1,0 +1,507 @@
+#include "gui/Map_Painter.h"
+
+#include <QLine>
+#include <QPainter>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// Twenty colours told apart at a glance, in the order of TMF_Name_Colour_Index. The order is ours
+// to choose, so the Stadium's commonest names read naturally: StadiumRoadMain (19) slate,
+// StadiumDirt (16) brown, StadiumPool (6) cyan, StadiumGrassClip (2) green.
+constexpr std::array<QRgb, TMF_Name_Colour_Count> Palette{
+    0xFFE6194B,  // 0 red
+    0xFFF58231,  // 1 orange
+    0xFF3CB44B,  // 2 green
+    0xFFDCBEFF,  // 3 lavender
+    0xFFFABED4,  // 4 pink
+    0xFF469990,  // 5 teal
+    0xFF42D4F4,  // 6 cyan
+    0xFFFFE119,  // 7 yellow
+    0xFF4363D8,  // 8 blue
+    0xFF808000,  // 9 olive
+    0xFFF032E6,  // 10 magenta
+    0xFFAAFFC3,  // 11 mint
+    0xFFFFD8B1,  // 12 apricot
+    0xFF911EB4,  // 13 purple
+    0xFFBFEF45,  // 14 lime
+    0xFF800000,  // 15 maroon
+    0xFF9A6324,  // 16 brown
+    0xFF000075,  // 17 navy
+    0xFF1B7837,  // 18 dark green
+    0xFF5F7A8A,  // 19 slate
+};
+constexpr QRgb Missing_Name_Colour = 0xFF9E9E9E;
+constexpr std::size_t Colour_Slots = TMF_Name_Colour_Count + 1;
+
+// Sizes, in pixels of a cell's side, from which each detail is drawn: below them it would only
+// be noise.
+constexpr double Least_Cell_For_Light_Lines = 5.0;
+constexpr double Least_Block_Of_8_For_Strong_Lines = 10.0;
+constexpr double Least_Cell_For_Arrows = 9.0;
+constexpr double Least_Cell_For_Stack_Marks = 7.0;
+constexpr double Least_Cell_For_Counts = 18.0;
+// A selected cell smaller than this is outlined as if it were this large, so it stays visible.
+constexpr int Least_Outline_Side = 12;
+
+const QColor Light_Line_Colour(0, 0, 0, 26);
+const QColor Strong_Line_Colour(0, 0, 0, 96);
+const QColor Border_Colour(0, 0, 0, 150);
+const QColor Count_Badge_Colour(255, 255, 255, 220);
+const QColor Count_Digit_Colour(26, 26, 26);
+
+QRgb Slot_Colour(std::size_t Slot)
+{
+  return Slot < Palette.size() ? Palette[Slot] : Missing_Name_Colour;
+}
+
+// Black marks on light cells, white ones on dark cells.
+bool Dark_Marks(std::size_t Slot)
+{
+  const QRgb Colour = Slot_Colour(Slot);
+  return (299 * qRed(Colour) + 587 * qGreen(Colour) + 114 * qBlue(Colour)) / 1000 > 150;
+}
+
+QColor Mark_Colour(bool Dark)
+{
+  return Dark ? QColor(0, 0, 0, 200) : QColor(255, 255, 255, 230);
+}
+
+// The arrow of direction 0 in a cell of side 1 centred on 0: a head and a shaft, the head the
+// heavier part, pointing up.
+constexpr std::array<QPointF, 7> Arrow_Up{QPointF(0.0, -0.38),  QPointF(0.27, -0.02),  QPointF(0.065, -0.02),
+                                          QPointF(0.065, 0.32), QPointF(-0.065, 0.32), QPointF(-0.065, -0.02),
+                                          QPointF(-0.27, -0.02)};
+
+// A quarter turn clockwise on the screen (Y down) per direction step.
+QPointF Turned(QPointF Point, std::uint8_t Direction)
+{
+  switch (Direction)
+  {
+  case 1:
+    return {-Point.y(), Point.x()};
+  case 2:
+    return {-Point.x(), -Point.y()};
+  case 3:
+    return {Point.y(), -Point.x()};
+  default:
+    return Point;
+  }
+}
+
+// Digits as strokes in a box 4 wide and 6 high: at most two polylines of at most six points each.
+class TDigit_Stroke
+{
+public:
+  int Length = 0;
+  std::array<QPointF, 6> Points{};
+};
+using TDigit_Strokes = std::array<TDigit_Stroke, 2>;
+
+TDigit_Stroke Stroke(std::initializer_list<QPointF> Points)
+{
+  TDigit_Stroke Made;
+  for (const QPointF& Point : Points)
+    Made.Points[static_cast<std::size_t>(Made.Length++)] = Point;
+  return Made;
+}
+
+const std::array<TDigit_Strokes, 10>& Digits()
+{
+  static const std::array<TDigit_Strokes, 10> Table{
+      TDigit_Strokes{Stroke({{0, 0}, {4, 0}, {4, 6}, {0, 6}, {0, 0}})},
+      TDigit_Strokes{Stroke({{0.8, 1.4}, {2.4, 0}, {2.4, 6}})},
+      TDigit_Strokes{Stroke({{0, 0}, {4, 0}, {4, 2.6}, {0, 6}, {4, 6}})},
+      TDigit_Strokes{Stroke({{0, 0}, {4, 0}, {4, 6}, {0, 6}}), Stroke({{1, 3}, {4, 3}})},
+      TDigit_Strokes{Stroke({{3, 6}, {3, 0}, {0, 4}, {4, 4}})},
+      TDigit_Strokes{Stroke({{4, 0}, {0, 0}, {0, 3}, {4, 3}, {4, 6}, {0, 6}})},
+      TDigit_Strokes{Stroke({{4, 0}, {0, 0}, {0, 6}, {4, 6}, {4, 3}, {0, 3}})},
+      TDigit_Strokes{Stroke({{0, 0}, {4, 0}, {1.4, 6}})},
+      TDigit_Strokes{Stroke({{0, 0}, {4, 0}, {4, 6}, {0, 6}, {0, 0}}), Stroke({{0, 3}, {4, 3}})},
+      TDigit_Strokes{Stroke({{0, 6}, {4, 6}, {4, 0}, {0, 0}, {0, 3}, {4, 3}})},
+  };
+  return Table;
+}
+constexpr double Digit_Advance = 6.0;  // a digit's 4 units and a gap of 2
+
+// The number of a stacked cell in a small white badge at the cell's bottom-right corner.
+void Draw_Count(QPainter& Painter, const QRect& Cell, std::uint32_t Count)
+{
+  char Text[12];
+  int Length = 0;
+  for (std::uint32_t Rest = Count; Rest > 0 || Length == 0; Rest /= 10)
+    Text[Length++] = static_cast<char>('0' + Rest % 10);
+
+  const double Height = std::clamp(Cell.height() * 0.26, 6.0, 14.0);
+  const double Unit = Height / 6.0;
+  const double Width = (Length * Digit_Advance - 2.0) * Unit;
+  const double Padding = std::max(1.5, 1.2 * Unit);
+  const QRectF Badge(Cell.right() + 1 - 2.0 - Width - 2 * Padding, Cell.bottom() + 1 - 2.0 - Height - 2 * Padding,
+                     Width + 2 * Padding, Height + 2 * Padding);
+  Painter.setPen(Qt::NoPen);
+  Painter.setBrush(Count_Badge_Colour);
+  Painter.drawRoundedRect(Badge, Padding, Padding);
+
+  QPen Stroke(Count_Digit_Colour, std::max(1.0, Unit * 1.05), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+  Painter.setPen(Stroke);
+  Painter.setBrush(Qt::NoBrush);
+  const QPointF Start = Badge.topLeft() + QPointF(Padding, Padding);
+  for (int Place = 0; Place < Length; ++Place)
+  {
+    const TDigit_Strokes& Digit = Digits()[static_cast<std::size_t>(Text[Length - 1 - Place] - '0')];
+    const QPointF Corner = Start + QPointF(Place * Digit_Advance * Unit, 0);
+    for (const TDigit_Stroke& Line : Digit)
+    {
+      if (Line.Length == 0)
+        continue;
+      std::array<QPointF, 6> Points;
+      for (std::size_t Point = 0; Point < static_cast<std::size_t>(Line.Length); ++Point)
+        Points[Point] = Corner + Line.Points[Point] * Unit;
+      Painter.drawPolyline(Points.data(), Line.Length);
+    }
+  }
+}
+
+// A frame of Thickness pixels just inside Outer.
+void Fill_Frame(QPainter& Painter, const QRect& Outer, int Thickness, const QColor& Colour)
+{
+  Painter.fillRect(QRect(Outer.left(), Outer.top(), Outer.width(), Thickness), Colour);
+  Painter.fillRect(QRect(Outer.left(), Outer.bottom() + 1 - Thickness, Outer.width(), Thickness), Colour);
+  Painter.fillRect(QRect(Outer.left(), Outer.top() + Thickness, Thickness, Outer.height() - 2 * Thickness), Colour);
+  Painter.fillRect(QRect(Outer.right() + 1 - Thickness, Outer.top() + Thickness, Thickness,
+                         Outer.height() - 2 * Thickness),
+                   Colour);
+}
+
+// The arrow of a cell of Size whose top-left corner is at 0, 0. Beside a count it shrinks towards
+// the top left, clear of the count's corner.
+void Draw_Arrow(QPainter& Painter, QSize Size, std::uint8_t Direction, bool Counted, const QColor& Mark)
+{
+  const double Side = std::min(Size.width(), Size.height()) * (Counted ? 0.8 : 1.0);
+  const QPointF Centre =
+      QPointF(Size.width() / 2.0, Size.height() / 2.0) - (Counted ? QPointF(0.09, 0.09) * Size.width() : QPointF());
+  std::array<QPointF, Arrow_Up.size()> Points;
+  for (std::size_t Point = 0; Point < Points.size(); ++Point)
+    Points[Point] = Centre + Turned(Arrow_Up[Point], Direction) * Side;
+  Painter.setPen(Qt::NoPen);
+  Painter.setBrush(Mark);
+  Painter.drawPolygon(Points.data(), static_cast<int>(Points.size()));
+}
+
+// Too small for digits: a corner cut off the top right says "more than one".
+void Draw_Corner(QPainter& Painter, QSize Size, const QColor& Mark)
+{
+  const double Cut = Size.width() * 0.4;
+  const QPointF Corner(Size.width(), 0);
+  const std::array<QPointF, 3> Points{Corner - QPointF(Cut, 0), Corner, Corner + QPointF(0, Cut)};
+  Painter.setPen(Qt::NoPen);
+  Painter.setBrush(Mark);
+  Painter.drawPolygon(Points.data(), static_cast<int>(Points.size()));
+}
+
+// The marks of one paint, each drawn once per kind and cell size and then copied into every cell
+// that shows it: cells come in at most two widths and two heights, and a map shows few kinds.
+class TMark_Pictures
+{
+public:
+  explicit TMark_Pictures(double Pixel_Ratio) : Pixel_Ratio(Pixel_Ratio) {}
+
+  const QImage& Arrow(std::uint8_t Direction, bool Counted, bool Dark, QSize Size)
+  {
+    return Picture(std::uint64_t{1} << 40 | std::uint64_t{Direction} << 2 | std::uint64_t{Counted} << 1 | Dark, Size,
+                   [&](QPainter& Painter) { Draw_Arrow(Painter, Size, Direction, Counted, Mark_Colour(Dark)); });
+  }
+
+  const QImage& Corner(bool Dark, QSize Size)
+  {
+    return Picture(std::uint64_t{2} << 40 | Dark, Size,
+                   [&](QPainter& Painter) { Draw_Corner(Painter, Size, Mark_Colour(Dark)); });
+  }
+
+  const QImage& Count(std::uint32_t Count, QSize Size)
+  {
+    return Picture(std::uint64_t{3} << 40 | Count, Size,
+                   [&](QPainter& Painter) { Draw_Count(Painter, QRect(QPoint(0, 0), Size), Count); });
+  }
+
+private:
+  class TEntry
+  {
+  public:
+    std::uint64_t Kind = 0;
+    QSize Size;
+    QImage Picture;
+  };
+
+  template <typename TDraw> const QImage& Picture(std::uint64_t Kind, QSize Size, TDraw&& Draw)
+  {
+    for (const TEntry& Entry : Entries)
+      if (Entry.Kind == Kind && Entry.Size == Size)
+        return Entry.Picture;
+    // Drawn at the device's own pixel ratio, so that marks stay sharp on a high-density screen.
+    QImage Made(QSize(static_cast<int>(std::ceil(Size.width() * Pixel_Ratio)),
+                      static_cast<int>(std::ceil(Size.height() * Pixel_Ratio))),
+                QImage::Format_ARGB32_Premultiplied);
+    Made.setDevicePixelRatio(Pixel_Ratio);
+    Made.fill(Qt::transparent);
+    QPainter Painter(&Made);
+    Painter.setRenderHint(QPainter::Antialiasing, true);
+    Draw(Painter);
+    Painter.end();
+    Entries.push_back(TEntry{Kind, Size, std::move(Made)});
+    return Entries.back().Picture;
+  }
+
+  double Pixel_Ratio;
+  // Never more than a few dozen: a linear search beats any map here. A deque keeps references stable.
+  std::deque<TEntry> Entries;
+};
+
+// The half-open range of columns (or rows) whose cells meet the pixels From to To, inclusive.
+void Visible_Range(double Origin, double Cell_Size, int From, int To, std::uint32_t Count, std::uint32_t& First,
+                   std::uint32_t& Last)
+{
+  const double Low = std::floor((From - Origin) / Cell_Size) - 1.0;
+  const double High = std::ceil((To + 1 - Origin) / Cell_Size) + 1.0;
+  First = static_cast<std::uint32_t>(std::clamp(Low, 0.0, double(Count)));
+  Last = static_cast<std::uint32_t>(std::clamp(High, 0.0, double(Count)));
+}
+}
+
+int TMap_Geometry::Column_Edge(std::uint32_t Column) const
+{
+  return static_cast<int>(std::lround(Origin.x() + Column * Cell_Size));
+}
+
+int TMap_Geometry::Row_Edge(std::uint32_t Row) const
+{
+  return static_cast<int>(std::lround(Origin.y() + Row * Cell_Size));
+}
+
+QRect TMap_Geometry::Cell_Rect(std::uint32_t X, std::uint32_t Y) const
+{
+  return QRect(QPoint(Column_Edge(X), Row_Edge(Y)), QPoint(Column_Edge(X + 1) - 1, Row_Edge(Y + 1) - 1));
+}
+
+QRect TMap_Geometry::Map_Rect(const TTMF_Map_Layout& Layout) const
+{
+  return QRect(QPoint(Column_Edge(0), Row_Edge(0)),
+               QPoint(Column_Edge(Layout.Width) - 1, Row_Edge(Layout.Height) - 1));
+}
+
+bool TMap_Geometry::Cell_At(const TTMF_Map_Layout& Layout, QPoint Pixel, std::uint32_t& X, std::uint32_t& Y) const
+{
+  if (!Map_Rect(Layout).contains(Pixel))
+    return false;
+  // A first guess from the pixel's centre, then the rounded edges decide, as the painting does.
+  const auto Locate = [this](double Origin_Part, int Pixel_Part, std::uint32_t Count, auto Edge)
+  {
+    double Guess = std::floor((Pixel_Part + 0.5 - Origin_Part) / Cell_Size);
+    auto Index = static_cast<std::uint32_t>(std::clamp(Guess, 0.0, double(Count - 1)));
+    while (Index > 0 && (this->*Edge)(Index) > Pixel_Part)
+      --Index;
+    while (Index + 1 < Count && (this->*Edge)(Index + 1) <= Pixel_Part)
+      ++Index;
+    return Index;
+  };
+  X = Locate(Origin.x(), Pixel.x(), Layout.Width, &TMap_Geometry::Column_Edge);
+  Y = Locate(Origin.y(), Pixel.y(), Layout.Height, &TMap_Geometry::Row_Edge);
+  return true;
+}
+
+TMap_Geometry Map_Fit_Geometry(const TTMF_Map_Layout& Layout, const QRectF& Area, double Margin)
+{
+  // The two margins never take more than a quarter of the area's smaller side.
+  const double Used_Margin = std::min(Margin, std::min(Area.width(), Area.height()) / 8.0);
+  const double Across = (Area.width() - 2 * Used_Margin) / Layout.Width;
+  const double Down = (Area.height() - 2 * Used_Margin) / Layout.Height;
+  TMap_Geometry Geometry;
+  Geometry.Cell_Size = std::max(std::min(Across, Down), 0.01);
+  Geometry.Origin = Area.center() - QPointF(Layout.Width * Geometry.Cell_Size, Layout.Height * Geometry.Cell_Size) / 2;
+  return Geometry;
+}
+
+QColor Map_Name_Colour(std::uint8_t Colour_Index)
+{
+  return QColor::fromRgb(Slot_Colour(Colour_Index));
+}
+
+void Map_Paint(QPainter& Painter, const TTMF_Map_Layout& Layout, const TMap_Geometry& Geometry,
+               const TMap_Paint_Options& Options)
+{
+  const QRect Exposed =
+      Options.Exposed.isEmpty() ? QRect(QPoint(0, 0), Painter.device() ? QSize(Painter.device()->width(),
+                                                                               Painter.device()->height())
+                                                                        : QSize())
+                                : Options.Exposed;
+  Painter.save();
+  Painter.setClipRect(Exposed, Qt::IntersectClip);
+  Painter.setRenderHint(QPainter::Antialiasing, false);
+  Painter.fillRect(Exposed, QColor::fromRgb(Map_Page_Colour));
+
+  std::uint32_t First_Column = 0;
+  std::uint32_t Last_Column = 0;
+  std::uint32_t First_Row = 0;
+  std::uint32_t Last_Row = 0;
+  const double Cell_Size = Geometry.Cell_Size;
+  Visible_Range(Geometry.Origin.x(), Cell_Size, Exposed.left(), Exposed.right(), Layout.Width, First_Column,
+                Last_Column);
+  Visible_Range(Geometry.Origin.y(), Cell_Size, Exposed.top(), Exposed.bottom(), Layout.Height, First_Row, Last_Row);
+  if (First_Column >= Last_Column || First_Row >= Last_Row)
+  {
+    Painter.restore();
+    return;
+  }
+
+  std::vector<int> Column_Edges(Last_Column - First_Column + 1);
+  for (std::uint32_t Column = First_Column; Column <= Last_Column; ++Column)
+    Column_Edges[Column - First_Column] = Geometry.Column_Edge(Column);
+  std::vector<int> Row_Edges(Last_Row - First_Row + 1);
+  for (std::uint32_t Row = First_Row; Row <= Last_Row; ++Row)
+    Row_Edges[Row - First_Row] = Geometry.Row_Edge(Row);
+  const auto Cell_Rect = [&](std::uint32_t X, std::uint32_t Y)
+  {
+    const int Left = Column_Edges[X - First_Column];
+    const int Top = Row_Edges[Y - First_Row];
+    return QRect(Left, Top, Column_Edges[X - First_Column + 1] - Left, Row_Edges[Y - First_Row + 1] - Top);
+  };
+  const QRect Shown_Grid(QPoint(Column_Edges.front(), Row_Edges.front()),
+                         QPoint(Column_Edges.back() - 1, Row_Edges.back() - 1));
+  Painter.fillRect(Shown_Grid, QColor::fromRgb(Map_Empty_Cell_Colour));
+
+  // The selected block stands in for its cell's highest block, so stepping through a stack shows
+  // each block in turn.
+  const TTMF_Map_Block* Selected = Options.Selected_Block >= 0 && Options.Selected_Block <= 0xFFFFFFFF
+                                       ? Layout.Find(static_cast<std::uint32_t>(Options.Selected_Block))
+                                       : nullptr;
+  const std::size_t Selected_Cell =
+      Selected ? std::size_t{Selected->Y} * Layout.Width + Selected->X : Layout.Cell_Starts.size();
+  const bool Has_Cells = !Layout.Cell_Starts.empty();
+  const auto Shown_Block = [&](std::size_t Cell) -> const TTMF_Map_Block*
+  {
+    if (!Has_Cells || Layout.Cell_Starts[Cell] == Layout.Cell_Starts[Cell + 1])
+      return nullptr;
+    return Cell == Selected_Cell ? Selected : &Layout.Blocks[Layout.Cell_Starts[Cell]];
+  };
+
+  // The cells are filled a colour at a time: one brush change per colour and one batched call.
+  std::array<std::uint32_t, Colour_Slots + 1> Slot_Starts{};
+  for (std::uint32_t Y = First_Row; Y < Last_Row; ++Y)
+    for (std::uint32_t X = First_Column; X < Last_Column; ++X)
+      if (const TTMF_Map_Block* Block = Shown_Block(std::size_t{Y} * Layout.Width + X))
+        ++Slot_Starts[std::min<std::size_t>(Block->Colour, Colour_Slots - 1) + 1];
+  for (std::size_t Slot = 0; Slot < Colour_Slots; ++Slot)
+    Slot_Starts[Slot + 1] += Slot_Starts[Slot];
+  std::vector<QRect> Rects(Slot_Starts.back());
+  std::array<std::uint32_t, Colour_Slots> Slot_Next{};
+  std::copy(Slot_Starts.begin(), Slot_Starts.end() - 1, Slot_Next.begin());
+  for (std::uint32_t Y = First_Row; Y < Last_Row; ++Y)
+    for (std::uint32_t X = First_Column; X < Last_Column; ++X)
+      if (const TTMF_Map_Block* Block = Shown_Block(std::size_t{Y} * Layout.Width + X))
+        Rects[Slot_Next[std::min<std::size_t>(Block->Colour, Colour_Slots - 1)]++] = Cell_Rect(X, Y);
+  Painter.setPen(Qt::NoPen);
+  for (std::size_t Slot = 0; Slot < Colour_Slots; ++Slot)
+  {
+    const std::uint32_t Count = Slot_Starts[Slot + 1] - Slot_Starts[Slot];
+    if (Count == 0)
+      continue;
+    Painter.setBrush(QColor::fromRgb(Slot_Colour(Slot)));
+    Painter.drawRects(Rects.data() + Slot_Starts[Slot], static_cast<int>(Count));
+  }
+
+  // Lines lie on each cell's first pixel column and row; the right and bottom border just past the grid.
+  std::vector<QLine> Light_Lines;
+  std::vector<QLine> Strong_Lines;
+  const bool Light = Cell_Size >= Least_Cell_For_Light_Lines;
+  const bool Strong = Cell_Size * 8 >= Least_Block_Of_8_For_Strong_Lines;
+  const int Top = Row_Edges.front();
+  const int Bottom = Row_Edges.back() - 1;
+  const int Left = Column_Edges.front();
+  const int Right = Column_Edges.back() - 1;
+  for (std::uint32_t Column = First_Column; Column <= Last_Column; ++Column)
+  {
+    if (Column == 0 || Column == Layout.Width)
+      continue;
+    const int X = Column_Edges[Column - First_Column];
+    if (Column % 8 == 0 ? Strong : Light)
+      (Column % 8 == 0 && Strong ? Strong_Lines : Light_Lines).emplace_back(X, Top, X, Bottom);
+  }
+  for (std::uint32_t Row = First_Row; Row <= Last_Row; ++Row)
+  {
+    if (Row == 0 || Row == Layout.Height)
+      continue;
+    const int Y = Row_Edges[Row - First_Row];
+    if (Row % 8 == 0 ? Strong : Light)
+      (Row % 8 == 0 && Strong ? Strong_Lines : Light_Lines).emplace_back(Left, Y, Right, Y);
+  }
+  Painter.setBrush(Qt::NoBrush);
+  Painter.setPen(QPen(Light_Line_Colour, 0));
+  Painter.drawLines(Light_Lines.data(), static_cast<int>(Light_Lines.size()));
+  Painter.setPen(QPen(Strong_Line_Colour, 0));
+  Painter.drawLines(Strong_Lines.data(), static_cast<int>(Strong_Lines.size()));
+  const QRect Grid = Geometry.Map_Rect(Layout);
+  Painter.setPen(QPen(Border_Colour, 0));
+  Painter.drawRect(Grid.adjusted(-1, -1, 0, 0));
+
+  const bool Arrows = Cell_Size >= Least_Cell_For_Arrows;
+  const bool Marks = Cell_Size >= Least_Cell_For_Stack_Marks;
+  if (Arrows || Marks)
+  {
+    TMark_Pictures Pictures(Painter.device() ? Painter.device()->devicePixelRatioF() : 1.0);
+    for (std::uint32_t Y = First_Row; Y < Last_Row; ++Y)
+      for (std::uint32_t X = First_Column; X < Last_Column; ++X)
+      {
+        const std::size_t Cell = std::size_t{Y} * Layout.Width + X;
+        const TTMF_Map_Block* Block = Shown_Block(Cell);
+        if (!Block)
+          continue;
+        const QRect Rect = Cell_Rect(X, Y);
+        const bool Dark = Dark_Marks(Block->Colour);
+        const std::uint32_t Count = Layout.Cell_Starts[Cell + 1] - Layout.Cell_Starts[Cell];
+        const bool Counted = Count >= 2 && Cell_Size >= Least_Cell_For_Counts;
+        // A direction above 3 is no direction the game knows: no arrow rather than a guess.
+        if (Arrows && Block->Direction <= 3)
+          Painter.drawImage(Rect.topLeft(), Pictures.Arrow(Block->Direction, Counted, Dark, Rect.size()));
+        if (Marks && Count >= 2)
+          Painter.drawImage(Rect.topLeft(),
+                            Counted ? Pictures.Count(Count, Rect.size()) : Pictures.Corner(Dark, Rect.size()));
+      }
+  }
+
+  if (Selected)
+  {
+    QRect Outline = Geometry.Cell_Rect(Selected->X, Selected->Y);
+    if (Outline.width() < Least_Outline_Side || Outline.height() < Least_Outline_Side)
+      Outline = QRect(Outline.center() - QPoint(Least_Outline_Side / 2, Least_Outline_Side / 2),
+                      QSize(Least_Outline_Side, Least_Outline_Side));
+    const int Thickness = std::clamp(static_cast<int>(std::lround(Cell_Size * 0.1)), 2, 5);
+    // Black round the outside, white inside: one of the two stands out on any colour.
+    Fill_Frame(Painter, Outline.adjusted(-Thickness, -Thickness, Thickness, Thickness), Thickness, Qt::black);
+    Fill_Frame(Painter, Outline, Thickness, Qt::white);
+  }
+  Painter.restore();
+}
+
+QImage Map_Render_Image(const TTMF_Map_Layout& Layout, QSize Size, std::int64_t Selected_Block)
+{
+  if (Size.isEmpty())
+    return {};
+  QImage Image(Size, QImage::Format_RGB32);
+  TMap_Paint_Options Options;
+  Options.Selected_Block = Selected_Block;
+  Options.Exposed = Image.rect();
+  QPainter Painter(&Image);
+  Map_Paint(Painter, Layout, Map_Fit_Geometry(Layout, QRectF(Image.rect())), Options);
+  Painter.end();
+  return Image;
+}

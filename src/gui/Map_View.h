@@ -1,0 +1,105 @@
+#pragma once
+
+#include "challenge/TMF_Map_Layout.h"
+#include "gui/Map_Painter.h"
+
+#include <QAbstractScrollArea>
+#include <QPoint>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// The "Map" page's view: the map seen from above, painted by Map_Paint over a TTMF_Map_Layout the
+// window computes. It only paints and reports what the user picks; it never reads an image.
+//
+// The whole map fits the page at first and after every resize, until the user zooms (Ctrl + wheel,
+// Ctrl++ / Ctrl+=, Ctrl+-, around the pointer when it is over the view, else round the centre);
+// Ctrl+0 fits it again. A zoomed map scrolls with the wheel, the scroll bars or a drag.
+// A click on a cell picks its highest block; clicking the cell again, while one of its blocks is
+// the selected one, picks the next lower one, and after the lowest the highest again. The arrow
+// keys pick the nearest occupied cell in their direction; Space or Enter steps through the
+// selected cell's stack as a click does. Hovering a cell shows its blocks' list lines and bytes.
+//
+// objectName "Map_View", accessible name "Map"; the accessible description tells the map's size
+// and the selected block, or the text shown when there is nothing to show.
+class TMap_View : public QAbstractScrollArea
+{
+  Q_OBJECT
+
+public:
+  explicit TMap_View(QWidget* Parent = nullptr);
+
+  // Shows Layout. Block_Lines[i] is the block list's line of block i (the list's line i + 1),
+  // shown in tooltips. Keeps the zoom (fitting again when the user had not zoomed), the scroll
+  // position and the selected block's number.
+  void Set_Map(TTMF_Map_Layout Layout, QStringList Block_Lines);
+  // Shows no map: "Nothing to show" and Reason on the line below, centred. Back to fitting.
+  void Clear(const QString& Reason);
+  [[nodiscard]] bool Has_Map() const { return Showing_Map; }
+  [[nodiscard]] const TTMF_Map_Layout& Layout() const { return Map; }
+  // The text shown without a map; empty while a map is shown.
+  [[nodiscard]] QString Empty_Text() const;
+
+  // Outlines Block's cell and scrolls it into view; -1 (or a block not on the map) outlines
+  // nothing. Emits nothing.
+  void Select_Block(int Block);
+  [[nodiscard]] int Selected_Block() const { return Selected; }
+
+  // Fits the whole map into the page and follows later resizes again.
+  void Fit_To_Page();
+  // Multiplies the cell size by Factor (within the zoom's limits), keeping the map point under
+  // Around (viewport pixels) where it is whenever the scroll range allows it.
+  void Zoom_By(double Factor, QPointF Around);
+  [[nodiscard]] bool Fitting() const { return Fit_Mode; }
+  // Where the map lies in the viewport now.
+  [[nodiscard]] TMap_Geometry Geometry() const;
+  // The tooltip of cell (X, Y) as plain text: a heading for a stacked cell, then each block,
+  // highest first, with its list line and "X x, Z z, Y y, direction d"; empty for an empty cell.
+  [[nodiscard]] QString Cell_Tool_Tip(std::uint32_t X, std::uint32_t Y) const;
+
+  // The largest cell side a zoom reaches, in pixels.
+  static constexpr double Largest_Cell_Size = 160.0;
+  // The zoom of one wheel notch or one zoom key.
+  static constexpr double Zoom_Step = 1.25;
+
+signals:
+  // The user picked a block on the map (a click, an arrow key, Space or Enter). The view already
+  // outlines it.
+  void Block_Clicked(int Block);
+
+protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  bool viewportEvent(QEvent* Event) override;
+  void scrollContentsBy(int Dx, int Dy) override;
+
+private:
+  [[nodiscard]] double Fit_Cell_Size() const;
+  void Update_Scroll_Ranges();
+  void Pick_Cell(std::uint32_t X, std::uint32_t Y);
+  void Pick_Block(std::uint32_t Block);
+  void Move_Selection(int Step_X, int Step_Y);
+  void Scroll_Into_View(std::uint32_t X, std::uint32_t Y);
+  void Zoom_Around_Pointer_Or_Centre(double Factor);
+  void Update_Description();
+
+  TTMF_Map_Layout Map;
+  QStringList Lines;
+  bool Showing_Map = false;
+  QString Reason_Text;
+  int Selected = -1;
+
+  double Cell_Size = 1.0;
+  bool Fit_Mode = true;
+
+  QPoint Press_Position;
+  QPoint Last_Drag_Position;
+  bool Pressed = false;
+  bool Dragging = false;
+};

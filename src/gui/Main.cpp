@@ -6,6 +6,7 @@
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Block_Save.h"
 #include "challenge/TMF_Challenge_Header.h"
+#include "challenge/TMF_Map_Layout.h"
 #include "game/TMF_Base_Tools.h"
 #include "challenge/TMF_Block_Name_Lists.h"
 #include "game/TMF_Name_Lists.h"
@@ -17,6 +18,7 @@
 #include "gui/Anchored_Area.h"
 #include "gui/Edit_History.h"
 #include "gui/File_Text.h"
+#include "gui/Map_View.h"
 #include "gui/Speed_Button.h"
 #include "gui/Spin_Edit.h"
 #include "gui/Summary_Page.h"
@@ -39,6 +41,7 @@
 #include <QStatusBar>
 #include <QStringListModel>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -94,6 +97,10 @@ const char* const SCompressed_Question =
                                  "after a backup copy of the original. Open it expanded?");
 const char* const SOpened_Expanded =
   QT_TRANSLATE_NOOP("TMainForm", "Expanded: Save writes the editor's form, with a backup");
+const char* const SMap_Nothing_Open = QT_TRANSLATE_NOOP("TMainForm", "Open a challenge to see it from above.");
+const char* const SMap_Not_Read =
+  QT_TRANSLATE_NOOP("TMainForm", "The challenge was opened without Read Challenge: its blocks were not read.");
+const char* const SMap_Selected = QT_TRANSLATE_NOOP("TMainForm", "Selected %1");
 const char* const SUnknown_Failure = QT_TRANSLATE_NOOP("TMainForm", "The command failed for an unknown reason.");
 
 const QString Challenge_Filter = QStringLiteral("Challenge files (*.Challenge.Gbx)");
@@ -108,6 +115,19 @@ constexpr int Minimum_Height = 329;
 constexpr int Status_Bar_Height = 19;
 constexpr int Tool_Bar_Height = 22;
 constexpr int Tool_Button_Width = 23;
+
+// The three pages' tabs must fit beside the rotation controls at the window's first size: their
+// captions are drawn half a point smaller than the window's text, which leaves the style's margins whole.
+class TPage_Control final : public QTabWidget
+{
+public:
+  explicit TPage_Control(QWidget* Parent = nullptr) : QTabWidget(Parent)
+  {
+    QFont Caption_Font = tabBar()->font();
+    Caption_Font.setPointSizeF(Caption_Font.pointSizeF() - 0.5);
+    tabBar()->setFont(Caption_Font);
+  }
+};
 
 // The lines of the block list; a line too long for the list box shows whole as its tooltip.
 class TBlock_Lines_Model final : public QStringListModel
@@ -350,7 +370,7 @@ void TMainForm::Build_Client_Area()
   ChallengeReload_ToolButton->setToolTip(QString());
   Client->Place(Main_ToolBar, QRect(0, 0, Client_Width, Tool_Bar_Height), Anchor_Left | Anchor_Top | Anchor_Right);
 
-  Main_PageControl = new QTabWidget;
+  Main_PageControl = new TPage_Control;
   Main_PageControl->setObjectName(QStringLiteral("Main_PageControl"));
   Main_PageControl->setAccessibleName(tr("Pages"));
   Main_PageControl->setDocumentMode(false);
@@ -368,6 +388,15 @@ void TMainForm::Build_Client_Area()
   Mapping_TabSheet = Mapping_Page;
   Mapping_TabSheet->setObjectName(QStringLiteral("Mapping_TabSheet"));
   Main_PageControl->addTab(Mapping_TabSheet, tr("Mapping Zone"));
+  Map_TabSheet = new QWidget;
+  Map_TabSheet->setObjectName(QStringLiteral("Map_TabSheet"));
+  Map_View = new TMap_View(Map_TabSheet);
+  auto* Map_Layout = new QVBoxLayout(Map_TabSheet);
+  Map_Layout->setContentsMargins(0, 0, 0, 0);
+  Map_Layout->addWidget(Map_View);
+  Main_PageControl->addTab(Map_TabSheet, tr("Map"));
+  connect(Map_View, &TMap_View::Block_Clicked, this, [this](int Block) { Select_Block_From_Map(Block); });
+  connect(Main_PageControl, &QTabWidget::currentChanged, this, [this] { Show_Map_Page(); });
   Main_PageControl->setCurrentWidget(Mapping_TabSheet);
   Client->Place(Main_PageControl, QRect(0, 24, Client_Width, Area_Height - 24), Anchor_All);
 
@@ -382,6 +411,7 @@ void TMainForm::Build_Client_Area()
   List_Block_ListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Mapping_Page->Place(List_Block_ListBox, QRect(3, 3, 340, 334), Anchor_All);
   connect(List_Block_ListBox->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    Map_View->Select_Block(Selected_Line_Block());
     if (!Changing_List_From_Code)
       Run_Command(&TMainForm::List_Block_ListBoxDblClick);
   });
@@ -681,6 +711,8 @@ void TMainForm::Take_Loaded_Image(TFlexible_Byte_Array&& Image, bool Expanded)
   Size_Delta = Gbx_Packed_Size_Delta(Challenge_Data, Xor_Key);
   if (ChallengeRead_Item->isChecked())
   {
+    // Another challenge is seen whole again.
+    Map_View->Fit_To_Page();
     List_Block_BitBtnClick();
     Block_Panel->hide();
     Log_Name_List();
@@ -708,10 +740,42 @@ void TMainForm::Log_Name_List() const
                                     << From_Local_Path(Search.Path);
 }
 
+int TMainForm::Selected_Line_Block() const
+{
+  const int Line = List_Block_ListBox->currentIndex().row();
+  return Block_List && Line >= 1 && static_cast<std::uint32_t>(Line - 1) < Block_List->Block_Count() ? Line - 1 : -1;
+}
+
+void TMainForm::Show_Map_Page()
+{
+  // The picture is made only when the page is seen: the list's rebuild need not wait for it.
+  if (!Map_Page_Stale || Main_PageControl->currentWidget() != Map_TabSheet)
+    return;
+  Map_Page_Stale = false;
+  if (!Block_List)
+  {
+    Map_View->Clear(Current_File_Name.isEmpty() ? tr(SMap_Nothing_Open) : tr(SMap_Not_Read));
+    return;
+  }
+  Map_View->Set_Map(TMF_Map_Layout(Challenge_Data, *Block_List, Xor_Key),
+                    List_Block_Lines->stringList().mid(1, static_cast<qsizetype>(Block_List->Block_Count())));
+  Map_View->Select_Block(Selected_Line_Block());
+}
+
+void TMainForm::Select_Block_From_Map(int Block)
+{
+  // As a person selecting the block's line: the inspector fills, on the Mapping Zone page.
+  List_Block_ListBox->setCurrentIndex(List_Block_Lines->index(Block + 1));
+  List_Block_ListBox->scrollTo(List_Block_ListBox->currentIndex());
+  Main_StatusBar->showMessage(tr(SMap_Selected).arg(List_Block_Lines->index(Block + 1).data().toString()));
+}
+
 void TMainForm::Drop_Block_List()
 {
   Block_List.reset();
   Summary_Page->Set_Block_Count(std::nullopt);
+  Map_Page_Stale = true;
+  Show_Map_Page();
   Changing_List_From_Code = true;
   List_Block_Lines->setStringList(QStringList());
   Changing_List_From_Code = false;
@@ -794,6 +858,8 @@ void TMainForm::List_Block_BitBtnClick()
   List_Block_ListBox->selectionModel()->clear();
   Changing_List_From_Code = false;
   Summary_Page->Set_Block_Count(Block_List->Block_Count());
+  Map_Page_Stale = true;
+  Show_Map_Page();
 }
 
 void TMainForm::Select_List_Line_From_Code(int Line)

@@ -28,6 +28,7 @@ class QToolButton;
 class TSpeed_Button;
 class TSpin_Edit;
 class TSummary_Page;
+class TMap_View;
 class TEdit_History;
 
 // The title of the application: the caption of the box that shows a failure no command handled.
@@ -106,6 +107,11 @@ private:
   // Keeps a freshly loaded image: Size_Delta, and the block list when "Read Challenge" is on.
   void Take_Loaded_Image(TFlexible_Byte_Array&& Image, bool Expanded);
   void Drop_Block_List();
+  // The block of the list's current line, -1 for none.
+  [[nodiscard]] int Selected_Line_Block() const;
+  // Brings the Map page's picture up to date when it is shown and something changed.
+  void Show_Map_Page();
+  void Select_Block_From_Map(int Block);
   // Logs where the name list of the challenge's environment is found.
   void Log_Name_List() const;
   void Show_Error(const QString& Text);
@@ -164,6 +170,10 @@ private:
   QTabWidget* Main_PageControl = nullptr;
   QWidget* Summary_TabSheet = nullptr;
   TSummary_Page* Summary_Page = nullptr;
+  QWidget* Map_TabSheet = nullptr;
+  TMap_View* Map_View = nullptr;
+  // The image or its list changed since the Map page's picture was made.
+  bool Map_Page_Stale = true;
   QWidget* Mapping_TabSheet = nullptr;
   QListView* List_Block_ListBox = nullptr;
   QStringListModel* List_Block_Lines = nullptr;

@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Help, Is_Offered_By_Every_Command)
 {
-  for (const char* Command : {"info", "blocks", "expand", "rotate", "set-block", "names", "thumbnail"})
+  for (const char* Command : {"info", "blocks", "expand", "rotate", "set-block", "names", "thumbnail", "preview"})
   {
     const TRun Result = Run_Tool({QString::fromLatin1(Command), QStringLiteral("--help")});
     EXPECT_EQ(Result.Exit_Code, 0) << Command;
@@ -448,6 +448,36 @@ TEST_F(Tool, Thumbnail_Writes_The_Upright_Picture)
   EXPECT_EQ(None.Exit_Code, 1);
   EXPECT_TRUE(Is_One_Line_Naming(None.Err, Without)) << None.Err;
   EXPECT_FALSE(std::filesystem::exists(Path("None.jpg")));
+}
+
+// preview draws the map from above at the size asked, and the picture turns with the map.
+TEST_F(Tool, Preview_Draws_The_Map_And_Follows_A_Turn)
+{
+  const std::string Copy = Copy_Of(Real_Map_Paths().front(), "Map.Challenge.Gbx");
+  const std::string Before = Path("Before.png");
+  const TRun Drawn = Run_Tool({QStringLiteral("preview"), Q(Copy), QStringLiteral("-o"), Q(Before),
+                               QStringLiteral("--size"), QStringLiteral("300")});
+  ASSERT_EQ(Drawn.Exit_Code, 0) << Drawn.Err;
+  const QImage First(Q(Before), "PNG");
+  EXPECT_EQ(First.size(), QSize(300, 300));
+
+  ASSERT_EQ(Run_Tool({QStringLiteral("rotate"), Q(Copy), QStringLiteral("--zone"), QStringLiteral("31")}).Exit_Code, 0);
+  const std::string After = Path("After.png");
+  ASSERT_EQ(Run_Tool({QStringLiteral("preview"), Q(Copy), QStringLiteral("-o"), Q(After), QStringLiteral("--size"),
+                      QStringLiteral("300")})
+              .Exit_Code,
+            0);
+  const QImage Turned(Q(After), "PNG");
+  EXPECT_EQ(Turned.size(), QSize(300, 300));
+  EXPECT_NE(Turned, First);
+
+  const TRun Default = Run_Tool({QStringLiteral("preview"), Q(Copy), QStringLiteral("-o"), Q(Path("Default.png"))});
+  ASSERT_EQ(Default.Exit_Code, 0) << Default.Err;
+  EXPECT_EQ(QImage(Q(Path("Default.png")), "PNG").size(), QSize(1024, 1024));
+  EXPECT_EQ(Run_Tool({QStringLiteral("preview"), Q(Copy), QStringLiteral("-o"), Q(After), QStringLiteral("--size"),
+                      QStringLiteral("9")})
+              .Exit_Code,
+            2);
 }
 
 TEST_F(Tool, Info_Tells_A_Compressed_Body_From_A_Plain_One)

@@ -30,6 +30,7 @@ constexpr TCommand_Entry Commands[] = {
   {"set-block", "change one block's name, direction, coordinates or variations", Tool_Set_Block},
   {"names", "write or merge the editor's block name lists from maps", Tool_Names},
   {"thumbnail", "write the map's thumbnail as an upright JPEG", Tool_Thumbnail},
+  {"preview", "draw the map seen from above into a PNG, as the editor's Map page", Tool_Preview},
 };
 
 std::string Overview()

@@ -1,0 +1,167 @@
+#include "Main_Test_Support.h"
+
+#include "Challenge_Fixture.h"
+#include "gui/Map_View.h"
+#include "gui/Spin_Edit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QListView>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// Block 0 and 1 stand alone; blocks 2, 3 and 4 are stacked in cell (7, 9), 4 the highest.
+TChallenge_Fixture Stacked_Map()
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Environment(Test_Environment)
+    .Add_Block("RoadMain", {0, 3, 1, 4})
+    .Add_Block("Curve", {1, 20, 1, 5})
+    .Add_Block("RoadMain", {2, 7, 1, 9})
+    .Add_Block("Curve", {3, 7, 3, 9})
+    .Add_Block("Loop", {0, 7, 5, 9});
+  return Fixture;
+}
+}
+
+// The Map page: the map seen from above, in step with the block list, the inspector and every command.
+class TMain_Map_Page_Test : public QObject
+{
+  Q_OBJECT
+
+private slots:
+  void initTestCase() { Write_Test_Name_List({QStringLiteral("RoadMain"), QStringLiteral("Curve")}); }
+  void cleanupTestCase() { QFile::remove(Test_Name_List_Path()); }
+
+  void init()
+  {
+    QVERIFY(Folder.isValid());
+    Path = Folder.filePath(QStringLiteral("Track.Challenge.Gbx"));
+    Write_Challenge(Path, Stacked_Map());
+    Test = std::make_unique<TWindow_Under_Test>();
+  }
+
+  void cleanup() { Test.reset(); }
+
+  // Three tabs, the third "Map", all beside the rotation controls at the window's first size.
+  void Three_Tabs_Beside_The_Rotation_Controls()
+  {
+    auto* Pages = Test->Child<QTabWidget>("Main_PageControl");
+    QCOMPARE(Pages->count(), 3);
+    QCOMPARE(Pages->tabText(2), QStringLiteral("Map"));
+    QCOMPARE(Pages->widget(2)->objectName(), QStringLiteral("Map_TabSheet"));
+    const QRect Last_Tab = Pages->tabBar()->tabRect(2);
+    const int Tab_End = Pages->tabBar()->mapTo(Test->Window.get(), Last_Tab.topRight()).x();
+    const int Controls_Start =
+      Test->Child<TSpin_Edit>("Zone_Size_SpinEdit")->mapTo(Test->Window.get(), QPoint(0, 0)).x();
+    QVERIFY2(Tab_End < Controls_Start, qPrintable(QStringLiteral("%1 >= %2").arg(Tab_End).arg(Controls_Start)));
+    Show_Map();
+    QVERIFY(!Map()->Has_Map());
+    QVERIFY(Map()->Empty_Text().contains(QStringLiteral("Open a challenge")));
+  }
+
+  // A click on a cell selects its highest block's line and fills the inspector; clicks again step down.
+  void Clicking_A_Cell_Selects_Its_Blocks_One_By_One()
+  {
+    Test->Open(Path);
+    Show_Map();
+    QVERIFY(Map()->Has_Map());
+    Click_Cell(20, 5);
+    QCOMPARE(Current_Line(), 2);
+    QVERIFY(!Test->Child<QWidget>("Block_Panel")->isHidden());
+    QCOMPARE(Test->Child<TSpin_Edit>("Block_X_SpinEdit")->Value(), 20);
+    QCOMPARE(Test->Child<QComboBox>("Block_Name_ComboBox")->currentText(), QStringLiteral("Curve"));
+    for (const int Expected_Block : {4, 3, 2, 4})
+    {
+      Click_Cell(7, 9);
+      QCOMPARE(Current_Line(), Expected_Block + 1);
+      QCOMPARE(Map()->Selected_Block(), Expected_Block);
+      QCOMPARE(Test->Child<TSpin_Edit>("Block_Z_SpinEdit")->Value(), Expected_Block == 4 ? 5 : Expected_Block == 3 ? 3 : 1);
+    }
+  }
+
+  // Selecting a line in the list outlines its cell.
+  void Selecting_A_Line_Selects_Its_Cell()
+  {
+    Test->Open(Path);
+    Test->Click_Line(1);
+    QCOMPARE(Map()->Selected_Block(), 0);
+    Test->Click_Line(4);
+    QCOMPARE(Map()->Selected_Block(), 3);
+    Show_Map();
+    QCOMPARE(Map()->Selected_Block(), 3);
+  }
+
+  // The picture follows a block saved, a rename, -90 and its undo, Open, Reload and Read Challenge off.
+  void The_Picture_Follows_Every_Command()
+  {
+    Test->Open(Path);
+    Show_Map();
+    QCOMPARE(Map()->Layout().Find(0)->X, 3);
+
+    Test->Click_Line(1);
+    Test->Child<TSpin_Edit>("Block_X_SpinEdit")->Set_Value(12);
+    Test->Child<QPushButton>("Block_Save_BitBtn")->click();
+    QCOMPARE(Map()->Layout().Find(0)->X, 12);
+
+    Test->Child<TSpin_Edit>("Zone_Size_SpinEdit")->Set_Value(31);
+    Test->Child<QPushButton>("Rotate_Minus90_BitBtn")->click();
+    QCOMPARE(Map()->Layout().Find(0)->X, 4);
+    QCOMPARE(Map()->Layout().Find(0)->Y, 31 - 12);
+    QCOMPARE(Map()->Layout().Find(0)->Direction, 3);
+    Test->Trigger("EditUndo_Item");
+    QCOMPARE(Map()->Layout().Find(0)->X, 12);
+
+    Test->Trigger("ChallengeReload_Item");
+    QCOMPARE(Map()->Layout().Find(0)->X, 3);
+
+    Test->Trigger("ChallengeRead_Item");
+    Test->Trigger("ChallengeReload_Item");
+    QVERIFY(!Map()->Has_Map());
+    QVERIFY(Map()->Empty_Text().contains(QStringLiteral("Read Challenge")));
+
+    Test->Trigger("ChallengeRead_Item");
+    TChallenge_Fixture Other;
+    Other.Environment(Test_Environment).Add_Block("Loop", {0, 40, 1, 50});
+    const QString Other_Path = Folder.filePath(QStringLiteral("Other.Challenge.Gbx"));
+    Write_Challenge(Other_Path, Other);
+    Test->Open(Other_Path);
+    QVERIFY(Map()->Has_Map());
+    QCOMPARE(Map()->Layout().Width, 41u);
+    QCOMPARE(Map()->Layout().Height, 51u);
+    QVERIFY(Map()->Fitting());
+  }
+
+private:
+  [[nodiscard]] TMap_View* Map() const { return Test->Child<TMap_View>("Map_View"); }
+
+  void Show_Map() const
+  {
+    auto* Pages = Test->Child<QTabWidget>("Main_PageControl");
+    Pages->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+  }
+
+  void Click_Cell(std::uint32_t X, std::uint32_t Y) const
+  {
+    const QPoint Centre = Map()->Geometry().Cell_Rect(X, Y).center();
+    QTest::mouseClick(Map()->viewport(), Qt::LeftButton, Qt::NoModifier, Centre);
+  }
+
+  [[nodiscard]] int Current_Line() const { return Test->Child<QListView>("List_Block_ListBox")->currentIndex().row(); }
+
+  QTemporaryDir Folder;
+  QString Path;
+  std::unique_ptr<TWindow_Under_Test> Test;
+};
+
+QTEST_MAIN(TMain_Map_Page_Test)
+#include "Main_Map_Page_Test.moc"

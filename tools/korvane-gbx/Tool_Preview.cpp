@@ -1,0 +1,74 @@
+#include "Tool_Commands.h"
+
+#include "Tool_Command_Line.h"
+#include "Tool_Files.h"
+#include "Tool_Report.h"
+
+#include "challenge/TMF_Map_Layout.h"
+#include "gui/Map_Painter.h"
+
+#include <QBuffer>
+#include <QByteArray>
+
+namespace
+{
+constexpr long Default_Size = 1024;
+constexpr long Largest_Size = 8192;
+
+// The picture as PNG bytes; empty when it cannot be encoded.
+std::vector<std::uint8_t> Png_Of(const QImage& Picture)
+{
+  QByteArray Encoded;
+  QBuffer Buffer(&Encoded);
+  if (!Buffer.open(QIODevice::WriteOnly) || !Picture.save(&Buffer, "PNG"))
+    return {};
+  return std::vector<std::uint8_t>(Encoded.begin(), Encoded.end());
+}
+}
+
+int Tool_Preview(const QStringList& Arguments, std::uint8_t Xor_Key)
+{
+  TTool_Command_Line Line("preview", "Draws the map seen from above, as the editor's Map page shows it, into a square "
+                                     "PNG picture: each block a cell at its X and Y in the colour of its name, the "
+                                     "highest of a stack with their count, its direction as an arrow.");
+  const QCommandLineOption Output_Option(QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                                         QStringLiteral("The PNG file to write; an existing file is replaced."),
+                                         QStringLiteral("OUT.png"));
+  const QCommandLineOption Size_Option(QStringLiteral("size"),
+                                       QStringLiteral("The picture's width and height in pixels, 16 to 8192 "
+                                                      "(default 1024)."),
+                                       QStringLiteral("N"), QString::number(Default_Size));
+  Line.Parser.addOption(Output_Option);
+  Line.Parser.addOption(Size_Option);
+  Line.Positional("FILE", "The challenge file.");
+  if (const std::optional<int> Exit = Line.Parse(Arguments, 1, 1))
+    return *Exit;
+  if (!Line.Is_Set(Output_Option))
+    return Line.Usage_Error("-o OUT.png is required");
+  const std::optional<long> Size = Line.Number("size", 16, Largest_Size);
+  if (!Size)
+    return Tool_Exit::Usage;
+  const std::string Path = Tool_Path_Of(Line.Positionals().front());
+  const std::string Output = Tool_Path_Of(Line.Value(Output_Option));
+
+  const std::optional<TTool_Challenge> Challenge = Tool_Load_Challenge(Path, false, Xor_Key);
+  if (!Challenge)
+    return Tool_Exit::Failure;
+  const TTMF_Map_Layout Layout = TMF_Map_Layout(Challenge->File.Image, Challenge->List, Xor_Key);
+  const std::vector<std::uint8_t> Png = Png_Of(Map_Render_Image(Layout, QSize(int(*Size), int(*Size))));
+  if (Png.empty())
+    return Tool_Fail(Path, "the picture could not be drawn");
+  Tool_Working_On(Output);
+  try
+  {
+    if (!Gbx_Write_File(Output, Png))
+      return Tool_Fail(Output, "the disk, the quota or the file size limit let fewer bytes be written");
+  }
+  catch (const EIn_Out_Error& Failure)
+  {
+    return Tool_Fail(Output, std::string("cannot be written: ") + Failure.what());
+  }
+  Tool_Print(Path + ": " + std::to_string(Layout.Width) + " x " + std::to_string(Layout.Height) +
+             " cells drawn to " + Output + '\n');
+  return Tool_Exit::Ok;
+}

@@ -1,0 +1,102 @@
+// Undoing a rename in a 20 MiB challenge, against what any undo there must do. Runs offscreen.
+#include "Main_Test_Support.h"
+
+#include "Challenge_Fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+// 100,000 blocks of 40 types and a tail that makes the image 20 MiB long.
+TChallenge_Fixture Big_Map()
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Environment(Test_Environment);
+  for (std::uint32_t Block = 0; Block < 100000; ++Block)
+    Fixture.Add_Block("StadiumBlockType" + std::to_string(Block % 40),
+                      {static_cast<std::uint8_t>(Block % 4), static_cast<std::uint8_t>(Block), 1,
+                       static_cast<std::uint8_t>(Block >> 8)});
+  const auto Length = static_cast<std::uint32_t>(Fixture.Plain_Expanded().size());
+  Fixture.Raw_Bytes(std::vector<std::uint8_t>((20u << 20) - Length, 0x5A));
+  return Fixture;
+}
+
+class TRenamed_Window
+{
+public:
+  TRenamed_Window()
+  {
+    Write_Test_Name_List({QStringLiteral("StadiumBlockType0")});
+    const QString Path = Folder.filePath(QStringLiteral("Big.Challenge.Gbx"));
+    Write_Challenge(Path, Big_Map());
+    Test.Open(Path);
+    Test.Click_Line(1);
+  }
+  ~TRenamed_Window() { QFile::remove(Test_Name_List_Path()); }
+
+  QTemporaryDir Folder;
+  TWindow_Under_Test Test;
+};
+
+// Undo, then redo, of a rename near the start of the image: each replaces the image whole and rebuilds.
+void Undo_Rename(benchmark::State& State)
+{
+  TRenamed_Window Window;
+  // The first block's name, one character longer: a rename that moves nearly the whole image.
+  auto* Combo = Window.Test.Child<QComboBox>("Block_Name_ComboBox");
+  Combo->setEnabled(true);
+  Combo->setEditText(QStringLiteral("StadiumBlockType0X"));
+  Window.Test.Child<QPushButton>("Block_Save_BitBtn")->click();
+  auto* Undo = Window.Test.Child<QAction>("EditUndo_Item");
+  auto* Redo = Window.Test.Child<QAction>("EditRedo_Item");
+  if (!Undo->isEnabled())
+    throw std::runtime_error("the rename made no step");
+  bool Undoing = true;
+  for (auto _ : State)
+  {
+    (Undoing ? Undo : Redo)->trigger();
+    Undoing = !Undoing;
+  }
+  State.counters["image_MiB"] = Window.Test.Probe->Challenge_Data().Length() / 1048576.0;
+}
+
+// The floor: one copy of the whole image (an undo puts back another image) and the window's rebuild of
+// the block list, which every change of the image ends with.
+void Memcpy_And_Rebuild(benchmark::State& State)
+{
+  TRenamed_Window Window;
+  const std::vector<std::uint8_t>& Image = Window.Test.Probe->Challenge_Data().Stored_Bytes();
+  std::vector<std::uint8_t> Copy(Image.size());
+  for (auto _ : State)
+  {
+    std::memcpy(Copy.data(), Image.data(), Image.size());
+    benchmark::ClobberMemory();
+    Window.Test.Probe->Rebuild();
+  }
+}
+}
+
+BENCHMARK(Undo_Rename)->Unit(benchmark::kMillisecond);
+BENCHMARK(Memcpy_And_Rebuild)->Unit(benchmark::kMillisecond);
+
+int main(int Argument_Count, char** Arguments)
+{
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication Application(Argument_Count, Arguments);
+  benchmark::Initialize(&Argument_Count, Arguments);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

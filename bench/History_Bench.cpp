@@ -22,7 +22,7 @@ namespace
 TChallenge_Fixture Big_Map()
 {
   TChallenge_Fixture Fixture;
-  Fixture.Environment(Test_Environment);
+  Fixture.Environment(Test_Environment());
   for (std::uint32_t Block = 0; Block < 100000; ++Block)
     Fixture.Add_Block("StadiumBlockType" + std::to_string(Block % 40),
                       {static_cast<std::uint8_t>(Block % 4), static_cast<std::uint8_t>(Block), 1,

@@ -27,7 +27,7 @@ constexpr std::uint32_t Block_Count = 100000;
 TChallenge_Fixture Many_Blocks(std::uint32_t Tail_Bytes = 0)
 {
   TChallenge_Fixture Fixture;
-  Fixture.Environment(Test_Environment);
+  Fixture.Environment(Test_Environment());
   for (std::uint32_t Block = 0; Block < Block_Count; ++Block)
     Fixture.Add_Block("StadiumBlockType" + std::to_string(Block % 40),
                       {static_cast<std::uint8_t>(Block % 4), static_cast<std::uint8_t>(Block), 1,

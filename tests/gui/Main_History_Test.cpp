@@ -26,7 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 TChallenge_Fixture Three_Blocks(std::uint32_t Tail_Bytes = 0)
 {
   TChallenge_Fixture Fixture;
-  Fixture.Environment(Test_Environment)
+  Fixture.Environment(Test_Environment())
     .Add_Block("RoadMain", {1, 2, 3, 4, 5, 6, 7, 8})
     .Add_Block("RoadMain", {0, 10, 2, 20})
     .Add_Block("Curve", {2, 30, 1, 12});

@@ -23,7 +23,7 @@ namespace
 
 // Block 0 and 1 hold their names, block 2 names its type by a back-reference to entry "RoadMain",
 // block 3 brings a name the table holds only after block 2's names.
-TChallenge_Fixture Four_Blocks(const std::string& Environment = Test_Environment)
+TChallenge_Fixture Four_Blocks(const std::string& Environment = Test_Environment())
 {
   TChallenge_Fixture Fixture;
   Fixture.Environment(Environment)

@@ -22,7 +22,7 @@ namespace
 TChallenge_Fixture Stacked_Map()
 {
   TChallenge_Fixture Fixture;
-  Fixture.Environment(Test_Environment)
+  Fixture.Environment(Test_Environment())
     .Add_Block("RoadMain", {0, 3, 1, 4})
     .Add_Block("Curve", {1, 20, 1, 5})
     .Add_Block("RoadMain", {2, 7, 1, 9})
@@ -130,7 +130,7 @@ private slots:
 
     Test->Trigger("ChallengeRead_Item");
     TChallenge_Fixture Other;
-    Other.Environment(Test_Environment).Add_Block("Loop", {0, 40, 1, 50});
+    Other.Environment(Test_Environment()).Add_Block("Loop", {0, 40, 1, 50});
     const QString Other_Path = Folder.filePath(QStringLiteral("Other.Challenge.Gbx"));
     Write_Challenge(Other_Path, Other);
     Test->Open(Other_Path);

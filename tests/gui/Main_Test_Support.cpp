@@ -126,9 +126,18 @@ QByteArray File_Bytes(const QString& Path)
   return File.readAll();
 }
 
+std::string Test_Environment()
+{
+  std::string Name = "KorvaneTest";
+  for (const QChar Character : QCoreApplication::applicationName())
+    if (Character.isLetterOrNumber() && Character.unicode() < 0x80)
+      Name += static_cast<char>(Character.unicode());
+  return Name;
+}
+
 QString Test_Name_List_Path()
 {
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/Blocks-") + QString::fromLatin1(Test_Environment) +
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/Blocks-") + QString::fromStdString(Test_Environment()) +
          QStringLiteral(".Lst");
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QListView;
@@ -112,8 +113,9 @@ public:
 void Write_Challenge(const QString& Path, const TChallenge_Fixture& Fixture);
 [[nodiscard]] QByteArray File_Bytes(const QString& Path);
 
-// The name list the tests' environment reads, beside the test program: the tests' own environment
-// name, so that no shipped list is touched.
-inline const char* const Test_Environment = "KorvaneTestEnvironment";
+// The name list the tests' environment reads, beside the test program: an environment name of the
+// test program's own, so that no shipped list is touched and test programs running side by side in
+// one folder never share (nor remove) each other's list.
+[[nodiscard]] std::string Test_Environment();
 [[nodiscard]] QString Test_Name_List_Path();
 void Write_Test_Name_List(const QStringList& Names);

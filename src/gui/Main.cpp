@@ -174,6 +174,17 @@ QAction* Make_Control_Action(QAction* Command, const QString& Name, bool With_Sh
   return Control_Action;
 }
 
+// A page of the page control that one widget fills whole.
+QWidget* Make_Tab_Sheet(const QString& Name, QWidget* Content)
+{
+  auto* Sheet = new QWidget;
+  Sheet->setObjectName(Name);
+  auto* Layout = new QVBoxLayout(Sheet);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->addWidget(Content);
+  return Sheet;
+}
+
 TSpin_Edit* Make_Spin_Edit(const QString& Name, const QString& Accessible_Name, int Minimum, int Maximum)
 {
   auto* Edit = new TSpin_Edit;
@@ -374,12 +385,8 @@ void TMainForm::Build_Client_Area()
   Main_PageControl->setObjectName(QStringLiteral("Main_PageControl"));
   Main_PageControl->setAccessibleName(tr("Pages"));
   Main_PageControl->setDocumentMode(false);
-  Summary_TabSheet = new QWidget;
-  Summary_TabSheet->setObjectName(QStringLiteral("Summary_TabSheet"));
-  Summary_Page = new TSummary_Page(Summary_TabSheet);
-  auto* Summary_Layout = new QVBoxLayout(Summary_TabSheet);
-  Summary_Layout->setContentsMargins(0, 0, 0, 0);
-  Summary_Layout->addWidget(Summary_Page);
+  Summary_Page = new TSummary_Page;
+  Summary_TabSheet = Make_Tab_Sheet(QStringLiteral("Summary_TabSheet"), Summary_Page);
   Main_PageControl->addTab(Summary_TabSheet, tr("Summary"));
 
   // The design size of the page inside the page control; the list and the panel keep their distances
@@ -388,12 +395,8 @@ void TMainForm::Build_Client_Area()
   Mapping_TabSheet = Mapping_Page;
   Mapping_TabSheet->setObjectName(QStringLiteral("Mapping_TabSheet"));
   Main_PageControl->addTab(Mapping_TabSheet, tr("Mapping Zone"));
-  Map_TabSheet = new QWidget;
-  Map_TabSheet->setObjectName(QStringLiteral("Map_TabSheet"));
-  Map_View = new TMap_View(Map_TabSheet);
-  auto* Map_Layout = new QVBoxLayout(Map_TabSheet);
-  Map_Layout->setContentsMargins(0, 0, 0, 0);
-  Map_Layout->addWidget(Map_View);
+  Map_View = new TMap_View;
+  Map_TabSheet = Make_Tab_Sheet(QStringLiteral("Map_TabSheet"), Map_View);
   Main_PageControl->addTab(Map_TabSheet, tr("Map"));
   connect(Map_View, &TMap_View::Block_Clicked, this, [this](int Block) { Select_Block_From_Map(Block); });
   connect(Main_PageControl, &QTabWidget::currentChanged, this, [this] { Show_Map_Page(); });

@@ -127,6 +127,22 @@ int Tool_Edit_Map(const std::string& Path, std::uint8_t Xor_Key,
   return Tool_Exit::Ok;
 }
 
+bool Tool_Write_Output(const std::string& Path, const std::vector<std::uint8_t>& Bytes)
+{
+  Tool_Working_On(Path);
+  try
+  {
+    if (Gbx_Write_File(Path, Bytes))
+      return true;
+    Tool_Fail(Path, "the disk, the quota or the file size limit let fewer bytes be written");
+  }
+  catch (const EIn_Out_Error& Failure)
+  {
+    Tool_Fail(Path, std::string("cannot be written: ") + Failure.what());
+  }
+  return false;
+}
+
 std::string Tool_Save_Note(const std::string& Backup_Name, bool Was_Compressed)
 {
   std::string Note;

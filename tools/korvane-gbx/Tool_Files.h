@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Reading challenge files in either body form for a command, and writing them back after a backup
 // copy. Each failure is reported through Tool_Fail, naming the file.
@@ -51,6 +52,10 @@ public:
 // save's note. Edit returns nothing after printing its own failure line; nothing is written then.
 [[nodiscard]] int Tool_Edit_Map(const std::string& Path, std::uint8_t Xor_Key,
                                 const std::function<std::optional<std::string>(TTool_Challenge&)>& Edit);
+
+// Writes a file the command makes (a picture, a list) over Path, replacing it the way a map is
+// replaced; false after the failure line.
+[[nodiscard]] bool Tool_Write_Output(const std::string& Path, const std::vector<std::uint8_t>& Bytes);
 
 // ", backup NAME" for a backup made, and a note when a compressed body is now stored plain.
 [[nodiscard]] std::string Tool_Save_Note(const std::string& Backup_Name, bool Was_Compressed);

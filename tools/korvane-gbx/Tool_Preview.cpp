@@ -58,16 +58,8 @@ int Tool_Preview(const QStringList& Arguments, std::uint8_t Xor_Key)
   const std::vector<std::uint8_t> Png = Png_Of(Map_Render_Image(Layout, QSize(int(*Size), int(*Size))));
   if (Png.empty())
     return Tool_Fail(Path, "the picture could not be drawn");
-  Tool_Working_On(Output);
-  try
-  {
-    if (!Gbx_Write_File(Output, Png))
-      return Tool_Fail(Output, "the disk, the quota or the file size limit let fewer bytes be written");
-  }
-  catch (const EIn_Out_Error& Failure)
-  {
-    return Tool_Fail(Output, std::string("cannot be written: ") + Failure.what());
-  }
+  if (!Tool_Write_Output(Output, Png))
+    return Tool_Exit::Failure;
   Tool_Print(Path + ": " + std::to_string(Layout.Width) + " x " + std::to_string(Layout.Height) +
              " cells drawn to " + Output + '\n');
   return Tool_Exit::Ok;

@@ -1,5 +1,7 @@
 #include "Tool_Report.h"
 
+#include "gbx/Gbx_Text.h"
+
 #include <cstdio>
 
 namespace
@@ -57,7 +59,7 @@ void Append_Json(std::string& Out, const std::string& Text, bool Escape_High_Byt
       Out += '\\';
       Out += Character;
     }
-    else if (Code < 0x20 || Code == 0x7F || (Escape_High_Bytes && Code > 0x7F))
+    else if (Gbx_Is_Control_Byte(Character) || (Escape_High_Bytes && Code > 0x7F))
     {
       Out += "\\u00";
       Out += Hex_Digits[Code >> 4];

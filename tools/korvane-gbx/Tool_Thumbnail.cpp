@@ -33,16 +33,8 @@ int Tool_Thumbnail(const QStringList& Arguments, std::uint8_t Xor_Key)
   const std::vector<std::uint8_t> Jpeg = TMF_Upright_Thumbnail_Jpeg(Header.Thumbnail_Jpeg);
   if (Jpeg.empty())
     return Tool_Fail(Path, Header.Thumbnail_Jpeg.empty() ? "holds no thumbnail" : "its thumbnail is no JPEG picture");
-  Tool_Working_On(Output);
-  try
-  {
-    if (!Gbx_Write_File(Output, Jpeg))
-      return Tool_Fail(Output, "the disk, the quota or the file size limit let fewer bytes be written");
-  }
-  catch (const EIn_Out_Error& Failure)
-  {
-    return Tool_Fail(Output, std::string("cannot be written: ") + Failure.what());
-  }
+  if (!Tool_Write_Output(Output, Jpeg))
+    return Tool_Exit::Failure;
   Tool_Print(Path + ": thumbnail written to " + Output + '\n');
   return Tool_Exit::Ok;
 }

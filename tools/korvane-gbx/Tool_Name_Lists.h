@@ -1,7 +1,9 @@
 #pragma once
 
 #include <set>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Writing the editor's block name list files (TMF_Block_Name_Lists): sorted byte for byte, LF ends.
 
@@ -10,6 +12,5 @@ using TName_Set = std::set<std::string>;
 // Adds the names of the text (lines ending at CR LF, LF or CR; empty lines skipped) to Names.
 void Tool_Add_Name_Lines(const std::string& Text, TName_Set& Names);
 
-// Writes Names, one a line, to Path, replacing it only once written whole. False with the
-// reason in Error when it cannot be written.
-[[nodiscard]] bool Tool_Write_Name_List(const std::string& Path, const TName_Set& Names, std::string& Error);
+// The bytes of a list holding Names, one a line.
+[[nodiscard]] std::vector<std::uint8_t> Tool_Name_List_Bytes(const TName_Set& Names);

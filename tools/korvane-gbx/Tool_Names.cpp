@@ -87,9 +87,8 @@ bool Write_List(const QString& Folder, const std::string& Environment, const TNa
            Tool_Exit::Ok;
   const std::size_t Before = Merged.size();
   Merged.insert(Names.begin(), Names.end());
-  std::string Error;
-  if (!Tool_Write_Name_List(List_Path, Merged, Error))
-    return Tool_Fail(List_Path, "cannot be written: " + Error) == Tool_Exit::Ok;
+  if (!Tool_Write_Output(List_Path, Tool_Name_List_Bytes(Merged)))
+    return false;
   Tool_Print(List_Path + ": " + std::to_string(Merged.size()) + " names, " + std::to_string(Merged.size() - Before) +
              " new\n");
   return true;

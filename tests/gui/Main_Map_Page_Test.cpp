@@ -112,6 +112,16 @@ private slots:
     Test->Child<QPushButton>("Block_Save_BitBtn")->click();
     QCOMPARE(Map()->Layout().Find(0)->X, 12);
 
+    // A rename shows in the names the cells are coloured by, for every block of the type.
+    Test->Click_Line(1);
+    Test->Dialogs->Answers.push_back(true);
+    QTest::mouseClick(Test->Child<QWidget>("Block_Name_Unlock_SpeedButton"), Qt::LeftButton);
+    Test->Child<QComboBox>("Block_Name_ComboBox")->setEditText(QStringLiteral("RoadMainWide"));
+    Test->Child<QPushButton>("Block_Save_BitBtn")->click();
+    QCOMPARE(Map()->Layout().Name(*Map()->Layout().Find(0)), std::string("RoadMainWide"));
+    QCOMPARE(Map()->Layout().Name(*Map()->Layout().Find(2)), std::string("RoadMainWide"));
+    QCOMPARE(Map()->Layout().Find(0)->Colour, TMF_Name_Colour_Index("RoadMainWide"));
+
     Test->Child<TSpin_Edit>("Zone_Size_SpinEdit")->Set_Value(31);
     Test->Child<QPushButton>("Rotate_Minus90_BitBtn")->click();
     QCOMPARE(Map()->Layout().Find(0)->X, 4);
@@ -119,6 +129,8 @@ private slots:
     QCOMPARE(Map()->Layout().Find(0)->Direction, 3);
     Test->Trigger("EditUndo_Item");
     QCOMPARE(Map()->Layout().Find(0)->X, 12);
+    Test->Trigger("EditUndo_Item");
+    QCOMPARE(Map()->Layout().Name(*Map()->Layout().Find(0)), std::string("RoadMain"));
 
     Test->Trigger("ChallengeReload_Item");
     QCOMPARE(Map()->Layout().Find(0)->X, 3);

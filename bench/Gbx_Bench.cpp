@@ -2,6 +2,7 @@
 #include "gbx/Gbx_Memory_Tools.h"
 #include "image/Base_Structure.h"
 
+#include "Bench_Support.h"
 #include "Byte_Literals.h"
 #include "Lzo_Test_Helpers.h"
 
@@ -112,6 +113,8 @@ void Set_Throughput(benchmark::State& State, std::size_t Bytes)
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * static_cast<std::int64_t>(Bytes));
 }
 
+// Baseline: read the file with plain read(2), unscramble it in a byte loop and copy it once into a
+// fresh buffer: a load must read, unscramble and hold the image, and can do no less.
 void BM_Baseline_Read_Xor_Copy(benchmark::State& State)
 {
   const std::string& Path = Challenge_Path();
@@ -161,6 +164,8 @@ void Write_Flushed(const std::string& Path, const std::vector<std::uint8_t>& Byt
   ::close(File);
 }
 
+// Baseline: copy the image, scramble the copy and write it with write(2) and fsync, as a save must
+// at least produce and flush the file's bytes once.
 void BM_Baseline_Copy_Xor_Write(benchmark::State& State)
 {
   const std::vector<std::uint8_t> Stored = Plain_Read(Challenge_Path());
@@ -190,10 +195,24 @@ void BM_Gbx_Save_File(benchmark::State& State)
   Set_Throughput(State, File_Size);
 }
 
-BENCHMARK(BM_Baseline_Read_Xor_Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Gbx_Load_File)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Baseline_Copy_Xor_Write)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Gbx_Save_File)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK_MAIN();
+int main(int Argument_Count, char** Arguments)
+{
+  With_Best(benchmark::RegisterBenchmark("BM_Baseline_Read_Xor_Copy", BM_Baseline_Read_Xor_Copy))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  With_Best(benchmark::RegisterBenchmark("BM_Gbx_Load_File", BM_Gbx_Load_File))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  With_Best(benchmark::RegisterBenchmark("BM_Baseline_Copy_Xor_Write", BM_Baseline_Copy_Xor_Write))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  With_Best(benchmark::RegisterBenchmark("BM_Gbx_Save_File", BM_Gbx_Save_File))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  TRatio_Reporter Reporter;
+  Reporter.Add_Pair("BM_Gbx_Load_File", "BM_Baseline_Read_Xor_Copy", 0);
+  Reporter.Add_Pair("BM_Gbx_Save_File", "BM_Baseline_Copy_Xor_Write", 0);
+  return Run_Benchmarks(Argument_Count, Arguments, Reporter);
+}

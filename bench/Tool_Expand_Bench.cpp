@@ -155,8 +155,8 @@ int main(int Argument_Count, char** Arguments)
   for (const bool Warm_Heap : {false, true})
   {
     const std::string Heap = Warm_Heap ? "/Warm_Heap" : "/Fresh_Pages";
-    With_Best(benchmark::RegisterBenchmark(("Liblzo2_Decompress_And_Write" + Heap).c_str(), Liblzo2_Decompress_And_Write,
-                                           Warm_Heap))
+    const std::string Baseline = "Liblzo2_Decompress_And_Write" + Heap;
+    With_Best(benchmark::RegisterBenchmark(Baseline.c_str(), Liblzo2_Decompress_And_Write, Warm_Heap))
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     With_Best(benchmark::RegisterBenchmark(("Tool_Expand" + Heap).c_str(), Tool_Expand, Warm_Heap))

@@ -17,6 +17,9 @@ constexpr std::string_view Back_Reference_Marker = ")-@ : ";
 constexpr std::string_view Held_Name_Marker = ")-P : ";
 constexpr std::string_view Missing_Prefix = "<entry ";
 constexpr std::string_view Missing_Suffix = " missing>";
+// Empty, yet pointing at characters: memcpy is never handed a null pointer.
+constexpr std::string_view No_Line_End = "";
+constexpr std::string_view Newline = "\n";
 constexpr std::size_t Longest_Decimal = 10;
 constexpr std::size_t Longest_Head = Block_Prefix.size() + Longest_Decimal + Offset_Prefix.size() + 8 +
                                      Held_Name_Marker.size();
@@ -179,7 +182,8 @@ void TMF_Append_Block_List_Line(std::string& Text, const TFlexible_Byte_Array& I
                                 const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
                                 std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
-  Append_Block_Line(Text, TImage_Reader(Image, Xor_Key), Image, List, Block_Index, Size_Delta, Xor_Key, {});
+  const TImage_Reader Reader(Image, Xor_Key);
+  Append_Block_Line(Text, Reader, Image, List, Block_Index, Size_Delta, Xor_Key, No_Line_End);
 }
 
 void TMF_Append_Block_List_Lines(std::string& Text, const TFlexible_Byte_Array& Image,
@@ -189,7 +193,7 @@ void TMF_Append_Block_List_Lines(std::string& Text, const TFlexible_Byte_Array& 
   const TImage_Reader Reader(Image, Xor_Key);
   const std::uint32_t End = std::min(End_Block, List.Block_Count());
   for (std::uint32_t Block_Index = First_Block; Block_Index < End; ++Block_Index)
-    Append_Block_Line(Text, Reader, Image, List, Block_Index, Size_Delta, Xor_Key, "\n");
+    Append_Block_Line(Text, Reader, Image, List, Block_Index, Size_Delta, Xor_Key, Newline);
 }
 
 std::string TMF_Block_List_Line(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
@@ -210,6 +214,6 @@ std::vector<std::string> TMF_Block_List_Lines(const TFlexible_Byte_Array& Image,
   // Each line is written in its own string, which grows once: one allocation a line.
   const TImage_Reader Reader(Image, Xor_Key);
   for (std::uint32_t Block_Index = 0; Block_Index < List.Block_Count(); ++Block_Index)
-    Append_Block_Line(Lines.emplace_back(), Reader, Image, List, Block_Index, Size_Delta, Xor_Key, {});
+    Append_Block_Line(Lines.emplace_back(), Reader, Image, List, Block_Index, Size_Delta, Xor_Key, No_Line_End);
   return Lines;
 }

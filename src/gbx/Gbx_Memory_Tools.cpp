@@ -185,8 +185,8 @@ std::uint32_t Unpack_Into(const TFlexible_Byte_Array& Source, TFlexible_Byte_Arr
   // Literal runs never make a body longer, so the expanded image is never longer than the file:
   // reserving that much is safe whatever the header claims, and no literal copy moves the image.
   // The room for edits on top lets the first renames after a load grow it in place.
-  Destination.Reserve(
-      Image_Capacity_With_Edit_Room(static_cast<std::uint32_t>(std::min<std::uint64_t>(Expanded_Length, Source_Length))));
+  const auto Most_Length = static_cast<std::uint32_t>(std::min<std::uint64_t>(Expanded_Length, Source_Length));
+  Destination.Reserve(Image_Capacity_With_Edit_Room(Most_Length));
   std::uint32_t Output = 0;
   Copy_Bytes(Source, 0, Destination, Output, Data_Offset, true);
 

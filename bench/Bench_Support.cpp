@@ -2,8 +2,43 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
+
+void Plain_Xor_Bytes(std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key)
+{
+  const std::uint64_t Pattern = 0x0101010101010101u * Key;
+  std::size_t Done = 0;
+  for (; Count - Done >= 32; Done += 32)
+  {
+    std::uint64_t Words[4];
+    std::memcpy(Words, Bytes + Done, sizeof Words);
+    for (std::uint64_t& Word : Words)
+      Word ^= Pattern;
+    std::memcpy(Bytes + Done, Words, sizeof Words);
+  }
+  for (; Done < Count; ++Done)
+    Bytes[Done] ^= Key;
+}
+
+std::uint64_t Plain_Xor_Fold(const std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key)
+{
+  const std::uint64_t Pattern = 0x0101010101010101u * Key;
+  std::uint64_t Folded[4] = {};
+  std::size_t Done = 0;
+  for (; Count - Done >= 32; Done += 32)
+  {
+    std::uint64_t Words[4];
+    std::memcpy(Words, Bytes + Done, sizeof Words);
+    for (int Lane = 0; Lane < 4; ++Lane)
+      Folded[Lane] += Words[Lane] ^ Pattern;
+  }
+  std::uint64_t Value = Folded[0] + Folded[1] + Folded[2] + Folded[3];
+  for (; Done < Count; ++Done)
+    Value += static_cast<std::uint8_t>(Bytes[Done] ^ Key);
+  return Value;
+}
 
 benchmark::internal::Benchmark* With_Best(benchmark::internal::Benchmark* Benchmark)
 {
@@ -49,6 +84,11 @@ void TRatio_Reporter::ReportRuns(const std::vector<Run>& Runs)
 {
   for (const Run& Each : Runs)
   {
+    // A paired benchmark's ratio: of a single run, or the median of repetitions.
+    if (const auto Ratio = Each.counters.find("ratio"); Ratio != Each.counters.end() && !Each.error_occurred &&
+                                                          (Each.run_type == Run::RT_Iteration ||
+                                                           Each.aggregate_name == "median"))
+      Paired_Ratios[Name_Of(Each)] = Ratio->second.value;
     // Single runs, or the "min" of repetitions; a mean or median never counts as the best.
     const bool Counts = Each.run_type == Run::RT_Iteration || Each.aggregate_name == "min";
     if (!Counts || Each.error_occurred || Each.iterations == 0)
@@ -83,6 +123,10 @@ void TRatio_Reporter::Finalize()
     else
       std::printf("\n");
   }
+  if (!Paired_Ratios.empty())
+    std::printf("\nPaired runs, measured time over baseline time (median of repetitions):\n");
+  for (const auto& [Name, Ratio] : Paired_Ratios)
+    std::printf("%-60s %5.2fx\n", Name.c_str(), Ratio);
   std::fflush(stdout);
   ConsoleReporter::Finalize();
 }

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The core's work on big challenges, each against the least that work must do:
@@ -92,18 +93,13 @@ void Walk_Million_Blocks(benchmark::State& State)
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * Image.Length());
 }
 
-// Baseline: one pass that reads and unscrambles every byte; a walk must at least look at each byte once.
+// Baseline: one pass that reads and unscrambles every byte, word by word; a walk must at least
+// look at each byte once.
 void Linear_Pass(benchmark::State& State)
 {
   const TFlexible_Byte_Array& Image = Million_Blocks().Image;
   for (auto _ : State)
-  {
-    std::uint32_t Sum = 0;
-    const std::uint8_t* Bytes = Image.Data();
-    for (std::uint32_t Offset = 0; Offset < Image.Length(); ++Offset)
-      Sum += static_cast<std::uint8_t>(Bytes[Offset] ^ Xor_Key);
-    benchmark::DoNotOptimize(Sum);
-  }
+    benchmark::DoNotOptimize(Plain_Xor_Fold(Image.Data(), Image.Length(), Xor_Key));
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * Image.Length());
 }
 
@@ -205,6 +201,47 @@ void Plain_Text(benchmark::State& State)
   State.SetItemsProcessed(static_cast<std::int64_t>(State.iterations()) * Lines_Block_Count);
 }
 
+// The three forms of lines, each paired with its plain baseline run by run (see Run_Paired).
+void Paired_Lines(benchmark::State& State, int Form)
+{
+  const TBig_Challenge& Challenge = Lines_Challenge();
+  const TTMF_Challenge_Block_Address_List& List = Lines_List();
+  std::string Text;
+  std::string Plain;
+  const auto One_String_A_Line = [&] {
+    const std::vector<std::string> Lines = TMF_Block_List_Lines(Challenge.Image, List, Lines_Size_Delta, Xor_Key);
+    benchmark::DoNotOptimize(Lines.data());
+  };
+  const auto Appended = [&] {
+    Text.clear();
+    TMF_Append_Block_Count_Line(Text, List.Block_Count());
+    Text += '\n';
+    TMF_Append_Block_List_Lines(Text, Challenge.Image, List, 0, List.Block_Count(), Lines_Size_Delta, Xor_Key);
+    benchmark::DoNotOptimize(Text.data());
+  };
+  const auto Handed_Over = [&] {
+    std::size_t Characters = 0;
+    TMF_For_Each_Block_List_Line(Challenge.Image, List, Lines_Size_Delta, Xor_Key,
+                                 [&Characters](std::string_view Line) { Characters += Line.size() + 1; });
+    benchmark::DoNotOptimize(Characters);
+  };
+  const auto Plain_Strings = [&] {
+    const std::vector<std::string> Lines = Plain_Block_Lines(Challenge.Offsets, Challenge.Names, Lines_Size_Delta);
+    benchmark::DoNotOptimize(Lines.data());
+  };
+  const auto Plain_One_Text = [&] {
+    Plain.clear();
+    Plain_Append_Block_Lines(Plain, Challenge.Offsets, Challenge.Names, Lines_Size_Delta);
+    benchmark::DoNotOptimize(Plain.data());
+  };
+  if (Form == 0)
+    Run_Paired(State, Plain_Strings, One_String_A_Line);
+  else if (Form == 1)
+    Run_Paired(State, Plain_One_Text, Appended);
+  else
+    Run_Paired(State, Plain_One_Text, Handed_Over);
+}
+
 // The 20 MiB challenge of the rename benchmarks as a file holds it, and the list its walk finds.
 class TRename_Challenge
 {
@@ -300,6 +337,10 @@ int main(int Argument_Count, char** Arguments)
   With_Best(benchmark::RegisterBenchmark("Plain_Text", Plain_Text))->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Appended_Lines", Appended_Lines))->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Each_Line", Each_Line))->Unit(benchmark::kMillisecond);
+  for (const auto& [Form, Name] : {std::pair{0, "Block_List_Lines"}, {1, "Appended_Lines"}, {2, "Each_Line"}})
+    With_Best(benchmark::RegisterBenchmark((std::string("Paired/") + Name).c_str(), Paired_Lines, Form))
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
   With_Best(benchmark::RegisterBenchmark("Memmove_Tail", Memmove_Tail))->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("First_Rename_After_Load", First_Rename_After_Load))
       ->Unit(benchmark::kMillisecond);

@@ -84,6 +84,14 @@ TEST(Block_List_Lines, A_Back_Reference_Past_The_Table_Shows_The_Missing_Entry)
   EXPECT_EQ(Lines[3], "Block 2 (" + Hex_8(Facts.Block_Offsets[2]) + ")-@ : <entry 65535 missing>");
 }
 
+// Every count of digits, each power of ten's edges and the largest count.
+TEST(Block_List_Lines, The_Count_Is_Written_In_Decimal_Whatever_Its_Digits)
+{
+  for (const std::uint32_t Count : {0u, 7u, 9u, 10u, 99u, 100u, 12345u, 999999u, 1000000u, 999999999u,
+                                    1000000000u, 4294967295u})
+    EXPECT_EQ(TMF_Block_Count_Line(Count), "Block Number : " + std::to_string(Count));
+}
+
 TEST(Block_List_Lines, A_Map_Without_Blocks_Has_Only_The_Count_Line)
 {
   TChallenge_Fixture Fixture;

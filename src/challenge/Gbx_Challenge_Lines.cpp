@@ -123,12 +123,13 @@ void Append_Line(std::string& Text, const TImage_Reader& Reader, const TTMF_Chal
 {
   const TShown_Name Shown(List, Name);
   char Line[Longest_Head + Buffered_Name_Length + 1];
-  char* Out = Put_Decimal(::Put(Line, Block_Prefix), Block_Index);
-  Out = ::Put(Put_Hex_8(::Put(Out, Offset_Prefix), Position),
-              Name.Index != 0 ? Back_Reference_Marker : Held_Name_Marker);
+  char* Out = Put_Decimal(Put(Line, Block_Prefix), Block_Index);
+  Out = Put_Hex_8(Put(Out, Offset_Prefix), Position);
+  Out = Put(Out, Name.Index != 0 ? Back_Reference_Marker : Held_Name_Marker);
+  // The buffer holds a name of up to Buffered_Name_Length characters and a one-character line end.
   if (Shown.Longest_Length + Line_End.size() <= Buffered_Name_Length + 1)
   {
-    Out = ::Put(Shown.Put(Out, Reader), Line_End);
+    Out = Put(Shown.Put(Out, Reader), Line_End);
     Text.append(Line, static_cast<std::size_t>(Out - Line));
     return;
   }

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
@@ -101,7 +103,8 @@ TEST(Block_List_Lines, A_Map_Without_Blocks_Has_Only_The_Count_Line)
 }
 
 // Names of every kind and bytes that are no letters: new names, back-references, a reference past
-// the table, bytes above 127, a line end and a 0 byte inside a name.
+// the table, bytes above 127, a line end and a 0 byte inside a name, and a name far longer than
+// any block's.
 TChallenge_Fixture Mixed_Names()
 {
   TChallenge_Fixture Fixture;
@@ -111,7 +114,9 @@ TChallenge_Fixture Mixed_Names()
       .Add_Block("RoadMain")
       .Add_Block(TFixture_String::Back_Reference(777))
       .Add_Block(TFixture_String::New_String(""))
-      .Add_Block(std::string("Caf\xE9\n\0Road", 10));
+      .Add_Block(std::string("Caf\xE9\n\0Road", 10))
+      .Add_Block(std::string(1000, 'L'))
+      .Add_Block(std::string(1000, 'L'));
   return Fixture;
 }
 
@@ -130,12 +135,14 @@ TEST(Block_List_Lines, Streamed_Appended_And_Returned_Lines_Are_The_Same_Texts)
                                [&](std::string_view Line) { Streamed.emplace_back(Line); });
   const std::vector<std::string> Returned = TMF_Block_List_Lines(Image, List, Size_Delta, Key);
   EXPECT_EQ(Streamed, Returned);
-  ASSERT_EQ(Returned.size(), 7u);
+  ASSERT_EQ(Returned.size(), 9u);
   const std::string Odd_Name("Caf\xE9\n\0Road", 10);
   EXPECT_EQ(Returned[2], "Block 1 (" + Hex_8(Facts.Block_Offsets[1] - 2) + ")-P : " + Odd_Name);
   EXPECT_EQ(Returned[4], "Block 3 (" + Hex_8(Facts.Block_Offsets[3] - 2) + ")-@ : <entry 777 missing>");
   EXPECT_EQ(Returned[5], "Block 4 (" + Hex_8(Facts.Block_Offsets[4] - 2) + ")-P : ");
   EXPECT_EQ(Returned[6], "Block 5 (" + Hex_8(Facts.Block_Offsets[5] - 2) + ")-@ : " + Odd_Name);
+  EXPECT_EQ(Returned[7], "Block 6 (" + Hex_8(Facts.Block_Offsets[6] - 2) + ")-P : " + std::string(1000, 'L'));
+  EXPECT_EQ(Returned[8], "Block 7 (" + Hex_8(Facts.Block_Offsets[7] - 2) + ")-@ : " + std::string(1000, 'L'));
 
   // Appending keeps what the text held, so many lines can share one buffer.
   std::string Text = "kept|";
@@ -149,6 +156,21 @@ TEST(Block_List_Lines, Streamed_Appended_And_Returned_Lines_Are_The_Same_Texts)
   for (const std::string& Line : Returned)
     Joined += "|" + Line;
   EXPECT_EQ(Text, Joined);
+
+  // A range of blocks, each line with its line end; an end past the list stops at its last block.
+  const auto Lines_Of = [&](std::size_t First, std::size_t End) {
+    std::string Expected = "kept";
+    for (std::size_t Block = First; Block < End; ++Block)
+      Expected += Returned[Block + 1] + "\n";
+    return Expected;
+  };
+  for (const auto& [First, End] : {std::pair{0u, 8u}, {2u, 5u}, {5u, 100u}, {4u, 4u}, {6u, 3u}, {8u, 9u}})
+  {
+    SCOPED_TRACE(testing::Message() << First << " to " << End);
+    std::string Range = "kept";
+    TMF_Append_Block_List_Lines(Range, Image, List, First, End, Size_Delta, Key);
+    EXPECT_EQ(Range, Lines_Of(First, std::max(First, std::min(End, 8u))));
+  }
 }
 
 // The shown name of a located record is the same text as the name read out of it.

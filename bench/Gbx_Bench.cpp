@@ -2,6 +2,7 @@
 #include "gbx/Gbx_Memory_Tools.h"
 #include "image/Base_Structure.h"
 
+#include "Bench_Support.h"
 #include "Byte_Literals.h"
 #include "Lzo_Test_Helpers.h"
 
@@ -90,10 +91,11 @@ const std::string& Challenge_Path()
   return Path;
 }
 
-std::vector<std::uint8_t> Plain_Read(const std::string& Path)
+// Reads the whole file into Bytes, which is sized to it.
+void Plain_Read_Into(const std::string& Path, std::vector<std::uint8_t>& Bytes)
 {
   const int File = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(::lseek(File, 0, SEEK_END)));
+  Bytes.resize(static_cast<std::size_t>(::lseek(File, 0, SEEK_END)));
   ::lseek(File, 0, SEEK_SET);
   std::size_t Arrived = 0;
   while (Arrived < Bytes.size())
@@ -104,6 +106,12 @@ std::vector<std::uint8_t> Plain_Read(const std::string& Path)
     Arrived += static_cast<std::size_t>(Result);
   }
   ::close(File);
+}
+
+std::vector<std::uint8_t> Plain_Read(const std::string& Path)
+{
+  std::vector<std::uint8_t> Bytes;
+  Plain_Read_Into(Path, Bytes);
   return Bytes;
 }
 
@@ -112,15 +120,18 @@ void Set_Throughput(benchmark::State& State, std::size_t Bytes)
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * static_cast<std::int64_t>(Bytes));
 }
 
+// Baseline: read the file with plain read(2), unscramble it word by word and copy it once, into
+// buffers kept from run to run (no fresh pages): a load must read, unscramble and hold the image.
 void BM_Baseline_Read_Xor_Copy(benchmark::State& State)
 {
   const std::string& Path = Challenge_Path();
+  std::vector<std::uint8_t> Bytes;
+  std::vector<std::uint8_t> Copy;
   for (auto _ : State)
   {
-    std::vector<std::uint8_t> Bytes = Plain_Read(Path);
-    for (std::uint8_t& Byte : Bytes)
-      Byte ^= Xor_Key;
-    std::vector<std::uint8_t> Copy(Bytes.size());
+    Plain_Read_Into(Path, Bytes);
+    Plain_Xor_Bytes(Bytes.data(), Bytes.size(), Xor_Key);
+    Copy.resize(Bytes.size());
     std::memcpy(Copy.data(), Bytes.data(), Bytes.size());
     benchmark::DoNotOptimize(Copy.data());
   }
@@ -161,16 +172,17 @@ void Write_Flushed(const std::string& Path, const std::vector<std::uint8_t>& Byt
   ::close(File);
 }
 
+// Baseline: copy the image into a buffer kept from run to run, scramble the copy word by word and
+// write it with write(2) and fsync, as a save must at least produce and flush the file's bytes once.
 void BM_Baseline_Copy_Xor_Write(benchmark::State& State)
 {
   const std::vector<std::uint8_t> Stored = Plain_Read(Challenge_Path());
   const std::string Target = Challenge_Path() + ".baseline";
+  std::vector<std::uint8_t> Copy(Stored.size());
   for (auto _ : State)
   {
-    std::vector<std::uint8_t> Copy(Stored.size());
     std::memcpy(Copy.data(), Stored.data(), Stored.size());
-    for (std::uint8_t& Byte : Copy)
-      Byte ^= Xor_Key;
+    Plain_Xor_Bytes(Copy.data(), Copy.size(), Xor_Key);
     Write_Flushed(Target, Copy);
   }
   std::filesystem::remove(Target);
@@ -190,10 +202,24 @@ void BM_Gbx_Save_File(benchmark::State& State)
   Set_Throughput(State, File_Size);
 }
 
-BENCHMARK(BM_Baseline_Read_Xor_Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Gbx_Load_File)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Baseline_Copy_Xor_Write)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Gbx_Save_File)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK_MAIN();
+int main(int Argument_Count, char** Arguments)
+{
+  With_Best(benchmark::RegisterBenchmark("BM_Baseline_Read_Xor_Copy", BM_Baseline_Read_Xor_Copy))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  With_Best(benchmark::RegisterBenchmark("BM_Gbx_Load_File", BM_Gbx_Load_File))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  With_Best(benchmark::RegisterBenchmark("BM_Baseline_Copy_Xor_Write", BM_Baseline_Copy_Xor_Write))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  With_Best(benchmark::RegisterBenchmark("BM_Gbx_Save_File", BM_Gbx_Save_File))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  TRatio_Reporter Reporter;
+  Reporter.Add_Pair("BM_Gbx_Load_File", "BM_Baseline_Read_Xor_Copy", 0);
+  Reporter.Add_Pair("BM_Gbx_Save_File", "BM_Baseline_Copy_Xor_Write", 0);
+  return Run_Benchmarks(Argument_Count, Arguments, Reporter);
+}

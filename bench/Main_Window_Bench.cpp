@@ -1,8 +1,13 @@
-// The main window's block list and rename, measured against the work they cannot avoid. Runs offscreen.
+// The main window's block list and rename, measured against the work they cannot avoid, done
+// without the window's code: the walk (whose own floor is in challenge_bench), the plain line
+// formatter of Plain_Block_Lines.h given the names beforehand, and one QString a line in a
+// QStringList. Targets: the rebuild within 2x of that, the rename within 2x of that plus one move
+// of the image's tail. Runs offscreen.
 #include "Main_Test_Support.h"
 
+#include "Bench_Support.h"
 #include "Challenge_Fixture.h"
-#include "challenge/Gbx_Challenge_Lines.h"
+#include "Plain_Block_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
 
 #include <QApplication>
@@ -22,6 +27,12 @@ namespace
 {
 
 constexpr std::uint32_t Block_Count = 100000;
+constexpr std::uint32_t Block_Types = 40;
+
+std::string Type_Name(std::uint32_t Block)
+{
+  return "StadiumBlockType" + std::to_string(Block % Block_Types);
+}
 
 // 100,000 blocks over 40 block types, as a big map has them: the first of each type holds its name.
 TChallenge_Fixture Many_Blocks(std::uint32_t Tail_Bytes = 0)
@@ -29,12 +40,21 @@ TChallenge_Fixture Many_Blocks(std::uint32_t Tail_Bytes = 0)
   TChallenge_Fixture Fixture;
   Fixture.Environment(Test_Environment());
   for (std::uint32_t Block = 0; Block < Block_Count; ++Block)
-    Fixture.Add_Block("StadiumBlockType" + std::to_string(Block % 40),
-                      {static_cast<std::uint8_t>(Block % 4), static_cast<std::uint8_t>(Block), 1,
-                       static_cast<std::uint8_t>(Block >> 8)});
+    Fixture.Add_Block(Type_Name(Block), {static_cast<std::uint8_t>(Block % 4), static_cast<std::uint8_t>(Block), 1,
+                                         static_cast<std::uint8_t>(Block >> 8)});
   if (Tail_Bytes > 0)
     Fixture.Raw_Bytes(std::vector<std::uint8_t>(Tail_Bytes, 0x5A));
   return Fixture;
+}
+
+// The names the lines show, known from the way the fixture was built.
+std::vector<TPlain_Block_Name> Known_Names()
+{
+  std::vector<TPlain_Block_Name> Names;
+  Names.reserve(Block_Count);
+  for (std::uint32_t Block = 0; Block < Block_Count; ++Block)
+    Names.push_back(TPlain_Block_Name{Type_Name(Block), Block >= Block_Types});
+  return Names;
 }
 
 // A window with the challenge open.
@@ -55,28 +75,45 @@ public:
   TWindow_Under_Test Test;
 };
 
+// The floor of a rebuild: the walk, the plain lines from the names given and one QString a line.
+QStringList Walk_Plain_Lines_Into_List(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key,
+                                       const std::vector<TPlain_Block_Name>& Names, std::int32_t Size_Delta)
+{
+  const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Image, Xor_Key);
+  const std::vector<std::string> Lines = Plain_Block_Lines(List.Block_Offsets, Names, Size_Delta);
+  QStringList Shown;
+  Shown.reserve(static_cast<qsizetype>(Lines.size()));
+  for (const std::string& Line : Lines)
+    Shown.append(QString::fromLatin1(Line.data(), static_cast<qsizetype>(Line.size())));
+  return Shown;
+}
+
 void Window_Rebuild(benchmark::State& State)
 {
   TOpen_Window Open(Many_Blocks());
   for (auto _ : State)
     Open.Test.Probe->Rebuild();
-  State.counters["lines"] = static_cast<double>(Open.Test.List_Lines().size());
+  // The floor must show the very lines the window shows, or it would not be a floor of this work.
+  const QStringList Floor = Walk_Plain_Lines_Into_List(Open.Test.Probe->Challenge_Data(), Open.Test.Probe->Xor_Key(),
+                                                       Known_Names(), Open.Test.Probe->Size_Delta());
+  if (Open.Test.List_Lines() != Floor)
+    State.SkipWithError("the window's lines are not the plain formatter's");
+  State.counters["lines"] = static_cast<double>(Floor.size());
 }
 
-// What any rebuild must do: walk the image and format its lines as the window's texts.
-void Walk_And_Format_Lines(benchmark::State& State)
+// Baseline: the walk, the plain formatter (to_chars, a nibble table, memcpy from names known
+// beforehand: no record read) and QString::fromLatin1 into a QStringList, which any list model of
+// these lines needs; none of the window's code runs.
+void Walk_Plain_Lines_QStringList(benchmark::State& State)
 {
   TOpen_Window Open(Many_Blocks());
   const TFlexible_Byte_Array& Image = Open.Test.Probe->Challenge_Data();
   const std::uint8_t Xor_Key = Open.Test.Probe->Xor_Key();
+  const std::int32_t Size_Delta = Open.Test.Probe->Size_Delta();
+  const std::vector<TPlain_Block_Name> Names = Known_Names();
   for (auto _ : State)
   {
-    const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Image, Xor_Key);
-    const std::vector<std::string> Lines = TMF_Block_List_Lines(Image, List, Open.Test.Probe->Size_Delta(), Xor_Key);
-    QStringList Shown;
-    Shown.reserve(static_cast<qsizetype>(Lines.size()));
-    for (const std::string& Line : Lines)
-      Shown.append(QString::fromLatin1(Line.data(), static_cast<qsizetype>(Line.size())));
+    QStringList Shown = Walk_Plain_Lines_Into_List(Image, Xor_Key, Names, Size_Delta);
     benchmark::DoNotOptimize(Shown);
   }
 }
@@ -105,13 +142,18 @@ void Window_Rename_Near_The_Start(benchmark::State& State)
   State.counters["image_MiB"] = Open.Test.Probe->Challenge_Data().Length() / 1048576.0;
 }
 
-// What any rename there must do: move the rest of the image once, then rebuild. The move runs in a
-// copy of the image, so that the rebuild walks the same blocks each time.
-void Memmove_And_Rebuild(benchmark::State& State)
+// Baseline: one memmove of the image's tail by one byte (to and fro, in a copy of the image, so
+// that the walk finds the same blocks each time), then the rebuild's floor above; a rename there
+// must move that tail once and show the list again.
+void Memmove_Walk_Plain_Lines_QStringList(benchmark::State& State)
 {
   TOpen_Window Open(Many_Blocks(Tail_For_Twenty_MiB()));
-  std::vector<std::uint8_t> Copy = Open.Test.Probe->Challenge_Data().Stored_Bytes();
+  const TFlexible_Byte_Array& Image = Open.Test.Probe->Challenge_Data();
+  std::vector<std::uint8_t> Copy = Image.Stored_Bytes();
   const std::size_t From = Open.Test.Probe->Block_List()->Block_Offsets[0] + 25;
+  const std::uint8_t Xor_Key = Open.Test.Probe->Xor_Key();
+  const std::int32_t Size_Delta = Open.Test.Probe->Size_Delta();
+  const std::vector<TPlain_Block_Name> Names = Known_Names();
   bool Forward = true;
   for (auto _ : State)
   {
@@ -121,24 +163,27 @@ void Memmove_And_Rebuild(benchmark::State& State)
       std::memmove(Copy.data() + From, Copy.data() + From + 1, Copy.size() - From - 1);
     benchmark::ClobberMemory();
     Forward = !Forward;
-    Open.Test.Probe->Rebuild();
+    QStringList Shown = Walk_Plain_Lines_Into_List(Image, Xor_Key, Names, Size_Delta);
+    benchmark::DoNotOptimize(Shown);
   }
 }
 
 }
-
-BENCHMARK(Window_Rebuild)->Unit(benchmark::kMillisecond);
-BENCHMARK(Walk_And_Format_Lines)->Unit(benchmark::kMillisecond);
-BENCHMARK(Window_Rename_Near_The_Start)->Unit(benchmark::kMillisecond);
-BENCHMARK(Memmove_And_Rebuild)->Unit(benchmark::kMillisecond);
 
 int main(int Argument_Count, char** Arguments)
 {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication Application(Argument_Count, Arguments);
-  benchmark::Initialize(&Argument_Count, Arguments);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  With_Best(benchmark::RegisterBenchmark("Walk_Plain_Lines_QStringList", Walk_Plain_Lines_QStringList))
+      ->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Window_Rebuild", Window_Rebuild))->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Memmove_Walk_Plain_Lines_QStringList", Memmove_Walk_Plain_Lines_QStringList))
+      ->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Window_Rename_Near_The_Start", Window_Rename_Near_The_Start))
+      ->Unit(benchmark::kMillisecond);
+  TRatio_Reporter Reporter;
+  Reporter.Add_Pair("Window_Rebuild", "Walk_Plain_Lines_QStringList", 2);
+  Reporter.Add_Pair("Window_Rename_Near_The_Start", "Memmove_Walk_Plain_Lines_QStringList", 2);
+  return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

@@ -3,6 +3,7 @@
 
 #include "gbx/Gbx_Memory_Tools.h"
 
+#include "Bench_Support.h"
 #include "Lzo_Test_Helpers.h"
 
 #include <benchmark/benchmark.h>
@@ -105,6 +106,8 @@ void Keep_Freed_Memory(bool Warm_Heap)
   }
 }
 
+// Baseline: liblzo2's own decompression of the body into a fresh buffer, written out and flushed:
+// an expand command must decompress the body and put it on disk, and can do no less.
 void Liblzo2_Decompress_And_Write(benchmark::State& State, bool Warm_Heap)
 {
   Keep_Freed_Memory(Warm_Heap);
@@ -143,19 +146,27 @@ void Tool_Expand(benchmark::State& State, bool Warm_Heap)
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * Body_Size);
 }
 
-// Registered in this order on purpose: once the heap keeps freed memory it keeps it for good.
-BENCHMARK_CAPTURE(Liblzo2_Decompress_And_Write, Fresh_Pages, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Tool_Expand, Fresh_Pages, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Liblzo2_Decompress_And_Write, Warm_Heap, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Tool_Expand, Warm_Heap, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 int main(int Argument_Count, char** Arguments)
 {
   lzo_init();
-  benchmark::Initialize(&Argument_Count, Arguments);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  // Registered in this order on purpose: once the heap keeps freed memory it keeps it for good.
+  for (const bool Warm_Heap : {false, true})
+  {
+    const std::string Heap = Warm_Heap ? "/Warm_Heap" : "/Fresh_Pages";
+    const std::string Baseline = "Liblzo2_Decompress_And_Write" + Heap;
+    With_Best(benchmark::RegisterBenchmark(Baseline.c_str(), Liblzo2_Decompress_And_Write, Warm_Heap))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    With_Best(benchmark::RegisterBenchmark(("Tool_Expand" + Heap).c_str(), Tool_Expand, Warm_Heap))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  TRatio_Reporter Reporter;
+  Reporter.Add_Pair("Tool_Expand/Fresh_Pages", "Liblzo2_Decompress_And_Write/Fresh_Pages", 0);
+  Reporter.Add_Pair("Tool_Expand/Warm_Heap", "Liblzo2_Decompress_And_Write/Warm_Heap", 0);
+  const int Result = Run_Benchmarks(Argument_Count, Arguments, Reporter);
   std::filesystem::remove(Game_Map_Path());
-  return 0;
+  return Result;
 }

@@ -27,36 +27,6 @@ TGbx_Indexed_String Gbx_Read_Indexed_String(const TFlexible_Byte_Array& Image, s
   return String;
 }
 
-bool Gbx_Peek_String_Place(const TImage_Reader& Reader, TGbx_String_Place& Place)
-{
-  const std::uint32_t Offset = Reader.Position();
-  if (!Reader.Fits(4))
-    return false;
-  const std::uint32_t Words = Reader.Cardinal_At(Offset);
-  TGbx_String_Place Found;
-  Found.Offset = Offset;
-  Found.Index = Words & 0xFFFF;
-  Found.Flags = Words >> 16;
-  Found.Text_Offset = Offset + 8;
-  Found.Size = 4;
-  if (Found.Index == 0)
-  {
-    if (!Reader.Fits(8))
-      return false;
-    Found.Text_Length = Reader.Cardinal_At(Offset + 4);
-    if (!Reader.Fits(std::uint64_t{8} + Found.Text_Length))
-      return false;
-    Found.Size = 8 + Found.Text_Length;
-  }
-  Place = Found;
-  return true;
-}
-
-bool Gbx_Read_String_Place(TImage_Reader& Reader, TGbx_String_Place& Place)
-{
-  return Gbx_Peek_String_Place(Reader, Place) && Reader.Skip(Place.Size);
-}
-
 TGbx_Indexed_String Gbx_String_At(const TImage_Reader& Reader, const TGbx_String_Place& Place)
 {
   TGbx_Indexed_String String;
@@ -97,7 +67,15 @@ constexpr std::uint32_t Smallest_Block = 12;  // a 4-byte back-reference and the
 class TWalk_Table
 {
 public:
-  explicit TWalk_Table(TTMF_Challenge_Block_Address_List& List) : List(List) { Append("null"); }
+  explicit TWalk_Table(TTMF_Challenge_Block_Address_List& List) : List(List)
+  {
+    // A map's table holds a few dozen entries (its block types and authors): room for them at
+    // once saves the table's regrowth on every map.
+    constexpr std::size_t Usual_Entries = 64;
+    List.String_Table.reserve(Usual_Entries);
+    Author_Entries.reserve(Usual_Entries);
+    Append("null");
+  }
 
   void Append(std::string Text)
   {

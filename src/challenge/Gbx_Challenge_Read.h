@@ -16,10 +16,39 @@
                                                           bool Advance, std::uint8_t Xor_Key);
 
 // Where the indexed string at the reader's cursor lies, only when all of it (a new string's
-// characters included) lies inside the image; the cursor stays. False when it does not fit.
-[[nodiscard]] bool Gbx_Peek_String_Place(const TImage_Reader& Reader, TGbx_String_Place& Place);
+// characters included) lies inside the image; the cursor stays. False (Place untouched) when it
+// does not fit. Defined here, inline: the walk and the block list's lines read every block's name
+// through it, and a call per name costs as much as the rest of the name's work.
+[[nodiscard]] inline bool Gbx_Peek_String_Place(const TImage_Reader& Reader, TGbx_String_Place& Place)
+{
+  const std::uint32_t Offset = Reader.Position();
+  if (!Reader.Fits(4))
+    return false;
+  const std::uint32_t Words = Reader.Cardinal_At(Offset);
+  TGbx_String_Place Found;
+  Found.Offset = Offset;
+  Found.Index = Words & 0xFFFF;
+  Found.Flags = Words >> 16;
+  Found.Text_Offset = Offset + 8;
+  Found.Size = 4;
+  if (Found.Index == 0)
+  {
+    if (!Reader.Fits(8))
+      return false;
+    Found.Text_Length = Reader.Cardinal_At(Offset + 4);
+    if (!Reader.Fits(std::uint64_t{8} + Found.Text_Length))
+      return false;
+    Found.Size = 8 + Found.Text_Length;
+  }
+  Place = Found;
+  return true;
+}
+
 // The same, moving the cursor past the string when it fits.
-[[nodiscard]] bool Gbx_Read_String_Place(TImage_Reader& Reader, TGbx_String_Place& Place);
+[[nodiscard]] inline bool Gbx_Read_String_Place(TImage_Reader& Reader, TGbx_String_Place& Place)
+{
+  return Gbx_Peek_String_Place(Reader, Place) && Reader.Skip(Place.Size);
+}
 // The indexed string a place holds, its characters copied out of the image.
 [[nodiscard]] TGbx_Indexed_String Gbx_String_At(const TImage_Reader& Reader, const TGbx_String_Place& Place);
 

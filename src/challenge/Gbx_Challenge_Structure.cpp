@@ -1,10 +1,5 @@
 #include "challenge/Gbx_Challenge_Structure.h"
 
-bool Gbx_Names_Table_Entry(const TTMF_Challenge_Block_Address_List& List, std::uint32_t Index)
-{
-  return Index < List.String_Table.size();
-}
-
 const std::string& Gbx_Resolve_Indexed_String(const TTMF_Challenge_Block_Address_List& List,
                                               const TGbx_Indexed_String& String)
 {

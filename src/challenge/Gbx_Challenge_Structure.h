@@ -26,8 +26,12 @@ public:
   [[nodiscard]] std::uint32_t Block_Count() const { return static_cast<std::uint32_t>(Block_Offsets.size()); }
 };
 
-// Whether a back-reference's Index names an entry of the table.
-[[nodiscard]] bool Gbx_Names_Table_Entry(const TTMF_Challenge_Block_Address_List& List, std::uint32_t Index);
+// Whether a back-reference's Index names an entry of the table. Inline: every line of the block
+// list asks it.
+[[nodiscard]] inline bool Gbx_Names_Table_Entry(const TTMF_Challenge_Block_Address_List& List, std::uint32_t Index)
+{
+  return Index < List.String_Table.size();
+}
 
 // The text an indexed string stands for: its own Text when Index is 0, else the table entry it
 // names; a back-reference past the table's end names no entry and resolves to an empty text.

@@ -1,30 +1,5 @@
 #include "challenge/TMF_Block_Record.h"
 
-#include "challenge/Gbx_Challenge_Read.h"
-
-bool TMF_Read_Block_Record(TImage_Reader& Reader, TTMF_Block_Record& Record)
-{
-  const std::uint32_t Start = Reader.Position();
-  if (!Gbx_Peek_String_Place(Reader, Record.Name) ||
-      !Reader.Fits(std::uint64_t{Record.Name.Size} + std::tuple_size_v<TTMF_Block_Bytes>))
-    return false;
-  Record.Bytes_Offset = Start + Record.Name.Size;
-  return Reader.Skip(Record.Name.Size + std::tuple_size_v<TTMF_Block_Bytes>);
-}
-
-std::optional<TTMF_Block_Record> TMF_Locate_Block_Record(const TFlexible_Byte_Array& Image,
-                                                         const TTMF_Challenge_Block_Address_List& List,
-                                                         std::uint32_t Block_Index, std::uint8_t Xor_Key)
-{
-  if (Block_Index >= List.Block_Count())
-    return std::nullopt;
-  TImage_Reader Reader(Image, Xor_Key);
-  TTMF_Block_Record Record;
-  if (!Reader.Jump_To(List.Block_Offsets[Block_Index]) || !TMF_Read_Block_Record(Reader, Record))
-    return std::nullopt;
-  return Record;
-}
-
 TGbx_Indexed_String TMF_Read_Block_Name(const TFlexible_Byte_Array& Image,
                                         const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
                                         std::uint8_t Xor_Key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/Gbx_Challenge_Structure.h"
 #include "gbx/Gbx_Base_Structure.h"
 #include "image/Base_Structure.h"
@@ -33,16 +34,36 @@ public:
   std::uint32_t Bytes_Offset = 0;
 };
 
+// Both locating functions are defined here, inline, since the walk and the block list's lines
+// locate every record through them: out of line, handing the record back costs as much as the
+// rest of a line's work.
+
 // Reads the record at the reader's cursor and moves past its eight bytes, only when all of it
 // lies inside the image; false, the cursor unmoved, when it does not.
-[[nodiscard]] bool TMF_Read_Block_Record(TImage_Reader& Reader, TTMF_Block_Record& Record);
+[[nodiscard]] inline bool TMF_Read_Block_Record(TImage_Reader& Reader, TTMF_Block_Record& Record)
+{
+  const std::uint32_t Start = Reader.Position();
+  if (!Gbx_Peek_String_Place(Reader, Record.Name) ||
+      !Reader.Fits(std::uint64_t{Record.Name.Size} + std::tuple_size_v<TTMF_Block_Bytes>))
+    return false;
+  Record.Bytes_Offset = Start + Record.Name.Size;
+  return Reader.Skip(Record.Name.Size + std::tuple_size_v<TTMF_Block_Bytes>);
+}
 
 // The record of the listed block Block_Index as it lies in Image now; nothing when the index is
 // past the list or the record does not lie wholly inside the image.
-[[nodiscard]] std::optional<TTMF_Block_Record> TMF_Locate_Block_Record(const TFlexible_Byte_Array& Image,
-                                                                       const TTMF_Challenge_Block_Address_List& List,
-                                                                       std::uint32_t Block_Index,
-                                                                       std::uint8_t Xor_Key);
+[[nodiscard]] inline std::optional<TTMF_Block_Record> TMF_Locate_Block_Record(
+    const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
+    std::uint8_t Xor_Key)
+{
+  if (Block_Index >= List.Block_Count())
+    return std::nullopt;
+  TImage_Reader Reader(Image, Xor_Key);
+  TTMF_Block_Record Record;
+  if (!Reader.Jump_To(List.Block_Offsets[Block_Index]) || !TMF_Read_Block_Record(Reader, Record))
+    return std::nullopt;
+  return Record;
+}
 
 // The block's name: a new string with its text, or a back-reference with its Index. A record
 // that does not lie wholly inside the image reads as an empty new string.

@@ -44,7 +44,9 @@ TGbx_Lzo_Expand_Result Gbx_Lzo_Expand_File(const TFlexible_Byte_Array& Plain_Fil
                                    std::uint8_t Xor_Key)
 {
   Expanded.Clear();
-  if (lzo_init() != LZO_E_OK)
+  // liblzo2's self-check runs once for the whole program.
+  static const bool Lzo_Ready = lzo_init() == LZO_E_OK;
+  if (!Lzo_Ready)
     return Refused("liblzo2 could not start");
 
   // The core reads the header from a plain image with the scramble byte 0.
@@ -66,10 +68,14 @@ TGbx_Lzo_Expand_Result Gbx_Lzo_Expand_File(const TFlexible_Byte_Array& Plain_Fil
   if (Expanded_Length > std::numeric_limits<std::uint32_t>::max())
     return Refused("the expanded challenge would be larger than 4 GiB");
 
+  // Room for edits on top, so that the first renames after the load move nothing.
   TFlexible_Byte_Array Image;
+  Image.Reserve(Image_Capacity_With_Edit_Room(static_cast<std::uint32_t>(Expanded_Length)));
   Image.Set_Length(static_cast<std::uint32_t>(Expanded_Length));
   std::uint8_t* Out = Image.Data();
-  std::memcpy(Out, Plain_File.Data(), Data_Offset);
+  // One pass over each byte after the decompression: the header is scrambled as it is copied,
+  // the body where liblzo2 wrote it, while it is still in the cache.
+  Xor_Copy_Bytes(Plain_File.Data(), Out, Data_Offset, Xor_Key);
   lzo_uint Out_Length = static_cast<lzo_uint>(Uncompressed_Size);
   const int Code = lzo1x_decompress_safe(Plain_File.Data() + Data_Offset, static_cast<lzo_uint>(Body_Length),
                                          Out + Data_Offset, &Out_Length, nullptr);
@@ -82,8 +88,7 @@ TGbx_Lzo_Expand_Result Gbx_Lzo_Expand_File(const TFlexible_Byte_Array& Plain_Fil
   Out[End] = 0x11;
   Out[End + 1] = 0x00;
   Out[End + 2] = 0x00;
-
-  Xor_Bytes(Image, Xor_Key);
+  Xor_Copy_Bytes(Out + Data_Offset, Out + Data_Offset, Uncompressed_Size + 3, Xor_Key);
   std::uint32_t Cursor = Info.Data_Offset - 4;
   Write_Cardinal(Image, Cursor, Info.Uncompressed_Size + 3, false, Xor_Key);
   Expanded = std::move(Image);

@@ -31,6 +31,61 @@ void Append_Run_Instruction(TFlexible_Byte_Array& Destination, std::uint32_t& Ou
   Destination[Output + Count - 1] = Last ^ Xor_Key;
   Output += Count;
 }
+
+// How packing (mode 0) lays out a recognised image as one literal run, and the packed length it
+// gives: Gbx_Pack writes it, Gbx_Packed_Size_Delta only computes it.
+class TRun_Layout
+{
+public:
+  std::uint32_t Instruction_Length = 0;
+  std::uint8_t Last = 0;         // the instruction's closing byte
+  std::uint32_t Copied = 0;      // body bytes copied after the instruction
+  bool Body_Present = false;     // the image holds all C bytes from D
+  bool Fits = false;             // the packed image fits a 32-bit length
+  std::uint64_t Packed_Length = 0;
+};
+
+TRun_Layout Run_Layout(const TGbx_Compression_Info& Info, std::uint32_t Image_Length)
+{
+  const std::uint32_t Data_Offset = Info.Data_Offset;
+  const std::uint32_t Compressed_Size = Info.Compressed_Size;
+  TRun_Layout Layout;
+  Layout.Instruction_Length = Gbx_Run_Instruction_Length(Compressed_Size);
+  if (Layout.Instruction_Length > 1)
+  {
+    const std::uint32_t Remainder = (Compressed_Size - Short_Run_Largest_Compressed_Size) % 255;
+    Layout.Last = static_cast<std::uint8_t>(Remainder == 0 ? 255 : Remainder);
+  }
+  else if (Layout.Instruction_Length == 1)
+    Layout.Last = static_cast<std::uint8_t>(Compressed_Size - 6);
+
+  // The copy of C bytes must not read past the image's end, and the packed image must fit a
+  // 32-bit length; either failure is reported as a failed self-test and only the bytes present are
+  // written, so the save goes to the ".bad" file.
+  const std::uint64_t Body_End = std::uint64_t{Data_Offset} + Compressed_Size;
+  Layout.Body_Present = Body_End <= Image_Length;
+  Layout.Fits = Body_End + Layout.Instruction_Length <= Largest_Length;
+  Layout.Copied = Layout.Body_Present ? Compressed_Size : Image_Length - Data_Offset;
+  // The header up to the compressed-size field, the field, the instruction and the body; a copy
+  // never grows an image past the largest length.
+  Layout.Packed_Length =
+      std::min(std::uint64_t{Data_Offset} + Layout.Instruction_Length + Layout.Copied, Largest_Length);
+  return Layout;
+}
+}
+
+std::uint32_t Gbx_Run_Instruction_Length(std::uint32_t Compressed_Size)
+{
+  // Long form: Z zero bytes and a closing byte R with C - 21 = 255 Z + R and R from 1 to 255.
+  if (Compressed_Size > Short_Run_Largest_Compressed_Size)
+    return (Compressed_Size - Short_Run_Largest_Compressed_Size - 1) / 255 + 2;
+  // Short form: one byte C - 6, from 1 to 15.
+  if (Compressed_Size > 6)
+    return 1;
+  // An empty body (C = 3) is written with no run instruction at all: unpacking reads no
+  // instruction before the 3 final bytes and gives the empty body back. A body of 1 to 3 bytes
+  // (C of 4 to 6) has no literal-run encoding, so it is written without one (and refused).
+  return 0;
 }
 
 std::uint8_t Gbx_Get_File_Type(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
@@ -129,7 +184,9 @@ std::uint32_t Unpack_Into(const TFlexible_Byte_Array& Source, TFlexible_Byte_Arr
 
   // Literal runs never make a body longer, so the expanded image is never longer than the file:
   // reserving that much is safe whatever the header claims, and no literal copy moves the image.
-  Destination.Reserve(static_cast<std::uint32_t>(std::min<std::uint64_t>(Expanded_Length, Source_Length)));
+  // The room for edits on top lets the first renames after a load grow it in place.
+  const auto Most_Length = static_cast<std::uint32_t>(std::min<std::uint64_t>(Expanded_Length, Source_Length));
+  Destination.Reserve(Image_Capacity_With_Edit_Room(Most_Length));
   std::uint32_t Output = 0;
   Copy_Bytes(Source, 0, Destination, Output, Data_Offset, true);
 
@@ -184,46 +241,15 @@ std::uint32_t Gbx_Pack(const TFlexible_Byte_Array& Source, TFlexible_Byte_Array&
   if (Packing_Mode != 0)
     return Gbx_Code::Pack_Bad_Mode;
 
-  std::uint32_t Zeros = 0;
-  std::uint8_t Last = 0;
-  std::uint32_t Instruction_Length = 0;
-  if (Compressed_Size > Short_Run_Largest_Compressed_Size)
-  {
-    Zeros = (Compressed_Size - Short_Run_Largest_Compressed_Size) / 255;
-    std::uint32_t Remainder = (Compressed_Size - Short_Run_Largest_Compressed_Size) % 255;
-    if (Remainder == 0)
-    {
-      Zeros -= 1;
-      Remainder = 255;
-    }
-    Last = static_cast<std::uint8_t>(Remainder);
-    Instruction_Length = Zeros + 2;
-  }
-  else if (Compressed_Size > 6)
-  {
-    Last = static_cast<std::uint8_t>(Compressed_Size - 6);
-    Instruction_Length = 1;
-  }
-  // An empty body (C = 3) is written with no run instruction at all: unpacking reads no
-  // instruction before the 3 final bytes and gives the empty body back. A body of 1 to 3 bytes
-  // (C of 4 to 6) has no literal-run encoding, so it is written without one and refused below.
-
-  // The copy of C bytes must not read past the image's end, and the packed image must fit a
-  // 32-bit length; either failure is reported as a failed self-test and only the bytes present are
-  // written, so the save goes to the ".bad" file.
-  const std::uint64_t Body_End = std::uint64_t{Data_Offset} + Compressed_Size;
-  const bool Body_Present = Body_End <= Source.Length();
-  const bool Fits = Body_End + Instruction_Length <= Largest_Length;
-  const std::uint32_t Copied = Body_Present ? Compressed_Size : Source.Length() - Data_Offset;
-
-  Destination.Reserve(static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(std::uint64_t{Data_Offset} + Instruction_Length + Copied, Largest_Length)));
+  const TRun_Layout Layout = Run_Layout(Info, Source.Length());
+  const std::uint32_t Instruction_Length = Layout.Instruction_Length;
+  Destination.Reserve(static_cast<std::uint32_t>(Layout.Packed_Length));
   Write_Cardinal(Destination, Output, Compressed_Size + Instruction_Length, true, Xor_Key);
   if (Instruction_Length > 0)
-    Append_Run_Instruction(Destination, Output, Instruction_Length, Last, Xor_Key);
-  Copy_Bytes(Source, Data_Offset, Destination, Output, Copied, true);
+    Append_Run_Instruction(Destination, Output, Instruction_Length, Layout.Last, Xor_Key);
+  Copy_Bytes(Source, Data_Offset, Destination, Output, Layout.Copied, true);
 
-  if (!Body_Present || !Fits)
+  if (!Layout.Body_Present || !Layout.Fits)
     return Gbx_Code::Pack_Self_Test_Failed;
   if (Instruction_Length == 0)
     return Compressed_Size == Final_Bytes && Info.Uncompressed_Size == 0 ? Gbx_Code::Ok
@@ -241,7 +267,9 @@ std::uint32_t Gbx_Pack(const TFlexible_Byte_Array& Source, TFlexible_Byte_Array&
 
 std::int32_t Gbx_Packed_Size_Delta(const TFlexible_Byte_Array& Expanded, std::uint8_t Xor_Key)
 {
-  TFlexible_Byte_Array Packed;
-  static_cast<void>(Gbx_Pack(Expanded, Packed, 0, Xor_Key));
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(Packed.Length()) - Expanded.Length());
+  // The header alone tells the packed length: nothing is packed, so this costs the same on any map.
+  const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(Expanded, Xor_Key);
+  // Packing refuses an image it does not recognise and writes nothing at all.
+  const std::uint64_t Packed_Length = Info.Data_Offset == 0 ? 0 : Run_Layout(Info, Expanded.Length()).Packed_Length;
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(Packed_Length) - Expanded.Length());
 }

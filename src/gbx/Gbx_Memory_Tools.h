@@ -56,7 +56,15 @@ inline constexpr std::uint8_t Unknown = 39;
 [[nodiscard]] std::uint32_t Gbx_Pack(const TFlexible_Byte_Array& Source, TFlexible_Byte_Array& Destination,
                                      std::uint32_t Packing_Mode, std::uint8_t Xor_Key);
 
+// The length of the literal-run instruction that packing writes in front of a body whose
+// compressed-size field is Compressed_Size (C = body length + 3): 1 byte for a body of 4 to 18
+// bytes, 2 + (C - 22) div 255 bytes for a longer one (C - 21 = 255 zero bytes + a closing byte of
+// 1 to 255), and 0 for an empty body or one of 1 to 3 bytes, which no literal run encodes.
+[[nodiscard]] std::uint32_t Gbx_Run_Instruction_Length(std::uint32_t Compressed_Size);
+
 // The length of the expanded image once packed (mode 0) minus its own length: what turns an offset
-// in the image into the offset in the file as it will be saved. Packing's result code is not
-// consulted; a failed packing gives whatever it left.
+// in the image into the offset in the file as it will be saved. Computed from the header's fields
+// and the image's length alone, nothing packed, so it can be asked after every edit; it is exactly
+// what Gbx_Pack would give, failures included (an image not recognised gives minus its length,
+// a body cut off by the image's end the instruction's length, bytes past the body are dropped).
 [[nodiscard]] std::int32_t Gbx_Packed_Size_Delta(const TFlexible_Byte_Array& Expanded, std::uint8_t Xor_Key);

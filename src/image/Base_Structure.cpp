@@ -1,6 +1,8 @@
 #include "image/Base_Structure.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 TFlexible_Byte_Array::TFlexible_Byte_Array(std::vector<std::uint8_t> Stored_Bytes) : Bytes(std::move(Stored_Bytes))
@@ -12,23 +14,46 @@ void TFlexible_Byte_Array::Set_Length(std::uint32_t New_Length)
   Bytes.resize(New_Length, 0);
 }
 
-void Xor_Bytes(TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
+std::uint32_t Image_Capacity_With_Edit_Room(std::uint32_t Length)
 {
-  if (Xor_Key == 0)
-    return;
-  // Eight bytes at a time: the scramble byte repeated in a word changes each byte on its own, in any
-  // byte order. The bytes are moved through memcpy, which never assumes an aligned word.
-  std::uint8_t* Bytes = Image.Data();
-  const std::uint32_t Length = Image.Length();
-  const std::uint64_t Pattern = 0x0101010101010101ull * Xor_Key;
-  std::uint32_t Offset = 0;
-  for (; Length - Offset >= sizeof(std::uint64_t); Offset += sizeof(std::uint64_t))
+  // A sixteenth keeps the room small next to the image (the pages past its end are never touched
+  // unless it grows into them); 64 KiB covers any run of renames on a small map.
+  constexpr std::uint64_t Least_Room = 64 * 1024;
+  const std::uint64_t Room = std::max<std::uint64_t>(Least_Room, Length / 16);
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(std::uint64_t{Length} + Room, std::numeric_limits<std::uint32_t>::max()));
+}
+
+void Xor_Copy_Bytes(const void* From, void* To, std::size_t Count, std::uint8_t Xor_Key)
+{
+  const auto* In = static_cast<const std::uint8_t*>(From);
+  auto* Out = static_cast<std::uint8_t*>(To);
+  // Whole 64-bit words XOR a word of scramble bytes: every byte of the pattern is the same, so the
+  // host's byte order does not matter. Four words a step, which the compiler turns into vector
+  // operations at any optimisation level that vectorises; a byte loop it would leave byte by byte.
+  const std::uint64_t Pattern = 0x0101010101010101u * Xor_Key;
+  std::size_t Done = 0;
+  for (; Count - Done >= 32; Done += 32)
+  {
+    std::uint64_t Words[4];
+    std::memcpy(Words, In + Done, sizeof Words);
+    for (std::uint64_t& Word : Words)
+      Word ^= Pattern;
+    std::memcpy(Out + Done, Words, sizeof Words);
+  }
+  for (; Count - Done >= 8; Done += 8)
   {
     std::uint64_t Word;
-    std::memcpy(&Word, Bytes + Offset, sizeof Word);
+    std::memcpy(&Word, In + Done, sizeof Word);
     Word ^= Pattern;
-    std::memcpy(Bytes + Offset, &Word, sizeof Word);
+    std::memcpy(Out + Done, &Word, sizeof Word);
   }
-  for (; Offset < Length; ++Offset)
-    Bytes[Offset] ^= Xor_Key;
+  for (; Done < Count; ++Done)
+    Out[Done] = static_cast<std::uint8_t>(In[Done] ^ Xor_Key);
+}
+
+void Xor_Bytes(TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
+{
+  if (Xor_Key != 0)
+    Xor_Copy_Bytes(Image.Data(), Image.Data(), Image.Length(), Xor_Key);
 }

@@ -36,5 +36,14 @@ private:
   std::vector<std::uint8_t> Bytes;
 };
 
+// The capacity to give an image of Length bytes as it is loaded, so that the edits that follow
+// (each rename grows or shrinks it by a name's change in length) move none of its bytes: Length
+// plus a sixteenth of it, at least 64 KiB more, never past the largest length, 4 GiB - 1.
+[[nodiscard]] std::uint32_t Image_Capacity_With_Edit_Room(std::uint32_t Length);
+
+// Writes Count bytes from From to To, each XOR the scramble byte: scrambles or unscrambles while
+// copying. From and To may be the same bytes (in place) but must not otherwise overlap.
+void Xor_Copy_Bytes(const void* From, void* To, std::size_t Count, std::uint8_t Xor_Key);
+
 // XORs every stored byte of the image with the scramble byte, in place.
 void Xor_Bytes(TFlexible_Byte_Array& Image, std::uint8_t Xor_Key);

@@ -11,8 +11,7 @@ void TImage_Reader::Append_Text_At(std::uint32_t Offset, std::uint32_t Count, st
 {
   const std::size_t Start = Text.size();
   Text.resize(Start + Count);
-  for (std::uint32_t I = 0; I < Count; ++I)
-    Text[Start + I] = static_cast<char>(Bytes[Offset + I] ^ Xor_Key);
+  Copy_Text_At(Offset, Count, Text.data() + Start);
 }
 
 bool TImage_Reader::Read_Bytes(std::uint32_t Count, std::vector<std::uint8_t>& Plain)

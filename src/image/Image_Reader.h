@@ -112,6 +112,12 @@ public:
   [[nodiscard]] std::string Text_At(std::uint32_t Offset, std::uint32_t Count) const;
   // Appends them to Text instead, allocating nothing beyond Text's own growth.
   void Append_Text_At(std::uint32_t Offset, std::uint32_t Count, std::string& Text) const;
+  // Writes them to Out, which has room for Count characters, and returns the end of what it wrote.
+  char* Copy_Text_At(std::uint32_t Offset, std::uint32_t Count, char* Out) const
+  {
+    Xor_Copy_Bytes(Bytes + Offset, Out, Count, Xor_Key);
+    return Out + Count;
+  }
 
 private:
   const std::uint8_t* Bytes;

@@ -79,9 +79,7 @@ std::string Read_Chars(const TFlexible_Byte_Array& Image, std::uint32_t& Cursor,
   if (Count == 0 || std::uint64_t{Cursor} + Count > Image.Length())
     return Text;
   Text.resize(Count);
-  const std::uint8_t* Stored = Image.Data() + Cursor;
-  for (std::uint32_t Index = 0; Index < Count; ++Index)
-    Text[Index] = static_cast<char>(Stored[Index] ^ Xor_Key);
+  Xor_Copy_Bytes(Image.Data() + Cursor, Text.data(), Count, Xor_Key);
   if (Advance)
     Cursor += Count;
   return Text;
@@ -94,9 +92,7 @@ void Write_Chars(TFlexible_Byte_Array& Image, std::uint32_t& Cursor, const std::
     return;
   const auto Length = static_cast<std::uint32_t>(std::min<std::size_t>(Text.size(), Largest_Length));
   const std::uint32_t Fitting = Make_Room(Image, Cursor, Length);
-  std::uint8_t* Stored = Image.Data() + Cursor;
-  for (std::uint32_t Index = 0; Index < Fitting; ++Index)
-    Stored[Index] = static_cast<std::uint8_t>(Text[Index]) ^ Xor_Key;
+  Xor_Copy_Bytes(Text.data(), Image.Data() + Cursor, Fitting, Xor_Key);
   if (Advance)
     Cursor += Length;
 }

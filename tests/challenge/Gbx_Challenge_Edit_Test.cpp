@@ -2,10 +2,13 @@
 
 #include "challenge/Gbx_Challenge_Read.h"
 #include "gbx/Gbx_IO.h"
+#include "gbx/Gbx_Lzo_Expand.h"
+#include "gbx/Gbx_Memory_Tools.h"
 #include "image/Memory_Tools.h"
 
 #include "Byte_Literals.h"
 #include "Challenge_Fixture.h"
+#include "Lzo_Test_Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -374,4 +377,82 @@ TEST_P(Rotation_Round_Trip, Plus90_Undoes_Minus90_In_The_Zone_Of_31)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scramble_Bytes, Rotation_Round_Trip, ::testing::Values(0, 0x5A, 254));
+
+// How a challenge comes into memory: the editor's own reader of literal runs, from a file or from
+// bytes, or the expansion of a body the game packed with LZO1X.
+class TLoader
+{
+public:
+  const char* Name;
+  TFlexible_Byte_Array (*Load)(const TChallenge_Fixture& Fixture);
+};
+
+void PrintTo(const TLoader& Loader, std::ostream* Out)
+{
+  *Out << Loader.Name;
+}
+
+class Rename_After_Load : public ::testing::TestWithParam<TLoader>
+{
+};
+
+// A loaded image has room to grow: renames after the load, up to 32 KiB longer in all, move none
+// of its bytes to new memory (the first rename used to copy the whole image), and give the image
+// the same map built with the new name.
+TEST_P(Rename_After_Load, Moves_No_Byte_Of_The_Image_Within_Its_Room)
+{
+  const TChallenge_Fixture Fixture = Road_Map();
+  TFlexible_Byte_Array Image = GetParam().Load(Fixture);
+  ASSERT_EQ(Image, Fixture.Expanded_Image(Key));
+  const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Image, Key);
+  const std::uint8_t* const Loaded_At = Image.Data();
+
+  for (const std::size_t Length : {9u, 300u, 32768u, 3u, 20000u})
+  {
+    SCOPED_TRACE(Length);
+    const std::string New_Name(Length, 'R');
+    ASSERT_NE(TMF_Rename_Block_Name(Image, List, 0, New_Name, Key), 0);
+    EXPECT_EQ(Image.Data(), Loaded_At);
+    // The list walked before still serves: the first block's offset does not change.
+    EXPECT_EQ(Image, Road_Map(New_Name).Expanded_Image(Key));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loaders, Rename_After_Load,
+    ::testing::Values(
+        TLoader{"unpacked_from_bytes",
+                [](const TChallenge_Fixture& Fixture) {
+                  TFlexible_Byte_Array Image;
+                  EXPECT_EQ(Gbx_Unpack(Stored_Image(Fixture.Plain_File(), Key), Image, Key), Gbx_Code::Ok);
+                  return Image;
+                }},
+        TLoader{"loaded_from_a_file",
+                [](const TChallenge_Fixture& Fixture) {
+                  const std::filesystem::path Folder = std::filesystem::path(::testing::TempDir()) / "korvane_room";
+                  std::filesystem::create_directories(Folder);
+                  const std::string File_Name = (Folder / "Loaded.Challenge.Gbx").string();
+                  Write_File_Bytes(File_Name, Fixture.Plain_File());
+                  TFlexible_Byte_Array Image;
+                  EXPECT_EQ(Gbx_Load_File(File_Name, Image, Key), Gbx_Code::Ok);
+                  std::filesystem::remove(File_Name);
+                  return Image;
+                }},
+        TLoader{"expanded_from_lzo1x",
+                [](const TChallenge_Fixture& Fixture) {
+                  // The fixture's header up to the size fields, then liblzo2's sizes and body.
+                  const std::vector<std::uint8_t> Plain = Fixture.Plain_Expanded();
+                  const TChallenge_Fixture_Facts Facts = Fixture.Facts();
+                  const std::vector<std::uint8_t> User_Data(Plain.begin() + 17, Plain.begin() + Facts.Body_Offset - 16);
+                  const std::vector<std::uint8_t> Body(Plain.begin() + Facts.Body_Offset, Plain.end() - 3);
+                  const std::vector<std::uint8_t> Packed = Lzo_Compress_Body_File(Body, true, User_Data);
+                  std::vector<std::uint8_t> File(Plain.begin(), Plain.begin() + Facts.Sizes_Offset);
+                  File.insert(File.end(), Packed.begin() + Facts.Sizes_Offset, Packed.end());
+                  TFlexible_Byte_Array Image;
+                  const TGbx_Lzo_Expand_Result Result =
+                      Gbx_Lzo_Expand_File(TFlexible_Byte_Array(std::move(File)), Image, Key);
+                  EXPECT_TRUE(Result.Ok) << Result.Reason;
+                  return Image;
+                }}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 }

@@ -1,12 +1,17 @@
 #include "challenge/Gbx_Challenge_Lines.h"
 
+#include "challenge/TMF_Block_Record.h"
 #include "image/Memory_Tools.h"
 
 #include "Challenge_Fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
@@ -81,11 +86,123 @@ TEST(Block_List_Lines, A_Back_Reference_Past_The_Table_Shows_The_Missing_Entry)
   EXPECT_EQ(Lines[3], "Block 2 (" + Hex_8(Facts.Block_Offsets[2]) + ")-@ : <entry 65535 missing>");
 }
 
+// Every count of digits, each power of ten's edges and the largest count.
+TEST(Block_List_Lines, The_Count_Is_Written_In_Decimal_Whatever_Its_Digits)
+{
+  for (const std::uint32_t Count : {0u, 7u, 9u, 10u, 99u, 100u, 12345u, 999999u, 1000000u, 999999999u,
+                                    1000000000u, 4294967295u})
+    EXPECT_EQ(TMF_Block_Count_Line(Count), "Block Number : " + std::to_string(Count));
+}
+
 TEST(Block_List_Lines, A_Map_Without_Blocks_Has_Only_The_Count_Line)
 {
   TChallenge_Fixture Fixture;
   const std::vector<std::string> Lines =
       TMF_Block_List_Lines(Fixture.Expanded_Image(Key), List_Of(Fixture.Facts()), 9, Key);
   EXPECT_EQ(Lines, std::vector<std::string>{"Block Number : 0"});
+}
+
+// Names of every kind and bytes that are no letters: new names, back-references, a reference past
+// the table, bytes above 127, a line end and a 0 byte inside a name, and a name far longer than
+// any block's.
+TChallenge_Fixture Mixed_Names()
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Add_Block("RoadMain")
+      .Add_Block(std::string("Caf\xE9\n\0Road", 10))
+      .With_Author()
+      .Add_Block("RoadMain")
+      .Add_Block(TFixture_String::Back_Reference(777))
+      .Add_Block(TFixture_String::New_String(""))
+      .Add_Block(std::string("Caf\xE9\n\0Road", 10))
+      .Add_Block(std::string(1000, 'L'))
+      .Add_Block(std::string(1000, 'L'));
+  return Fixture;
+}
+
+// The streamed lines, the appended ones and the returned ones are the same texts, each the
+// file's bytes as they are.
+TEST(Block_List_Lines, Streamed_Appended_And_Returned_Lines_Are_The_Same_Texts)
+{
+  const TChallenge_Fixture Fixture = Mixed_Names();
+  const TFlexible_Byte_Array Image = Fixture.Expanded_Image(Key);
+  const TChallenge_Fixture_Facts Facts = Fixture.Facts();
+  const TTMF_Challenge_Block_Address_List List = List_Of(Facts);
+  const std::int32_t Size_Delta = -2;
+
+  std::vector<std::string> Streamed;
+  TMF_For_Each_Block_List_Line(Image, List, Size_Delta, Key,
+                               [&](std::string_view Line) { Streamed.emplace_back(Line); });
+  const std::vector<std::string> Returned = TMF_Block_List_Lines(Image, List, Size_Delta, Key);
+  EXPECT_EQ(Streamed, Returned);
+  ASSERT_EQ(Returned.size(), 9u);
+  const std::string Odd_Name("Caf\xE9\n\0Road", 10);
+  EXPECT_EQ(Returned[2], "Block 1 (" + Hex_8(Facts.Block_Offsets[1] - 2) + ")-P : " + Odd_Name);
+  EXPECT_EQ(Returned[4], "Block 3 (" + Hex_8(Facts.Block_Offsets[3] - 2) + ")-@ : <entry 777 missing>");
+  EXPECT_EQ(Returned[5], "Block 4 (" + Hex_8(Facts.Block_Offsets[4] - 2) + ")-P : ");
+  EXPECT_EQ(Returned[6], "Block 5 (" + Hex_8(Facts.Block_Offsets[5] - 2) + ")-@ : " + Odd_Name);
+  EXPECT_EQ(Returned[7], "Block 6 (" + Hex_8(Facts.Block_Offsets[6] - 2) + ")-P : " + std::string(1000, 'L'));
+  EXPECT_EQ(Returned[8], "Block 7 (" + Hex_8(Facts.Block_Offsets[7] - 2) + ")-@ : " + std::string(1000, 'L'));
+
+  // Appending keeps what the text held, so many lines can share one buffer.
+  std::string Text = "kept|";
+  TMF_Append_Block_Count_Line(Text, List.Block_Count());
+  for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
+  {
+    Text += '|';
+    TMF_Append_Block_List_Line(Text, Image, List, Block, Size_Delta, Key);
+  }
+  std::string Joined = "kept";
+  for (const std::string& Line : Returned)
+    Joined += "|" + Line;
+  EXPECT_EQ(Text, Joined);
+
+  // A range of blocks, each line with its line end; an end past the list stops at its last block.
+  const auto Lines_Of = [&](std::size_t First, std::size_t End) {
+    std::string Expected = "kept";
+    for (std::size_t Block = First; Block < End; ++Block)
+      Expected += Returned[Block + 1] + "\n";
+    return Expected;
+  };
+  for (const auto& [First, End] : {std::pair{0u, 8u}, {2u, 5u}, {5u, 100u}, {4u, 4u}, {6u, 3u}, {8u, 9u}})
+  {
+    SCOPED_TRACE(testing::Message() << First << " to " << End);
+    std::string Range = "kept";
+    TMF_Append_Block_List_Lines(Range, Image, List, First, End, Size_Delta, Key);
+    EXPECT_EQ(Range, Lines_Of(First, std::max(First, std::min(End, 8u))));
+  }
+}
+
+// The shown name of a located record is the same text as the name read out of it.
+TEST(Block_List_Lines, The_Shown_Name_Of_A_Located_Record_Is_The_Name_Read)
+{
+  const TChallenge_Fixture Fixture = Mixed_Names();
+  const TFlexible_Byte_Array Image = Fixture.Expanded_Image(Key);
+  const TTMF_Challenge_Block_Address_List List = List_Of(Fixture.Facts());
+  for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
+  {
+    SCOPED_TRACE(Block);
+    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block, Key);
+    ASSERT_TRUE(Record);
+    std::string Shown = ">";
+    TMF_Append_Shown_Name(Shown, TImage_Reader(Image, Key), List, Record->Name);
+    EXPECT_EQ(Shown, ">" + TMF_Shown_Name(List, TMF_Read_Block_Name(Image, List, Block, Key)));
+  }
+}
+
+// A listed offset whose record the image's end cuts off (a list gone stale) reads no byte past
+// the end: the line shows an empty name held in the record.
+TEST(Block_List_Lines, A_Record_Cut_By_The_Image_End_Shows_An_Empty_Name)
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Add_Block("RoadMain");
+  const TFlexible_Byte_Array Image = Fixture.Expanded_Image(Key);
+  TTMF_Challenge_Block_Address_List List = List_Of(Fixture.Facts());
+  for (const std::uint32_t Offset : {Image.Length() - 11, Image.Length() - 3, Image.Length()})
+  {
+    SCOPED_TRACE(Offset);
+    List.Block_Offsets = {Offset};
+    EXPECT_EQ(TMF_Block_List_Line(Image, List, 0, 1, Key), "Block 0 (" + Hex_8(Offset + 1) + ")-P : ");
+  }
 }
 }

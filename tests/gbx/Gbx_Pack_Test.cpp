@@ -180,4 +180,97 @@ TEST(Pack, An_Image_Not_Gbx_Gives_2101_And_Writes_Nothing)
   EXPECT_EQ(Gbx_Pack(Stored_Image(Expanded, 0x3A), Packed, 0, 0x3A), 2101u);
   EXPECT_TRUE(Packed.Empty());
 }
+
+// The offset correction is computed without packing; these cases set it against what packing
+// really gives, for sizes that agree and for every way they can disagree.
+class TSize_Delta_Shape
+{
+public:
+  const char* Name;
+  // The plain expanded image for a body of Body_Size bytes.
+  Bytes (*Image)(std::uint32_t Body_Size);
+};
+
+void PrintTo(const TSize_Delta_Shape& Shape, std::ostream* Out)
+{
+  *Out << Shape.Name;
+}
+
+class Packed_Size_Delta : public ::testing::TestWithParam<TSize_Delta_Shape>
+{
+};
+
+// Every length 0 to 2000 (each boundary of the instruction's forms: 18/19, 272/273/274,
+// 527/528/529, 782/783/784...) and a few far larger bodies.
+std::vector<std::uint32_t> Delta_Body_Sizes()
+{
+  std::vector<std::uint32_t> Sizes;
+  for (std::uint32_t Size = 0; Size <= 2000; ++Size)
+    Sizes.push_back(Size);
+  for (const std::uint32_t Size : {65535u, 65553u, 65554u, 100000u, 1u << 20})
+    Sizes.push_back(Size);
+  return Sizes;
+}
+
+TEST_P(Packed_Size_Delta, Is_What_Packing_Gives)
+{
+  const std::uint8_t Key = 0x6D;
+  for (const std::uint32_t Size : Delta_Body_Sizes())
+  {
+    SCOPED_TRACE(Size);
+    const TFlexible_Byte_Array Image = Stored_Image(GetParam().Image(Size), Key);
+    TFlexible_Byte_Array Packed;
+    static_cast<void>(Gbx_Pack(Image, Packed, 0, Key));
+    ASSERT_EQ(Gbx_Packed_Size_Delta(Image, Key),
+              static_cast<std::int32_t>(static_cast<std::int64_t>(Packed.Length()) - Image.Length()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, Packed_Size_Delta,
+    ::testing::Values(
+        TSize_Delta_Shape{"sizes_agree", [](std::uint32_t Size) { return Expanded_Plain(Counting_Bytes(Size)); }},
+        TSize_Delta_Shape{"with_user_data",
+                          [](std::uint32_t Size) { return Expanded_Plain(Counting_Bytes(Size), Bytes(300, 0x42)); }},
+        TSize_Delta_Shape{"uncompressed_size_one_more",
+                          [](std::uint32_t Size) {
+                            return Join({Gbx_Header_Bytes(Size + 1, Size + 3), Counting_Bytes(Size), End_Of_Stream});
+                          }},
+        TSize_Delta_Shape{"compressed_size_past_the_end",
+                          [](std::uint32_t Size) {
+                            return Join({Gbx_Header_Bytes(Size, Size + 3 + 1 + Size % 300), Counting_Bytes(Size),
+                                         End_Of_Stream});
+                          }},
+        TSize_Delta_Shape{"bytes_after_the_body",
+                          [](std::uint32_t Size) {
+                            return Join({Gbx_Header_Bytes(Size, Size + 3), Counting_Bytes(Size), End_Of_Stream,
+                                         Bytes(1 + Size % 7, 0x99)});
+                          }},
+        TSize_Delta_Shape{"compressed_size_below_3",
+                          [](std::uint32_t Size) {
+                            return Join({Gbx_Header_Bytes(Size, Size % 3), Counting_Bytes(Size)});
+                          }},
+        TSize_Delta_Shape{"not_gbx",
+                          [](std::uint32_t Size) {
+                            Bytes Image = Expanded_Plain(Counting_Bytes(Size));
+                            Image[3] = 0x05;
+                            return Image;
+                          }},
+        TSize_Delta_Shape{"header_cut_short",
+                          [](std::uint32_t Size) {
+                            const Bytes Image = Expanded_Plain(Counting_Bytes(Size));
+                            return Bytes(Image.begin(), Image.begin() + 13 + Size % 20);
+                          }}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The instruction's length by the rule alone, against the instruction the helpers build on their
+// own; no instruction for an empty body, nor for C of 4 to 6 (1 to 3 bytes) or below 3.
+TEST(Run_Instruction_Length, Matches_The_Instruction_Written_For_Every_Body)
+{
+  for (std::uint32_t Body = 4; Body <= 70000; ++Body)
+    ASSERT_EQ(Gbx_Run_Instruction_Length(Body + 3), Literal_Run_Instruction(Body).size()) << Body;
+  for (const std::uint32_t Compressed_Size : {0u, 1u, 2u, 3u, 4u, 5u, 6u})
+    EXPECT_EQ(Gbx_Run_Instruction_Length(Compressed_Size), 0u) << Compressed_Size;
+  EXPECT_EQ(Gbx_Run_Instruction_Length(0xFFFFFFFF), 2u + (0xFFFFFFFFu - 22u) / 255u);
+}
 }

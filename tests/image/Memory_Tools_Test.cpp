@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -119,6 +120,45 @@ TEST(Scramble, Key_Zero_Stores_Plain_Bytes_And_Xor_Bytes_Toggles_Every_Byte)
   TFlexible_Byte_Array Image = Stored_Image(Counting_Bytes(1000), 0x3C);
   Xor_Bytes(Image, 0x3C);
   EXPECT_EQ(Image.Stored_Bytes(), Counting_Bytes(1000));
+}
+
+// The word-wide copy gives every byte XOR the key, whatever the length (each tail of the 32-byte
+// and 8-byte steps), the alignment of either end and the key; in place as well.
+TEST(Scramble, Xor_Copy_Gives_Every_Byte_Xor_The_Key_At_Any_Length_And_Alignment)
+{
+  const Bytes Source = Counting_Bytes(300, 0x11);
+  for (const std::uint8_t Key : {std::uint8_t{0x00}, std::uint8_t{0x01}, std::uint8_t{0x80}, std::uint8_t{0xFF}})
+    for (std::size_t Count = 0; Count <= 140; ++Count)
+      for (std::size_t Shift = 0; Shift < 8; ++Shift)
+      {
+        SCOPED_TRACE(testing::Message() << "key " << int{Key} << ", count " << Count << ", shift " << Shift);
+        Bytes Expected(Count + 16, 0xEE);
+        for (std::size_t Place = 0; Place < Count; ++Place)
+          Expected[Shift + Place] = Source[7 - Shift + Place] ^ Key;
+        Bytes Copied(Count + 16, 0xEE);
+        Xor_Copy_Bytes(Source.data() + 7 - Shift, Copied.data() + Shift, Count, Key);
+        ASSERT_EQ(Copied, Expected);
+
+        Bytes In_Place(Source.begin(), Source.begin() + static_cast<std::ptrdiff_t>(Count + 16));
+        Xor_Copy_Bytes(In_Place.data() + Shift, In_Place.data() + Shift, Count, Key);
+        for (std::size_t Place = 0; Place < In_Place.size(); ++Place)
+        {
+          const bool Inside = Place >= Shift && Place < Shift + Count;
+          ASSERT_EQ(In_Place[Place], Inside ? Source[Place] ^ Key : Source[Place]) << Place;
+        }
+      }
+}
+
+// The room for edits a loaded image gets: a sixteenth, at least 64 KiB, never past 4 GiB - 1.
+TEST(Edit_Room, Is_A_Sixteenth_At_Least_64_KiB_Up_To_The_Largest_Length)
+{
+  constexpr std::uint32_t Largest = std::numeric_limits<std::uint32_t>::max();
+  EXPECT_EQ(Image_Capacity_With_Edit_Room(0), 65536u);
+  EXPECT_EQ(Image_Capacity_With_Edit_Room(1000), 1000u + 65536u);
+  EXPECT_EQ(Image_Capacity_With_Edit_Room(1u << 20), (1u << 20) + 65536u);
+  EXPECT_EQ(Image_Capacity_With_Edit_Room(20u << 20), (20u << 20) + (20u << 16));
+  EXPECT_EQ(Image_Capacity_With_Edit_Room(Largest - 65536), Largest);
+  EXPECT_EQ(Image_Capacity_With_Edit_Room(Largest), Largest);
 }
 
 TEST(Copy_Bytes, A_Count_Of_Zero_Changes_Nothing)

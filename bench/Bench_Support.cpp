@@ -1,0 +1,142 @@
+#include "Bench_Support.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+void Plain_Xor_Bytes(std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key)
+{
+  const std::uint64_t Pattern = 0x0101010101010101u * Key;
+  std::size_t Done = 0;
+  for (; Count - Done >= 32; Done += 32)
+  {
+    std::uint64_t Words[4];
+    std::memcpy(Words, Bytes + Done, sizeof Words);
+    for (std::uint64_t& Word : Words)
+      Word ^= Pattern;
+    std::memcpy(Bytes + Done, Words, sizeof Words);
+  }
+  for (; Done < Count; ++Done)
+    Bytes[Done] ^= Key;
+}
+
+std::uint64_t Plain_Xor_Fold(const std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key)
+{
+  const std::uint64_t Pattern = 0x0101010101010101u * Key;
+  std::uint64_t Folded[4] = {};
+  std::size_t Done = 0;
+  for (; Count - Done >= 32; Done += 32)
+  {
+    std::uint64_t Words[4];
+    std::memcpy(Words, Bytes + Done, sizeof Words);
+    for (int Lane = 0; Lane < 4; ++Lane)
+      Folded[Lane] += Words[Lane] ^ Pattern;
+  }
+  std::uint64_t Value = Folded[0] + Folded[1] + Folded[2] + Folded[3];
+  for (; Done < Count; ++Done)
+    Value += static_cast<std::uint8_t>(Bytes[Done] ^ Key);
+  return Value;
+}
+
+benchmark::internal::Benchmark* With_Best(benchmark::internal::Benchmark* Benchmark)
+{
+  return Benchmark->ComputeStatistics(
+      "min", [](const std::vector<double>& Values) { return *std::min_element(Values.begin(), Values.end()); });
+}
+
+namespace
+{
+double Nanoseconds_Per(benchmark::TimeUnit Unit)
+{
+  switch (Unit)
+  {
+  case benchmark::kSecond:
+    return 1e9;
+  case benchmark::kMillisecond:
+    return 1e6;
+  case benchmark::kMicrosecond:
+    return 1e3;
+  case benchmark::kNanosecond:
+    break;
+  }
+  return 1;
+}
+
+std::string Name_Of(const benchmark::BenchmarkReporter::Run& Run)
+{
+  const benchmark::BenchmarkName& Name = Run.run_name;
+  return Name.args.empty() ? Name.function_name : Name.function_name + "/" + Name.args;
+}
+}
+
+TRatio_Reporter::TRatio_Reporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Color : OO_None)
+{
+}
+
+void TRatio_Reporter::Add_Pair(const std::string& Measured, const std::string& Baseline, double Target_Ratio)
+{
+  Pairs.push_back(TPair{Measured, Baseline, Target_Ratio});
+}
+
+void TRatio_Reporter::ReportRuns(const std::vector<Run>& Runs)
+{
+  for (const Run& Each : Runs)
+  {
+    // A paired benchmark's ratio: of a single run, or the median of repetitions.
+    if (const auto Ratio = Each.counters.find("ratio"); Ratio != Each.counters.end() && !Each.error_occurred &&
+                                                          (Each.run_type == Run::RT_Iteration ||
+                                                           Each.aggregate_name == "median"))
+      Paired_Ratios[Name_Of(Each)] = Ratio->second.value;
+    // Single runs, or the "min" of repetitions; a mean or median never counts as the best.
+    const bool Counts = Each.run_type == Run::RT_Iteration || Each.aggregate_name == "min";
+    if (!Counts || Each.error_occurred || Each.iterations == 0)
+      continue;
+    const double Nanoseconds = Each.GetAdjustedRealTime() * Nanoseconds_Per(Each.time_unit);
+    const auto [Place, New] = Best_Nanoseconds.emplace(Name_Of(Each), Nanoseconds);
+    if (!New)
+      Place->second = std::min(Place->second, Nanoseconds);
+  }
+  ConsoleReporter::ReportRuns(Runs);
+}
+
+void TRatio_Reporter::Finalize()
+{
+  bool Printed_Title = false;
+  for (const TPair& Pair : Pairs)
+  {
+    const auto Measured = Best_Nanoseconds.find(Pair.Measured);
+    const auto Baseline = Best_Nanoseconds.find(Pair.Baseline);
+    if (Measured == Best_Nanoseconds.end() || Baseline == Best_Nanoseconds.end())
+      continue;
+    if (!Printed_Title)
+    {
+      std::printf("\nBest real times, measured against baseline:\n");
+      Printed_Title = true;
+    }
+    const double Ratio = Measured->second / Baseline->second;
+    std::printf("%-40s %12.3f us  vs %-40s %12.3f us  = %5.2fx", Pair.Measured.c_str(), Measured->second / 1e3,
+                Pair.Baseline.c_str(), Baseline->second / 1e3, Ratio);
+    if (Pair.Target_Ratio > 0)
+      std::printf(" (target %.1fx, %s)\n", Pair.Target_Ratio, Ratio <= Pair.Target_Ratio ? "met" : "MISSED");
+    else
+      std::printf("\n");
+  }
+  if (!Paired_Ratios.empty())
+    std::printf("\nPaired runs, measured time over baseline time (median of repetitions):\n");
+  for (const auto& [Name, Ratio] : Paired_Ratios)
+    std::printf("%-60s %5.2fx\n", Name.c_str(), Ratio);
+  std::fflush(stdout);
+  ConsoleReporter::Finalize();
+}
+
+int Run_Benchmarks(int Argument_Count, char** Arguments, TRatio_Reporter& Reporter)
+{
+  benchmark::Initialize(&Argument_Count, Arguments);
+  if (benchmark::ReportUnrecognizedArguments(Argument_Count, Arguments))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  benchmark::Shutdown();
+  return 0;
+}

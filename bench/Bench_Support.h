@@ -1,0 +1,81 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// What every benchmark program here shares: the best of the repetitions as a statistic (the
+// machine is shared, so the fastest run is the one least disturbed), and a closing table that
+// sets each measured benchmark against its baseline.
+
+// The plainest fast passes over bytes for the baselines, written here so that no baseline runs the
+// core's own code: 64-bit words, four a step, which the compiler vectorises (a byte loop it leaves
+// byte by byte at -O2, and a floor must not be slower than the work it bounds).
+// XORs Count bytes with Key in place.
+void Plain_Xor_Bytes(std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key);
+// Reads Count bytes once, each XOR Key, and folds them into one value.
+[[nodiscard]] std::uint64_t Plain_Xor_Fold(const std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key);
+
+// Adds the "min" statistic, reported with --benchmark_repetitions beside the mean and median.
+benchmark::internal::Benchmark* With_Best(benchmark::internal::Benchmark* Benchmark);
+
+// Times Baseline and then Measured in every iteration, back to back, so that the load of a shared
+// machine falls on both alike. Register with UseManualTime(): the time reported is Measured's; the
+// counters are the baseline's time ("baseline_us") and the ratio of the two sums ("ratio").
+template <typename TBaseline, typename TMeasured>
+void Run_Paired(benchmark::State& State, TBaseline&& Baseline, TMeasured&& Measured)
+{
+  using TClock = std::chrono::steady_clock;
+  TClock::duration Baseline_Time{};
+  TClock::duration Measured_Time{};
+  for (auto _ : State)
+  {
+    const TClock::time_point Start = TClock::now();
+    Baseline();
+    const TClock::time_point Middle = TClock::now();
+    Measured();
+    const TClock::time_point End = TClock::now();
+    Baseline_Time += Middle - Start;
+    Measured_Time += End - Middle;
+    State.SetIterationTime(std::chrono::duration<double>(End - Middle).count());
+  }
+  State.counters["baseline_us"] =
+      std::chrono::duration<double, std::micro>(Baseline_Time).count() / static_cast<double>(State.iterations());
+  State.counters["ratio"] = static_cast<double>(Measured_Time.count()) / static_cast<double>(Baseline_Time.count());
+}
+
+// The console's report, then one line per pair: both best real times, their ratio and the target
+// ratio (none when it is 0), and the median "ratio" of every paired benchmark. A benchmark's name
+// is the name it was registered under (without "/real_time" or "/manual_time").
+class TRatio_Reporter : public benchmark::ConsoleReporter
+{
+public:
+  // Coloured only on a terminal, as the library's own report.
+  TRatio_Reporter();
+
+  void Add_Pair(const std::string& Measured, const std::string& Baseline, double Target_Ratio);
+
+  void ReportRuns(const std::vector<Run>& Runs) override;
+  void Finalize() override;
+
+private:
+  class TPair
+  {
+  public:
+    std::string Measured;
+    std::string Baseline;
+    double Target_Ratio = 0;
+  };
+
+  std::vector<TPair> Pairs;
+  std::map<std::string, double> Best_Nanoseconds;
+  std::map<std::string, double> Paired_Ratios;
+};
+
+// Initialises the library from the command line and runs every benchmark through Reporter.
+int Run_Benchmarks(int Argument_Count, char** Arguments, TRatio_Reporter& Reporter);

@@ -283,7 +283,7 @@ void First_Rename_After_Load(benchmark::State& State)
       State.SkipWithError("the challenge did not load");
     const std::uint8_t* Loaded_At = Image.Data();
     State.ResumeTiming();
-    if (TMF_Rename_Block_Name(Image, Challenge.List, 0, Challenge.Name + "X", Xor_Key) != 1)
+    if (TMF_Rename_Block_Name(Image, Challenge.List, 0, Challenge.Name + "X", Xor_Key).Length_Change != 1)
       State.SkipWithError("the rename did not take");
     Moved += Image.Data() != Loaded_At;
   }
@@ -301,7 +301,7 @@ void Later_Rename(benchmark::State& State)
   bool Longer = true;
   for (auto _ : State)
   {
-    if (TMF_Rename_Block_Name(Image, List, 0, Longer ? Challenge.Name + "X" : Challenge.Name, Xor_Key) == 0)
+    if (!TMF_Rename_Block_Name(Image, List, 0, Longer ? Challenge.Name + "X" : Challenge.Name, Xor_Key).Done())
       State.SkipWithError("the rename did not take");
     Longer = !Longer;
   }

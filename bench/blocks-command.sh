@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 build=build/release
 blocks=1000000
-runs=7
+runs=15
 declare -a extra=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -32,10 +32,13 @@ trap 'rm -rf "$work"' EXIT
 map=$work/Big.Challenge.Gbx
 expanded_bytes=$("$build/bin/make_game_map" "$map" "$blocks" | sed 's/.*expanded \([0-9]*\) bytes/\1/')
 
-# One run of a command: its wall-clock seconds and its peak resident set in KiB, on one line.
+# One run of a command: its wall-clock seconds (to the microsecond, where /usr/bin/time gives
+# hundredths) and its peak resident set in KiB, on one line.
 measure() {
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
-  cat "$work/time"
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f '%M' -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
+  local end=$EPOCHREALTIME
+  echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }') $(cat "$work/time")"
 }
 
 : >"$work/tool" && : >"$work/floor"
@@ -47,10 +50,13 @@ done
 # The median of a column of a file of runs.
 median() { cut -d' ' -f"$2" "$1" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 tool_time=$(median "$work/tool" 1) floor_time=$(median "$work/floor" 1)
+# Each pair ran back to back: the median of their ratios is steadier than the ratio of medians.
+paste -d' ' "$work/tool" "$work/floor" | awk '{ print $1 / $3 }' >"$work/ratios"
+pair_ratio=$(median "$work/ratios" 1)
 tool_peak=$(median "$work/tool" 2) floor_peak=$(median "$work/floor" 2)
-awk -v tt="$tool_time" -v ft="$floor_time" -v tp="$tool_peak" -v fp="$floor_peak" -v ex="$expanded_bytes" \
+awk -v pr="$pair_ratio" -v tt="$tool_time" -v ft="$floor_time" -v tp="$tool_peak" -v fp="$floor_peak" -v ex="$expanded_bytes" \
     -v blocks="$blocks" -v runs="$runs" -v mode="${extra[*]:-text}" 'BEGIN {
   printf "korvane-gbx blocks (%s) on %d blocks, expanded map %.1f MiB, median of %d paired runs\n", mode, blocks, ex / 1048576, runs
-  printf "  time:  %.3f s against %.3f s for lzo_cat: %.2fx (target 3x)\n", tt, ft, (ft > 0 ? tt / ft : 0)
+  printf "  time:  %.3f s against %.3f s for lzo_cat: %.2fx, paired runs %.2fx (target 3x)\n", tt, ft, (ft > 0 ? tt / ft : 0), pr
   printf "  peak:  %.1f MiB against %.1f MiB for lzo_cat; %.2fx the expanded map (target 3x)\n", tp / 1024, fp / 1024, tp * 1024 / ex
 }'

@@ -1,5 +1,7 @@
 #include "challenge/Gbx_Challenge_Lines.h"
 
+#include "gbx/Gbx_Text.h"
+
 #include "challenge/TMF_Block_Record.h"
 
 #include <algorithm>
@@ -217,4 +219,19 @@ std::vector<std::string> TMF_Block_List_Lines(const TFlexible_Byte_Array& Image,
   for (std::uint32_t Block_Index = 0; Block_Index < List.Block_Count(); ++Block_Index)
     Append_Block_Line(Lines.emplace_back(), Reader, Image, List, Block_Index, Size_Delta, Xor_Key, No_Line_End);
   return Lines;
+}
+
+void TMF_Append_Shown_Block_List_Line(std::string& Text, const TFlexible_Byte_Array& Image,
+                                      const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
+                                      std::int32_t Size_Delta, std::uint8_t Xor_Key)
+{
+  const std::size_t Start = Text.size();
+  TMF_Append_Block_List_Line(Text, Image, List, Block_Index, Size_Delta, Xor_Key);
+  // Only the name, after the line's first ':' ("Block N (XXXXXXXX)-P : "), can hold such a byte.
+  const std::size_t Name_Start = std::min(Text.find(':', Start) + 2, Text.size());
+  if (!Gbx_Needs_Escaping(std::string_view(Text).substr(Name_Start)))
+    return;
+  const std::string Name = Text.substr(Name_Start);
+  Text.resize(Name_Start);
+  Gbx_Append_Escaped_Text(Text, Name);
 }

@@ -34,6 +34,12 @@ void TMF_Append_Block_List_Line(std::string& Text, const TFlexible_Byte_Array& I
                                               std::uint32_t Block_Index, std::int32_t Size_Delta,
                                               std::uint8_t Xor_Key);
 
+// The same line as it is shown, in the window and by korvane-gbx blocks: the bytes of its name that
+// could break the line or reach a terminal escaped as Gbx_Escaped_Text writes them (\n, \xNN, \\...).
+void TMF_Append_Shown_Block_List_Line(std::string& Text, const TFlexible_Byte_Array& Image,
+                                      const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
+                                      std::int32_t Size_Delta, std::uint8_t Xor_Key);
+
 // Appends the lines of the blocks from First_Block up to End_Block (past the list's end, to its
 // last block), each followed by a line end "\n": what a command writes, in chunks of any size.
 // The count line is not among them.

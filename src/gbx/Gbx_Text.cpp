@@ -1,27 +1,58 @@
 #include "gbx/Gbx_Text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
-bool Gbx_Has_Control_Byte(const std::string& Text)
+bool Gbx_Has_Control_Byte(std::string_view Text)
 {
   return std::any_of(Text.begin(), Text.end(), Gbx_Is_Control_Byte);
 }
 
-bool Gbx_Needs_Escaping(const std::string& Text)
+namespace
 {
-  return std::any_of(Text.begin(), Text.end(), [](char Character) {
-    return Character == '\\' || Gbx_Is_Control_Byte(Character);
-  });
+constexpr std::uint64_t Ones = 0x0101010101010101u;
+constexpr std::uint64_t Highs = 0x8080808080808080u;
+
+// Whether a byte of the word is below Bound (at most 128), or equals Value: the classic tests on
+// a word at once, exact as answers of "any byte".
+constexpr bool Has_Byte_Below(std::uint64_t Word, std::uint8_t Bound)
+{
+  return ((Word - Ones * Bound) & ~Word & Highs) != 0;
 }
 
-std::string Gbx_Escaped_Text(const std::string& Text)
+constexpr bool Has_Byte(std::uint64_t Word, std::uint8_t Value)
+{
+  const std::uint64_t Differences = Word ^ (Ones * Value);
+  return ((Differences - Ones) & ~Differences & Highs) != 0;
+}
+}
+
+bool Gbx_Needs_Escaping(std::string_view Text)
+{
+  // Eight bytes a step: the texts asked about are block list lines, which almost never need it.
+  std::size_t Done = 0;
+  for (; Text.size() - Done >= sizeof(std::uint64_t); Done += sizeof(std::uint64_t))
+  {
+    std::uint64_t Word;
+    std::memcpy(&Word, Text.data() + Done, sizeof Word);
+    if (Has_Byte_Below(Word, 0x20) || Has_Byte(Word, 0x7F) || Has_Byte(Word, '\\'))
+      return true;
+  }
+  for (; Done < Text.size(); ++Done)
+    if (Text[Done] == '\\' || Gbx_Is_Control_Byte(Text[Done]))
+      return true;
+  return false;
+}
+
+std::string Gbx_Escaped_Text(std::string_view Text)
 {
   std::string Shown;
   Gbx_Append_Escaped_Text(Shown, Text);
   return Shown;
 }
 
-void Gbx_Append_Escaped_Text(std::string& Out, const std::string& Text)
+void Gbx_Append_Escaped_Text(std::string& Out, std::string_view Text)
 {
   static constexpr char Hex_Digits[] = "0123456789ABCDEF";
   for (const char Character : Text)

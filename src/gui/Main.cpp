@@ -13,7 +13,6 @@
 #include "gbx/Gbx_Backup.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
-#include "gbx/Gbx_Text.h"
 #include "gui/About.h"
 #include "gui/Anchored_Area.h"
 #include "gui/Edit_History.h"
@@ -841,12 +840,20 @@ void TMainForm::List_Block_BitBtnClick()
 {
   Block_List = std::make_unique<TTMF_Challenge_Block_Address_List>(
     Gbx_Read_Block_Address_List(Challenge_Data, Xor_Key));
-  const std::vector<std::string> Lines = TMF_Block_List_Lines(Challenge_Data, *Block_List, Size_Delta, Xor_Key);
+  // A rename can change the length of the packed run's instruction: the offsets shown follow at once.
+  Size_Delta = Gbx_Packed_Size_Delta(Challenge_Data, Xor_Key);
   QStringList Shown;
-  Shown.reserve(static_cast<qsizetype>(Lines.size()) + 1);
+  Shown.reserve(static_cast<qsizetype>(Block_List->Block_Count()) + 2);
+  std::string Line;
+  TMF_Append_Block_Count_Line(Line, Block_List->Block_Count());
+  Shown.append(From_File_Bytes(Line));
   // A name may hold a line end or another control byte: escaped, each block keeps one line of its own.
-  for (const std::string& Line : Lines)
-    Shown.append(From_File_Bytes(Gbx_Needs_Escaping(Line) ? Gbx_Escaped_Text(Line) : Line));
+  for (std::uint32_t Block = 0; Block < Block_List->Block_Count(); ++Block)
+  {
+    Line.clear();
+    TMF_Append_Shown_Block_List_Line(Line, Challenge_Data, *Block_List, Block, Size_Delta, Xor_Key);
+    Shown.append(From_File_Bytes(Line));
+  }
   // A walk cut short lists the blocks it found; the last line says more are missing, and selecting
   // it selects nothing since it stands past the last block's line.
   if (Block_List->Walk_Cut_Short)

@@ -411,7 +411,7 @@ TEST_P(Rename_After_Load, Moves_No_Byte_Of_The_Image_Within_Its_Room)
   {
     SCOPED_TRACE(Length);
     const std::string New_Name(Length, 'R');
-    ASSERT_NE(TMF_Rename_Block_Name(Image, List, 0, New_Name, Key), 0);
+    ASSERT_TRUE(TMF_Rename_Block_Name(Image, List, 0, New_Name, Key).Done());
     EXPECT_EQ(Image.Data(), Loaded_At);
     // The list walked before still serves: the first block's offset does not change.
     EXPECT_EQ(Image, Road_Map(New_Name).Expanded_Image(Key));

@@ -5,6 +5,7 @@
 #include "Lzo_Test_Helpers.h"
 #include "gui/Speed_Button.h"
 #include "gui/Spin_Edit.h"
+#include "gbx/Gbx_Memory_Tools.h"
 #include "image/Memory_Tools.h"
 
 #include <QApplication>
@@ -174,6 +175,31 @@ private slots:
     Test->Trigger("ChallengeReload_Item");
     QCOMPARE(Test->List_Lines(), Lines);
     QCOMPARE(Test->Dialogs->Shown.size(), 2u);
+  }
+
+  // A rename whose body crosses a 255-byte step of the packed run's instruction makes the packed file
+  // one byte longer: the offsets shown at once are those a Reload of the saved file shows.
+  void Rename_Across_A_Step_Of_The_Run_Shows_The_Offsets_Saved()
+  {
+    TChallenge_Fixture Fixture = Four_Blocks();
+    const std::uint32_t Compressed = Gbx_Get_Compression_Info(Fixture.Expanded_Image(0), 0).Compressed_Size;
+    // Padded so that the body ends right on a step: one byte more needs a longer instruction.
+    Fixture.Raw_Bytes(std::vector<std::uint8_t>((255 - (Compressed - 21) % 255) % 255, 0x42));
+    QCOMPARE((Gbx_Get_Compression_Info(Fixture.Expanded_Image(0), 0).Compressed_Size - 21) % 255, 0u);
+    Write_Challenge(Path, Fixture);
+    Test->Open(Path);
+    const QStringList Before = Test->List_Lines();
+
+    Test->Click_Line(1);
+    Test->Dialogs->Answers.push_back(true);
+    QTest::mouseClick(Test->Child<TSpeed_Button>("Block_Name_Unlock_SpeedButton"), Qt::LeftButton);
+    Test->Child<QComboBox>("Block_Name_ComboBox")->setEditText(QStringLiteral("RoadMainX"));
+    Click_Save();
+    const QStringList Renamed = Test->List_Lines();
+    QVERIFY(Renamed[2] != Before[2]);
+    Test->Trigger("ChallengeSave_Item");
+    Test->Trigger("ChallengeReload_Item");
+    QCOMPARE(Test->List_Lines(), Renamed);
   }
 
   void Back_Reference_Saved_To_An_Entry_data()

@@ -7,12 +7,15 @@
 #include "challenge/Gbx_Challenge_Lines.h"
 #include "challenge/TMF_Block_Record.h"
 #include "gbx/Gbx_Memory_Tools.h"
-#include "gbx/Gbx_Text.h"
+
+#include <array>
+#include <charconv>
+#include <string_view>
 
 namespace
 {
 // Output is handed on in pieces of about this size, so that a big map's lines are never all held.
-constexpr std::size_t Piece_Size = 1 << 20;
+constexpr std::size_t Piece_Size = 256 << 10;
 
 void Flush_Piece(std::string& Text, bool Last)
 {
@@ -23,41 +26,63 @@ void Flush_Piece(std::string& Text, bool Last)
   }
 }
 
-// The editor's lines, one a line: a byte that could break the line or reach the terminal is escaped.
+// The editor's lines, one a line, as the window shows them.
 void Print_Lines(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
   const TFlexible_Byte_Array& Image = Challenge.File.Image;
-  std::string Text = TMF_Block_Count_Line(Challenge.List.Block_Count()) + '\n';
+  std::string Text;
+  Text.reserve(Piece_Size + 4096);
+  TMF_Append_Block_Count_Line(Text, Challenge.List.Block_Count());
+  Text += '\n';
   for (std::uint32_t Block = 0; Block < Challenge.List.Block_Count(); ++Block)
   {
-    Gbx_Append_Escaped_Text(Text, TMF_Block_List_Line(Image, Challenge.List, Block, Size_Delta, Xor_Key));
+    TMF_Append_Shown_Block_List_Line(Text, Image, Challenge.List, Block, Size_Delta, Xor_Key);
     Text += '\n';
     Flush_Piece(Text, false);
   }
   Flush_Piece(Text, true);
 }
 
+void Append_Decimal(std::string& Text, std::uint32_t Value)
+{
+  char Digits[10];
+  Text.append(Digits, std::to_chars(Digits, Digits + sizeof Digits, Value).ptr);
+}
+
 void Print_Json(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
-  static constexpr const char* Keys[] = {"direction", "x", "z", "y", "v1", "v2", "v3", "v4"};
+  static constexpr std::array<std::string_view, 8> Keys = {
+    ", \"direction\": ", ", \"x\": ", ", \"z\": ", ", \"y\": ", ", \"v1\": ", ", \"v2\": ", ", \"v3\": ", ", \"v4\": "};
   const TFlexible_Byte_Array& Image = Challenge.File.Image;
   const TTMF_Challenge_Block_Address_List& List = Challenge.List;
+  const TImage_Reader Reader(Image, Xor_Key);
+  std::string Name;
   std::string Text = "[";
+  Text.reserve(Piece_Size + 4096);
   for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
   {
-    const TGbx_Indexed_String Name = TMF_Read_Block_Name(Image, List, Block, Xor_Key);
     Text += Block == 0 ? "\n  {\"index\": " : ",\n  {\"index\": ";
-    Text += std::to_string(Block) + ", \"offset\": " +
-            std::to_string(List.Block_Offsets[Block] + static_cast<std::uint32_t>(Size_Delta)) + ", \"name\": ";
-    Tool_Append_Json_String(Text, TMF_Shown_Name(List, Name));
-    Text += Name.Index == 0 ? ", \"name_in_record\": true" : ", \"name_in_record\": false";
-    if (TMF_Block_Record_Fits(Image, List, Block, Xor_Key))
+    Append_Decimal(Text, Block);
+    Text += ", \"offset\": ";
+    Append_Decimal(Text, List.Block_Offsets[Block] + static_cast<std::uint32_t>(Size_Delta));
+    Text += ", \"name\": ";
+    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block, Xor_Key);
+    if (!Record)
     {
-      const TTMF_Block_Bytes Bytes = TMF_Read_Block_Bytes(Image, List, Block, Xor_Key);
-      for (std::size_t Place = 0; Place < Bytes.size(); ++Place)
-        Text += std::string(", \"") + Keys[Place] + "\": " + std::to_string(Bytes[Place]);
+      // A listed block always lies inside the image it was walked from; say so if it ever does not.
+      Text += "null, \"name_in_record\": null}";
+      continue;
     }
-    Text += "}";
+    Name.clear();
+    TMF_Append_Shown_Name(Name, Reader, List, Record->Name);
+    Tool_Append_Json_String(Text, Name);
+    Text += Record->Name.Index == 0 ? ", \"name_in_record\": true" : ", \"name_in_record\": false";
+    for (std::uint32_t Place = 0; Place < Keys.size(); ++Place)
+    {
+      Text += Keys[Place];
+      Append_Decimal(Text, Image[Record->Bytes_Offset + Place] ^ Xor_Key);
+    }
+    Text += '}';
     Flush_Piece(Text, false);
   }
   Text += List.Block_Count() == 0 ? "]\n" : "\n]\n";

@@ -2,6 +2,7 @@
 
 #include "gbx/Gbx_Text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -51,6 +52,16 @@ void Append_Json(std::string& Out, const std::string& Text, bool Escape_High_Byt
 {
   static constexpr char Hex_Digits[] = "0123456789ABCDEF";
   Out += '"';
+  const bool Plain = std::none_of(Text.begin(), Text.end(), [Escape_High_Bytes](char Character) {
+    return Character == '"' || Character == '\\' || Gbx_Is_Control_Byte(Character) ||
+           (Escape_High_Bytes && static_cast<unsigned char>(Character) > 0x7F);
+  });
+  if (Plain)
+  {
+    Out += Text;
+    Out += '"';
+    return;
+  }
   for (const char Character : Text)
   {
     const auto Code = static_cast<unsigned char>(Character);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -16,6 +17,11 @@ namespace
 // anything is allocated for it.
 constexpr std::uint64_t Largest_Expansion_Ratio = 256;
 constexpr std::uint64_t Expansion_Slack = 4096;
+
+// Every body the game writes expands to 2 to 3 times its length: a declared size up to 4 times the
+// body, and a little, is taken at its word and decompressed in place.
+constexpr std::uint64_t Trusted_Expansion_Ratio = 4;
+constexpr std::uint64_t Trusted_Slack = 64 * 1024;
 
 TGbx_Lzo_Expand_Result Refused(std::string Reason)
 {
@@ -40,8 +46,34 @@ std::string Lzo_Reason(int Code, std::uint32_t Uncompressed_Size)
 }
 }
 
+// The body decompressed into a buffer that starts small and doubles while liblzo2 runs out of room, up
+// to the declared size: a header that claims far more than the body holds costs what the body really
+// expands to (the buffer's pages past what liblzo2 writes are never touched), not what it claims.
+class TGrown_Body
+{
+public:
+  int Code = LZO_E_OK;
+  lzo_uint Length = 0;
+  std::unique_ptr<std::uint8_t[]> Bytes;
+};
+
+TGrown_Body Decompress_Growing(const std::uint8_t* Body, lzo_uint Body_Length, std::uint64_t Declared,
+                               std::uint64_t Capacity)
+{
+  TGrown_Body Grown;
+  for (;;)
+  {
+    Grown.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(Capacity);
+    Grown.Length = static_cast<lzo_uint>(Capacity);
+    Grown.Code = lzo1x_decompress_safe(Body, Body_Length, Grown.Bytes.get(), &Grown.Length, nullptr);
+    if (Grown.Code != LZO_E_OUTPUT_OVERRUN || Capacity >= Declared)
+      return Grown;
+    Capacity = std::min(Declared, Capacity * 2);
+  }
+}
+
 TGbx_Lzo_Expand_Result Gbx_Lzo_Expand_File(const TFlexible_Byte_Array& Plain_File, TFlexible_Byte_Array& Expanded,
-                                   std::uint8_t Xor_Key)
+                                           std::uint8_t Xor_Key)
 {
   Expanded.Clear();
   // liblzo2's self-check runs once for the whole program.
@@ -68,6 +100,19 @@ TGbx_Lzo_Expand_Result Gbx_Lzo_Expand_File(const TFlexible_Byte_Array& Plain_Fil
   if (Expanded_Length > std::numeric_limits<std::uint32_t>::max())
     return Refused("the expanded challenge would be larger than 4 GiB");
 
+  const std::uint64_t Trusted_Size = Body_Length * Trusted_Expansion_Ratio + Trusted_Slack;
+  const std::uint8_t* const Body = Plain_File.Data() + Data_Offset;
+  TGrown_Body Grown;
+  if (Uncompressed_Size > Trusted_Size)
+  {
+    Grown = Decompress_Growing(Body, static_cast<lzo_uint>(Body_Length), Uncompressed_Size, Trusted_Size);
+    if (Grown.Code != LZO_E_OK)
+      return Refused(Lzo_Reason(Grown.Code, Info.Uncompressed_Size));
+    if (Grown.Length != Uncompressed_Size)
+      return Refused("the LZO1X body expands to " + std::to_string(Grown.Length) + " bytes, the header declares " +
+                     std::to_string(Uncompressed_Size));
+  }
+
   // Room for edits on top, so that the first renames after the load move nothing.
   TFlexible_Byte_Array Image;
   Image.Reserve(Image_Capacity_With_Edit_Room(static_cast<std::uint32_t>(Expanded_Length)));
@@ -77,8 +122,11 @@ TGbx_Lzo_Expand_Result Gbx_Lzo_Expand_File(const TFlexible_Byte_Array& Plain_Fil
   // the body where liblzo2 wrote it, while it is still in the cache.
   Xor_Copy_Bytes(Plain_File.Data(), Out, Data_Offset, Xor_Key);
   lzo_uint Out_Length = static_cast<lzo_uint>(Uncompressed_Size);
-  const int Code = lzo1x_decompress_safe(Plain_File.Data() + Data_Offset, static_cast<lzo_uint>(Body_Length),
-                                         Out + Data_Offset, &Out_Length, nullptr);
+  int Code = LZO_E_OK;
+  if (Grown.Bytes)
+    std::memcpy(Out + Data_Offset, Grown.Bytes.get(), Grown.Length);
+  else
+    Code = lzo1x_decompress_safe(Body, static_cast<lzo_uint>(Body_Length), Out + Data_Offset, &Out_Length, nullptr);
   if (Code != LZO_E_OK)
     return Refused(Lzo_Reason(Code, Info.Uncompressed_Size));
   if (Out_Length != Uncompressed_Size)

@@ -859,6 +859,39 @@ TEST_F(Tool, A_File_Size_Limit_Gives_1102_And_Leaves_Nothing)
   EXPECT_TRUE(Files_In_Folder().empty());
 }
 
+// A header that claims far more than its body holds costs what the body really expands to: under an
+// address-space limit smaller than the claim, the file is still read and refused for its lie.
+TEST_F(Tool, A_Lying_Size_Costs_What_The_Body_Really_Expands_To)
+{
+  std::vector<std::uint8_t> Body(4u << 20);
+  std::uint32_t Seed = 2026;
+  for (std::uint8_t& Byte : Body)
+    Byte = static_cast<std::uint8_t>((Seed = Seed * 1103515245u + 12345u) >> 24);
+  Bytes File = Lzo_Compress_Body_File(Body);
+  const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(TFlexible_Byte_Array(File), 0);
+  const Bytes Claim = Cardinal_Bytes(1000u << 20);
+  std::copy(Claim.begin(), Claim.end(), File.begin() + Info.Data_Offset - 8);
+  const std::string Lying = Path("Lying.Challenge.Gbx");
+  Write_File_Bytes(Lying, File);
+
+  for (const char* Command : {"info", "expand"})
+  {
+    SCOPED_TRACE(Command);
+    QProcess Process;
+    QStringList Arguments{QStringLiteral("--as=%1").arg(768u << 20), QStringLiteral(KORVANE_GBX_PATH),
+                          QString::fromLatin1(Command), Q(Lying)};
+    if (std::string(Command) == "expand")
+      Arguments << QStringLiteral("-o") << Q(Path("Out.Challenge.Gbx"));
+    Process.start(QStringLiteral("prlimit"), Arguments);
+    ASSERT_TRUE(Process.waitForFinished(60000));
+    EXPECT_EQ(Process.exitCode(), 1);
+    const std::string Err = Process.readAllStandardError().toStdString();
+    EXPECT_NE(Err.find("the LZO1X body expands to 4194304 bytes, the header declares 1048576000"), std::string::npos)
+      << Err;
+    EXPECT_FALSE(std::filesystem::exists(Path("Out.Challenge.Gbx")));
+  }
+}
+
 // Bytes of a name that could break a line or reach the terminal are escaped in the block list.
 TEST_F(Tool, Blocks_Escapes_Control_Bytes_Of_Names)
 {

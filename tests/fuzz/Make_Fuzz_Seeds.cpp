@@ -1,7 +1,10 @@
 #include "Byte_Literals.h"
 #include "Challenge_Fixture.h"
 #include "Header_Fixture.h"
+#include "Lzo_Test_Helpers.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -13,7 +16,8 @@
 #include <vector>
 
 // Writes the fuzz targets' seeds, made by the fixture builders, into the folder given: one folder
-// per target (challenge/, header/), emptied first. The build runs it, so seeds follow the builders.
+// per target (challenge/, header/, edit/, lzo/), emptied first. The build runs it, so seeds follow
+// the builders.
 //
 //   make_fuzz_seeds FOLDER
 namespace
@@ -79,6 +83,246 @@ std::vector<TSeed> Challenge_Seeds()
   };
 }
 
+// A block of each kind: names held and referred to, an author in mixed case, skins with each path
+// group form, and a reference past the table's end.
+TChallenge_Fixture Road_Map()
+{
+  TFixture_Skin Skin;
+  Skin.First_Group = {"Skins\\Any\\Road.zip", "http://x/Road.zip"};
+  return TChallenge_Fixture()
+    .Add_Block("StadiumRoadMain", {0, 10, 1, 20, 1, 2, 3, 4})
+    .Add_Block("StadiumCheckpoint", {1, 11, 2, 21, 5, 6, 7, 8})
+    .With_Skin(Skin)
+    .Add_Block("StadiumRoadMain", {2, 12, 3, 22})
+    .With_Author("nAdEo")
+    .Add_Block("StadiumFinish", {3, 13, 4, 23})
+    .Add_Block("StadiumCheckpoint", {0, 10, 5, 20})
+    .Add_Block("StadiumRoadMain", {1, 10, 1, 20})
+    .With_Skin()
+    .Add_Block(TFixture_String::Back_Reference(999), {2, 31, 0, 31})
+    .Add_Block("StadiumFinish", {3, 0, 0, 0});
+}
+
+// The first block named like the author, as the walk never takes a first block for one, and a
+// later block referring to it, which the walk takes for the first block's author.
+TChallenge_Fixture Author_Named_Block()
+{
+  return TChallenge_Fixture()
+    .Add_Block(TFixture_String::New_String("NADEO"), {0, 1, 1, 1})
+    .Add_Block("StadiumRoadMain", {1, 2, 1, 2})
+    .Add_Block("StadiumRoadMain", {2, 3, 1, 3})
+    .Add_Block("NADEO", {3, 4, 1, 4})
+    .Add_Block("StadiumRoadMain", {0, 5, 1, 5});
+}
+
+// Two blocks and, after the last, a reference to the first block's name cut off before its node
+// reference: no author while that name is not "Nadeo", an author cut short once it is.
+TChallenge_Fixture Tail_Referring_To_First_Block()
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Add_Block("StadiumPillar", {0, 1, 1, 1}).Add_Block("StadiumRoadMain", {1, 2, 1, 2}).End_Chunk(false);
+  const std::vector<std::string> Table = Fixture.Facts().String_Table;
+  const auto Entry = static_cast<std::uint32_t>(
+    std::find(Table.begin(), Table.end(), "StadiumPillar") - Table.begin());
+  // Only the image's 3 final bytes follow: too few for a node reference.
+  return Fixture.Raw_Bytes(Cardinal_Bytes(0x40000000 | Entry));
+}
+
+// The same block many times, the game's map as it mostly is: a body with long repeats.
+TChallenge_Fixture Repeated_Blocks()
+{
+  TChallenge_Fixture Fixture;
+  for (std::uint8_t Block = 0; Block < 120; ++Block)
+    Fixture.Add_Block(Block % 7 == 0 ? "StadiumPlatform" : "StadiumRoadMain",
+                      {static_cast<std::uint8_t>(Block % 4), static_cast<std::uint8_t>(Block % 32), 1,
+                       static_cast<std::uint8_t>(Block / 4)});
+  return Fixture;
+}
+
+// One edit of the edit target's input, as its layout has it.
+class TEdit_Seed_Edit
+{
+public:
+  std::uint8_t Kind = 0;
+  std::uint16_t Block = 0;
+  std::uint8_t Name_Source = 0;
+  std::uint8_t Selector = 0;
+  std::array<std::uint8_t, 8> Bytes{};
+};
+
+// Control bytes for up to four edits and a free name, then the plain expanded image.
+std::vector<std::uint8_t> Edit_Seed(const std::vector<TEdit_Seed_Edit>& Edits, const std::string& Free_Name,
+                                    const std::vector<std::uint8_t>& Image)
+{
+  if (Edits.empty() || Edits.size() > 4 || Free_Name.size() >= 64)
+    throw std::runtime_error("an edit seed holds 1 to 4 edits and a free name of under 64 bytes");
+  std::vector<std::uint8_t> Seed{static_cast<std::uint8_t>(Edits.size() - 1),
+                                 static_cast<std::uint8_t>(Free_Name.size())};
+  Seed.insert(Seed.end(), Free_Name.begin(), Free_Name.end());
+  for (const TEdit_Seed_Edit& Edit : Edits)
+  {
+    Seed.insert(Seed.end(), {Edit.Kind, static_cast<std::uint8_t>(Edit.Block),
+                             static_cast<std::uint8_t>(Edit.Block >> 8), Edit.Name_Source, Edit.Selector});
+    Seed.insert(Seed.end(), Edit.Bytes.begin(), Edit.Bytes.end());
+  }
+  Seed.insert(Seed.end(), Image.begin(), Image.end());
+  return Seed;
+}
+
+// Kinds and name sources of the edit target.
+namespace Edit_Control
+{
+constexpr std::uint8_t Write_Bytes = 0, Point = 1, Rename = 2, Window_Save = 3, Tool_Save = 4, Four_Turns = 5,
+                       Turn_And_Back = 6, Minus90 = 7, Plus90 = 8, No_Name = 0x40, Stale_List = 0x80;
+constexpr std::uint8_t Entry = 0, Same_Length = 1, Free = 2, Author = 3, Own = 4, Longer = 5, Shorter = 6,
+                       Offered = 7;
+}
+
+std::vector<TSeed> Edit_Seeds()
+{
+  using namespace Edit_Control;
+  const std::vector<std::uint8_t> Mixed = Mixed_Blocks().Plain_Expanded();
+  const std::vector<std::uint8_t> Road = Road_Map().Plain_Expanded();
+  const std::vector<std::uint8_t> Author_Named = Author_Named_Block().Plain_Expanded();
+  std::vector<std::uint8_t> Cut_Road = Road;
+  Cut_Road.resize(Road_Map().Facts().Block_Offsets[5] + 10);
+  const TEdit_Seed_Edit Turn_31{Minus90, 0, 0, 0, {31}};
+  return {
+    {"mixed_bytes_point_rename_save",
+     Edit_Seed({{Write_Bytes, 1, 0, 0, {3, 9, 9, 9, 1, 2, 3, 4}},
+                {Point, 4, Entry, 4},
+                {Rename, 0, Longer, 0},
+                {Window_Save, 5, Offered, 1, {2, 5, 5, 5}}},
+               "Turbo", Mixed)},
+    {"road_offered_names",
+     Edit_Seed({{Window_Save, 2, Offered, 0, {1, 1, 1, 1}},
+                {Tool_Save, 4, Offered, 1},
+                {Window_Save, 0, Offered, 2},
+                {Tool_Save, 6, Free, 0}},
+               "StadiumNowhere", Road)},
+    {"road_renames",
+     Edit_Seed({{Rename, 0, Same_Length, 3}, {Rename, 1, Shorter, 2}, {Rename, 3, Longer, 0}, {Rename, 2, Own, 0}},
+               "Ring", Road)},
+    {"road_turns",
+     Edit_Seed({{Four_Turns, 0, 0, 0, {31}}, {Turn_And_Back}, {Minus90, 0, 0, 0, {200}}, {Plus90}}, "", Road)},
+    {"road_stale_after_rename",
+     Edit_Seed({{Rename, 1, Shorter, 5},
+                {Stale_List | Write_Bytes, 5, 0, 0, {7, 7, 7, 7}},
+                {Stale_List | Window_Save, 6, Entry, 3},
+                {Stale_List | Rename, 7, Longer, 0}},
+               "LongerStillLongerName", Road)},
+    {"stale_past_the_end",
+     Edit_Seed({{Rename, 0, Shorter, 7},
+                {Stale_List | Minus90, 0, 0, 0, {31}},
+                {Stale_List | Write_Bytes, 7, 0, 0, {1, 1, 1, 1}},
+                {Stale_List | Window_Save, 7, Entry, 2}},
+               "", Road_Map().End_Chunk(false).Plain_Expanded())},
+    {"road_cut_short",
+     Edit_Seed({{Window_Save, 5, Own, 0}, {Tool_Save | No_Name, 4, 0, 0, {0, 31, 0, 31}}, Turn_31}, "", Cut_Road)},
+    {"author_named_block",
+     Edit_Seed({{Point, 1, Author, 0x15},
+                {Window_Save, 2, Entry, 1},
+                {Rename, 0, Free, 0},
+                {Window_Save, 4, Author, 0}},
+               "Nadeo", Author_Named)},
+    {"environment_reference",
+     Edit_Seed({{Window_Save, 1, Free, 0}, {Rename, 0, Author, 3}},
+               "A",
+               TChallenge_Fixture()
+                 .Leading_Strings({"Alpine", TFixture_String::Empty_Entry()})
+                 .Environment(TFixture_String::Back_Reference(1))
+                 .Add_Block("A")
+                 .With_Author("nAdEo")
+                 .Add_Block("B")
+                 .Block_Count(3)
+                 .Plain_Expanded())},
+    {"game_header", Edit_Seed({{Rename, 0, Longer, 0}, {Plus90}}, "Turbo", With_Game_Header().Plain_Expanded())},
+    {"repeated_blocks",
+     Edit_Seed({{Tool_Save, 50, Offered, 1}, {Four_Turns, 0, 0, 0, {40}}, {Rename, 0, Shorter, 0}}, "",
+               Repeated_Blocks().Plain_Expanded())},
+    {"tail_author_cut_short",
+     Edit_Seed({{Window_Save, 0, Author, 1}, {Rename, 0, Author, 2}}, "",
+               Tail_Referring_To_First_Block().Plain_Expanded())},
+    {"no_blocks",
+     Edit_Seed({{Window_Save}, {Rename}},
+               "", TChallenge_Fixture().Leading_Strings({}).End_Chunk(false).Plain_Expanded())},
+  };
+}
+
+// The body of a fixture's expanded image: from the data offset up to the 3 final bytes.
+std::vector<std::uint8_t> Fixture_Body(const TChallenge_Fixture& Fixture)
+{
+  const std::vector<std::uint8_t> Image = Fixture.Plain_Expanded();
+  const std::uint32_t Body_Offset = Fixture.Facts().Body_Offset;
+  return std::vector<std::uint8_t>(Image.begin() + Body_Offset, Image.end() - 3);
+}
+
+// Choice byte of the LZO target: mode in bits 0-1, lzo1x_999_compress in bit 2, class in bits 3-4.
+namespace Lzo_Control
+{
+constexpr std::uint8_t Raw = 0, Honest = 1, Lying = 2, Tampered = 3, Best = 4, Class_240B5000 = 1 << 3,
+                       Class_03093000 = 2 << 3;
+constexpr std::uint8_t Lie_Uncompressed = 1, Lie_Compressed = 2, Lie_Is_Value = 4;
+constexpr std::uint8_t Flip = 0, Cut = 1, Put_In = 2, Overwrite = 3, Size_Follows = 4;
+}
+
+// The choice byte, the user data and the mode's control bytes, then the body.
+std::vector<std::uint8_t> Lzo_Seed(std::uint8_t Choice, const std::vector<std::uint8_t>& Control,
+                                   const std::vector<std::uint8_t>& Body,
+                                   const std::vector<std::uint8_t>& User_Data = {})
+{
+  return Join({{Choice, static_cast<std::uint8_t>(User_Data.size())}, User_Data, Control, Body});
+}
+
+std::vector<std::uint8_t> Lie(std::uint8_t Fields, std::uint32_t Uncompressed, std::uint32_t Compressed)
+{
+  return Join({{Fields}, Cardinal_Bytes(Uncompressed), Cardinal_Bytes(Compressed)});
+}
+
+std::vector<TSeed> Lzo_Seeds()
+{
+  using namespace Lzo_Control;
+  const std::vector<std::uint8_t> Mixed = Fixture_Body(Mixed_Blocks());
+  const std::vector<std::uint8_t> Road = Fixture_Body(Road_Map());
+  const std::vector<std::uint8_t> Repeated = Fixture_Body(Repeated_Blocks());
+  const std::vector<std::uint8_t> Game = Fixture_Body(With_Game_Header());
+  const std::vector<std::uint8_t> User_Data = Counting_Bytes(24, 0x40);
+  const auto Raw_File = [](const std::vector<std::uint8_t>& File) { return Join({{Raw}, File}); };
+  // A lie near 4 GiB: refused before anything is allocated, since a body this small cannot hold it.
+  constexpr std::uint32_t Near_4_GiB = 0xFFFFFF00;
+  // The largest size the expansion believes of Mixed's lzo1x_1 body (256 bytes a body byte and
+  // 4096 more): an image of that size is made before liblzo2 finds the body shorter.
+  const auto Mixed_Packed_Size = static_cast<std::uint32_t>(Lzo_Compress_Body_File(Mixed).size() - 33);
+  const std::uint32_t Largest_Allowed = 256 * Mixed_Packed_Size + 4096;
+  return {
+    {"raw_lzo1x_1", Raw_File(Lzo_Compress_Body_File(Road))},
+    {"raw_lzo1x_999", Raw_File(Lzo_Compress_Body_File(Repeated, true, User_Data))},
+    {"raw_literal_run", Raw_File(Mixed_Blocks().Plain_File())},
+    {"raw_empty_body", Raw_File(Lzo_Compress_Body_File({}))},
+    {"honest_1_mixed", Lzo_Seed(Honest, {}, Mixed)},
+    {"honest_999_mixed", Lzo_Seed(Honest | Best, {}, Mixed, User_Data)},
+    {"honest_1_repeated", Lzo_Seed(Honest | Class_240B5000, {}, Repeated)},
+    {"honest_999_repeated", Lzo_Seed(Honest | Best | Class_03093000, {}, Repeated)},
+    {"honest_1_game_header", Lzo_Seed(Honest, {}, Game)},
+    {"honest_999_road", Lzo_Seed(Honest | Best, {}, Road)},
+    {"honest_empty", Lzo_Seed(Honest, {}, {})},
+    {"lying_uncompressed_plus_1", Lzo_Seed(Lying, Lie(Lie_Uncompressed, 1, 0), Road)},
+    {"lying_uncompressed_minus_1", Lzo_Seed(Lying | Best, Lie(Lie_Uncompressed, 0xFFFFFFFF, 0), Repeated)},
+    {"lying_compressed", Lzo_Seed(Lying, Lie(Lie_Compressed, 0, 5), Mixed)},
+    {"lying_both", Lzo_Seed(Lying | Best, Lie(Lie_Uncompressed | Lie_Compressed, 7, 0xFFFFFFFD), Road)},
+    {"lying_near_4_gib", Lzo_Seed(Lying, Lie(Lie_Uncompressed | Lie_Is_Value, Near_4_GiB, 0), Repeated)},
+    {"lying_largest_allowed", Lzo_Seed(Lying, Lie(Lie_Uncompressed | Lie_Is_Value, Largest_Allowed, 0), Mixed)},
+    {"lying_past_the_ratio", Lzo_Seed(Lying, Lie(Lie_Uncompressed | Lie_Is_Value, Largest_Allowed + 1, 0), Mixed)},
+    {"lying_zero", Lzo_Seed(Lying | Best, Lie(Lie_Uncompressed | Lie_Compressed, 0, 0), Mixed)},
+    {"tampered_flip", Lzo_Seed(Tampered, {0, Flip, 9, 0, 0x20}, Road)},
+    {"tampered_cut_end", Lzo_Seed(Tampered | Best, {Size_Follows, Cut, 0xFF, 0xFF, 2}, Repeated)},
+    {"tampered_put_in", Lzo_Seed(Tampered, {Size_Follows | 1, Put_In, 0xFF, 0xFF, 0x11, Put_In, 3, 0, 0}, Mixed)},
+    {"tampered_overwrite", Lzo_Seed(Tampered | Best, {Size_Follows | 3, Overwrite, 0, 0, 0xFF, Flip, 40, 0, 0x80,
+                                                      Cut, 20, 0, 3, Overwrite, 1, 0, 0}, Road)},
+    {"tampered_size_stale", Lzo_Seed(Tampered, {0, Put_In, 0, 1, 7}, Mixed)},
+  };
+}
+
 std::vector<TSeed> Header_Seeds()
 {
   THeader_Fixture_Xml Coded;
@@ -109,6 +353,8 @@ int main(int Argument_Count, char** Arguments)
     const std::filesystem::path Folder(Arguments[1]);
     Write_Seeds(Folder / "challenge", Challenge_Seeds());
     Write_Seeds(Folder / "header", Header_Seeds());
+    Write_Seeds(Folder / "edit", Edit_Seeds());
+    Write_Seeds(Folder / "lzo", Lzo_Seeds());
   }
   catch (const std::exception& Error)
   {

@@ -2,6 +2,7 @@
 #include "Main_Test_Support.h"
 
 #include "Challenge_Fixture.h"
+#include "challenge/Gbx_Challenge_Read.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,24 +72,26 @@ void Undo_Rename(benchmark::State& State)
   State.counters["image_MiB"] = Window.Test.Probe->Challenge_Data().Length() / 1048576.0;
 }
 
-// The floor: one copy of the whole image (an undo puts back another image) and the window's rebuild of
-// the block list, which every change of the image ends with.
-void Memcpy_And_Rebuild(benchmark::State& State)
+// The floor: one copy of the whole image (an undo puts back another image) and the walk of the
+// blocks, which every change of the image ends with (its own floor is in challenge_bench); none of
+// the history's or the window's code runs.
+void Memcpy_And_Walk(benchmark::State& State)
 {
   TRenamed_Window Window;
-  const std::vector<std::uint8_t>& Image = Window.Test.Probe->Challenge_Data().Stored_Bytes();
-  std::vector<std::uint8_t> Copy(Image.size());
+  const TFlexible_Byte_Array& Image = Window.Test.Probe->Challenge_Data();
+  const std::uint8_t Xor_Key = Window.Test.Probe->Xor_Key();
+  std::vector<std::uint8_t> Copy(Image.Length());
   for (auto _ : State)
   {
-    std::memcpy(Copy.data(), Image.data(), Image.size());
+    std::memcpy(Copy.data(), Image.Stored_Bytes().data(), Copy.size());
     benchmark::ClobberMemory();
-    Window.Test.Probe->Rebuild();
+    benchmark::DoNotOptimize(Gbx_Read_Block_Address_List(Image, Xor_Key).Block_Count());
   }
 }
 }
 
 BENCHMARK(Undo_Rename)->Unit(benchmark::kMillisecond);
-BENCHMARK(Memcpy_And_Rebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(Memcpy_And_Walk)->Unit(benchmark::kMillisecond);
 
 int main(int Argument_Count, char** Arguments)
 {

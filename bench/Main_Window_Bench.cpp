@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QListView>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -101,9 +102,28 @@ void Window_Rebuild(benchmark::State& State)
   State.counters["lines"] = static_cast<double>(Floor.size());
 }
 
+// The rebuild, then every line read through the list's model, as scrolling through the whole list
+// or a screen reader reading it asks for them: the rebuild itself makes no line, a view asks for
+// the lines it shows, so this is the lines' whole cost.
+void Window_Rebuild_And_Every_Line(benchmark::State& State)
+{
+  TOpen_Window Open(Many_Blocks());
+  const QAbstractItemModel* Model = Open.Test.Child<QListView>("List_Block_ListBox")->model();
+  for (auto _ : State)
+  {
+    Open.Test.Probe->Rebuild();
+    for (int Row = 0; Row < Model->rowCount(); ++Row)
+    {
+      QVariant Line = Model->index(Row, 0).data();
+      benchmark::DoNotOptimize(Line);
+    }
+  }
+  State.counters["lines"] = static_cast<double>(Model->rowCount());
+}
+
 // Baseline: the walk, the plain formatter (to_chars, a nibble table, memcpy from names known
-// beforehand: no record read) and QString::fromLatin1 into a QStringList, which any list model of
-// these lines needs; none of the window's code runs.
+// beforehand: no record read) and QString::fromLatin1 into a QStringList, which a list model that
+// holds its lines needs; none of the window's code runs.
 void Walk_Plain_Lines_QStringList(benchmark::State& State)
 {
   TOpen_Window Open(Many_Blocks());
@@ -178,12 +198,15 @@ int main(int Argument_Count, char** Arguments)
   With_Best(benchmark::RegisterBenchmark("Walk_Plain_Lines_QStringList", Walk_Plain_Lines_QStringList))
       ->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Window_Rebuild", Window_Rebuild))->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Window_Rebuild_And_Every_Line", Window_Rebuild_And_Every_Line))
+      ->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Memmove_Walk_Plain_Lines_QStringList", Memmove_Walk_Plain_Lines_QStringList))
       ->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Window_Rename_Near_The_Start", Window_Rename_Near_The_Start))
       ->Unit(benchmark::kMillisecond);
   TRatio_Reporter Reporter;
   Reporter.Add_Pair("Window_Rebuild", "Walk_Plain_Lines_QStringList", 2);
+  Reporter.Add_Pair("Window_Rebuild_And_Every_Line", "Walk_Plain_Lines_QStringList", 2);
   Reporter.Add_Pair("Window_Rename_Near_The_Start", "Memmove_Walk_Plain_Lines_QStringList", 2);
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QListView>
 
 #include <benchmark/benchmark.h>
 
@@ -30,15 +31,24 @@ std::string Largest_Real_Map()
   });
 }
 
-// Open through the window: load, expand the LZO1X body, walk, rebuild the list's lines and model.
+// Open through the window: load, expand the LZO1X body, walk, rebuild the list's model, and the
+// lines of the first screenful, which the list's first paint asks for (the model makes a line when
+// a view asks for it).
 void Window_Opens_Game_Map(benchmark::State& State)
 {
   const QString Path = QString::fromStdString(Largest_Real_Map());
   TWindow_Under_Test Test;
+  const auto* List = Test.Child<QListView>("List_Block_ListBox");
+  constexpr int Screenful = 40;
   for (auto _ : State)
   {
     Test.Dialogs->Answers.push_back(true);
     Test.Window->Open_Named_File(Path);
+    for (int Row = 0; Row < std::min(Screenful, List->model()->rowCount()); ++Row)
+    {
+      QVariant Line = List->model()->index(Row, 0).data();
+      benchmark::DoNotOptimize(Line);
+    }
   }
   if (Test.List_Lines().size() < 2)
     throw std::runtime_error("the map did not open");

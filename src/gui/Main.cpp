@@ -15,6 +15,7 @@
 #include "gbx/Gbx_Memory_Tools.h"
 #include "gui/About.h"
 #include "gui/Anchored_Area.h"
+#include "gui/Block_Lines_Model.h"
 #include "gui/Edit_History.h"
 #include "gui/File_Text.h"
 #include "gui/Map_View.h"
@@ -38,7 +39,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStatusBar>
-#include <QStringListModel>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -129,17 +129,6 @@ public:
 };
 
 // The lines of the block list; a line too long for the list box shows whole as its tooltip.
-class TBlock_Lines_Model final : public QStringListModel
-{
-public:
-  using QStringListModel::QStringListModel;
-
-  QVariant data(const QModelIndex& Index, int Role) const override
-  {
-    return QStringListModel::data(Index, Role == Qt::ToolTipRole ? Qt::DisplayRole : Role);
-  }
-};
-
 // The editor's own 16 x 16 pictures, the same on every desktop whatever its icon theme.
 QIcon Command_Icon(const char* Picture)
 {
@@ -398,11 +387,14 @@ void TMainForm::Build_Client_Area()
   Map_TabSheet = Make_Tab_Sheet(QStringLiteral("Map_TabSheet"), Map_View);
   Main_PageControl->addTab(Map_TabSheet, tr("Map"));
   connect(Map_View, &TMap_View::Block_Clicked, this, [this](int Block) { Select_Block_From_Map(Block); });
-  connect(Main_PageControl, &QTabWidget::currentChanged, this, [this] { Show_Map_Page(); });
+  connect(Main_PageControl, &QTabWidget::currentChanged, this, [this] {
+    Show_Summary_Page();
+    Show_Map_Page();
+  });
   Main_PageControl->setCurrentWidget(Mapping_TabSheet);
   Client->Place(Main_PageControl, QRect(0, 24, Client_Width, Area_Height - 24), Anchor_All);
 
-  List_Block_Lines = new TBlock_Lines_Model(this);
+  List_Block_Lines = new TBlock_Lines_Model(Challenge_Data, this);
   List_Block_ListBox = new QListView;
   List_Block_ListBox->setObjectName(QStringLiteral("List_Block_ListBox"));
   List_Block_ListBox->setAccessibleName(tr("Blocks"));
@@ -705,10 +697,6 @@ void TMainForm::Take_Loaded_Image(TFlexible_Byte_Array&& Image, bool Expanded)
   Challenge_Data = std::move(Image);
   Opened_Expanded = Expanded;
   History->Start(Challenge_Data.Length());
-  // The header is shown first; the block count follows each walk of the list.
-  Summary_Page->Show_Challenge(TMF_Read_Challenge_Header(Challenge_Data, Xor_Key), std::nullopt,
-                               Expanded ? TSummary_Body_Form::Expanded_From_Compressed
-                                        : TSummary_Body_Form::Literal_Runs);
   // Only the packed length matters here; a packing failure shows when the challenge is saved.
   Size_Delta = Gbx_Packed_Size_Delta(Challenge_Data, Xor_Key);
   if (ChallengeRead_Item->isChecked())
@@ -725,6 +713,8 @@ void TMainForm::Take_Loaded_Image(TFlexible_Byte_Array&& Image, bool Expanded)
     // the block commands find no list to act on until the next read.
     Drop_Block_List();
   }
+  Summary_Page_Stale = true;
+  Show_Summary_Page();
 }
 
 void TMainForm::Log_Name_List() const
@@ -748,6 +738,20 @@ int TMainForm::Selected_Line_Block() const
   return Block_List && Line >= 1 && static_cast<std::uint32_t>(Line - 1) < Block_List->Block_Count() ? Line - 1 : -1;
 }
 
+void TMainForm::Show_Summary_Page()
+{
+  // The header is read and its thumbnail decoded only when the page is seen: most opens never show
+  // it, and the picture costs more than the rest of an open. The editor never changes the header, so
+  // reading it later reads what was loaded.
+  if (!Summary_Page_Stale || Main_PageControl->currentWidget() != Summary_TabSheet)
+    return;
+  Summary_Page_Stale = false;
+  Summary_Page->Show_Challenge(TMF_Read_Challenge_Header(Challenge_Data, Xor_Key),
+                               Block_List ? std::optional<std::uint32_t>(Block_List->Block_Count()) : std::nullopt,
+                               Opened_Expanded ? TSummary_Body_Form::Expanded_From_Compressed
+                                               : TSummary_Body_Form::Literal_Runs);
+}
+
 void TMainForm::Show_Map_Page()
 {
   // The picture is made only when the page is seen: the list's rebuild need not wait for it.
@@ -760,7 +764,7 @@ void TMainForm::Show_Map_Page()
     return;
   }
   Map_View->Set_Map(TMF_Map_Layout(Challenge_Data, *Block_List, Xor_Key),
-                    List_Block_Lines->stringList().mid(1, static_cast<qsizetype>(Block_List->Block_Count())));
+                    List_Block_Lines->Block_Lines());
   Map_View->Select_Block(Selected_Line_Block());
 }
 
@@ -779,7 +783,7 @@ void TMainForm::Drop_Block_List()
   Map_Page_Stale = true;
   Show_Map_Page();
   Changing_List_From_Code = true;
-  List_Block_Lines->setStringList(QStringList());
+  List_Block_Lines->Clear();
   Changing_List_From_Code = false;
   Block_Panel->hide();
 }
@@ -838,33 +842,18 @@ void TMainForm::Help_AboutExecute()
 
 void TMainForm::List_Block_BitBtnClick()
 {
-  Block_List = std::make_unique<TTMF_Challenge_Block_Address_List>(
+  Block_List = std::make_shared<const TTMF_Challenge_Block_Address_List>(
     Gbx_Read_Block_Address_List(Challenge_Data, Xor_Key));
   // A rename can change the length of the packed run's instruction: the offsets shown follow at once.
   Size_Delta = Gbx_Packed_Size_Delta(Challenge_Data, Xor_Key);
-  QStringList Shown;
-  Shown.reserve(static_cast<qsizetype>(Block_List->Block_Count()) + 2);
-  std::string Line;
-  TMF_Append_Block_Count_Line(Line, Block_List->Block_Count());
-  Shown.append(From_File_Bytes(Line));
-  // A name may hold a line end or another control byte: escaped, each block keeps one line of its own.
-  for (std::uint32_t Block = 0; Block < Block_List->Block_Count(); ++Block)
-  {
-    Line.clear();
-    TMF_Append_Shown_Block_List_Line(Line, Challenge_Data, *Block_List, Block, Size_Delta, Xor_Key);
-    Shown.append(From_File_Bytes(Line));
-  }
   // A walk cut short lists the blocks it found; the last line says more are missing, and selecting
   // it selects nothing since it stands past the last block's line.
   if (Block_List->Walk_Cut_Short)
-  {
-    Shown.append(tr(SList_Incomplete));
     Main_StatusBar->showMessage(tr(SList_Incomplete));
-  }
   else if (Main_StatusBar->currentMessage() == tr(SList_Incomplete))
     Main_StatusBar->clearMessage();
   Changing_List_From_Code = true;
-  List_Block_Lines->setStringList(Shown);
+  List_Block_Lines->Show(Block_List, Size_Delta, Xor_Key, tr(SList_Incomplete));
   List_Block_ListBox->selectionModel()->clear();
   Changing_List_From_Code = false;
   Summary_Page->Set_Block_Count(Block_List->Block_Count());

@@ -21,12 +21,12 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QStatusBar;
-class QStringListModel;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TSpeed_Button;
 class TSpin_Edit;
+class TBlock_Lines_Model;
 class TSummary_Page;
 class TMap_View;
 class TEdit_History;
@@ -109,6 +109,9 @@ private:
   void Drop_Block_List();
   // The block of the list's current line, -1 for none.
   [[nodiscard]] int Selected_Line_Block() const;
+  // Shows the loaded challenge's header on the Summary page when the page is shown and another was
+  // loaded since.
+  void Show_Summary_Page();
   // Brings the Map page's picture up to date when it is shown and something changed.
   void Show_Map_Page();
   void Select_Block_From_Map(int Block);
@@ -128,7 +131,8 @@ private:
   QString Current_Folder;
   QString Current_File_Name;
   TFlexible_Byte_Array Challenge_Data;
-  std::unique_ptr<TTMF_Challenge_Block_Address_List> Block_List;
+  // Shared with the block list's lines, which read the image with it.
+  std::shared_ptr<const TTMF_Challenge_Block_Address_List> Block_List;
   std::int32_t Size_Delta = 0;
   std::int32_t Selected_Block = 0;
   // The open challenge was read from a compressed body, expanded at the user's word.
@@ -170,13 +174,15 @@ private:
   QTabWidget* Main_PageControl = nullptr;
   QWidget* Summary_TabSheet = nullptr;
   TSummary_Page* Summary_Page = nullptr;
+  // A challenge was loaded since the Summary page last showed one.
+  bool Summary_Page_Stale = false;
   QWidget* Map_TabSheet = nullptr;
   TMap_View* Map_View = nullptr;
   // The image or its list changed since the Map page's picture was made.
   bool Map_Page_Stale = true;
   QWidget* Mapping_TabSheet = nullptr;
   QListView* List_Block_ListBox = nullptr;
-  QStringListModel* List_Block_Lines = nullptr;
+  TBlock_Lines_Model* List_Block_Lines = nullptr;
 
   QFrame* Block_Panel = nullptr;
   QComboBox* Block_Name_ComboBox = nullptr;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -263,9 +264,14 @@ private slots:
     QVERIFY(Summary_Value(Test, "Summary_Author_Label").isEmpty());
     QVERIFY(!Test.Child<QLabel>("Summary_Empty_Label")->isHidden());
 
+    auto* Pages = Test.Child<QTabWidget>("Main_PageControl");
+    const auto Show_Page = [&](const char* Page) { Pages->setCurrentWidget(Test.Child<QWidget>(Page)); };
+
+    // Opened on another page, the map shows once the Summary page is.
     Test.Dialogs->Answers.push_back(true);
     Test.Open(Game_File);
     const QString Count = Test.List_Lines().front().mid(15);
+    Show_Page("Summary_TabSheet");
     QCOMPARE(Summary_Value(Test, "Summary_Name_Label"), QStringLiteral("A01-Race"));
     QCOMPARE(Summary_Value(Test, "Summary_Author_Label"), QStringLiteral("Nadeo"));
     QCOMPARE(Summary_Value(Test, "Summary_Author_Time_Label"), QStringLiteral("0:24.54"));
@@ -282,9 +288,12 @@ private slots:
     QCOMPARE(Test.Last_Text(), QStringLiteral("Error (2001) loading file"));
     QCOMPARE(Summary_Value(Test, "Summary_Name_Label"), QStringLiteral("A01-Race"));
 
+    // Saved and reloaded while another page is shown, the page tells what was loaded last.
     Test.Trigger("ChallengeSave_Item");
     Test.Trigger("ChallengeRead_Item");
+    Show_Page("Mapping_TabSheet");
     Test.Trigger("ChallengeReload_Item");
+    Show_Page("Summary_TabSheet");
     QCOMPARE(Summary_Value(Test, "Summary_Body_Label"), QStringLiteral("Literal runs, as the editor saves it"));
     QVERIFY(Summary_Value(Test, "Summary_Blocks_Label").isEmpty());
     Test.Trigger("ChallengeRead_Item");

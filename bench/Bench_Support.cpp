@@ -22,6 +22,14 @@ void Plain_Xor_Bytes(std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key)
     Bytes[Done] ^= Key;
 }
 
+void Plain_Move_Tail(std::vector<std::uint8_t>& Bytes, std::size_t From, bool Forward)
+{
+  if (Forward)
+    std::memmove(Bytes.data() + From + 1, Bytes.data() + From, Bytes.size() - From - 1);
+  else
+    std::memmove(Bytes.data() + From, Bytes.data() + From + 1, Bytes.size() - From - 1);
+}
+
 std::uint64_t Plain_Xor_Fold(const std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key)
 {
   const std::uint64_t Pattern = 0x0101010101010101u * Key;

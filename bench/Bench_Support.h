@@ -21,6 +21,10 @@ void Plain_Xor_Bytes(std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key);
 // Reads Count bytes once, each XOR Key, and folds them into one value.
 [[nodiscard]] std::uint64_t Plain_Xor_Fold(const std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key);
 
+// Moves the bytes of Bytes from From on by one byte: towards the end when Forward, else back, which
+// undoes it. The least any change of a name's length there costs, done to and fro in a copy.
+void Plain_Move_Tail(std::vector<std::uint8_t>& Bytes, std::size_t From, bool Forward);
+
 // Adds the "min" statistic, reported with --benchmark_repetitions beside the mean and median.
 benchmark::internal::Benchmark* With_Best(benchmark::internal::Benchmark* Benchmark);
 

@@ -318,10 +318,7 @@ void Memmove_Tail(benchmark::State& State)
   bool Forward = true;
   for (auto _ : State)
   {
-    if (Forward)
-      std::memmove(Copy.data() + From + 1, Copy.data() + From, Copy.size() - From - 1);
-    else
-      std::memmove(Copy.data() + From, Copy.data() + From + 1, Copy.size() - From - 1);
+    Plain_Move_Tail(Copy, From, Forward);
     benchmark::ClobberMemory();
     Forward = !Forward;
   }

@@ -20,7 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -177,10 +176,7 @@ void Memmove_Walk_Plain_Lines_QStringList(benchmark::State& State)
   bool Forward = true;
   for (auto _ : State)
   {
-    if (Forward)
-      std::memmove(Copy.data() + From + 1, Copy.data() + From, Copy.size() - From - 1);
-    else
-      std::memmove(Copy.data() + From, Copy.data() + From + 1, Copy.size() - From - 1);
+    Plain_Move_Tail(Copy, From, Forward);
     benchmark::ClobberMemory();
     Forward = !Forward;
     QStringList Shown = Walk_Plain_Lines_Into_List(Image, Xor_Key, Names, Size_Delta);

@@ -1,3 +1,4 @@
+#include "Fuzz_Promise.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/Gbx_Challenge_Structure.h"
 #include "gbx/Gbx_Memory_Tools.h"
@@ -5,8 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 // Arbitrary bytes as a challenge file and as an expanded image: unpacking, the walk, every
@@ -15,15 +14,6 @@
 namespace
 {
 constexpr std::uint8_t Xor_Key = 0x5A;
-
-void Require(bool Holds, const char* What)
-{
-  if (!Holds)
-  {
-    std::fprintf(stderr, "broken promise: %s\n", What);
-    std::abort();
-  }
-}
 
 void Walk_And_Read_Names(const TFlexible_Byte_Array& Image)
 {

@@ -1,3 +1,4 @@
+#include "Fuzz_Promise.h"
 #include "challenge/Gbx_Challenge_Edit.h"
 #include "challenge/Gbx_Challenge_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
@@ -14,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,15 +44,6 @@ constexpr std::uint8_t Xor_Key = 0x5A;
 constexpr std::size_t Edit_Control_Size = 13;
 
 using TList = TTMF_Challenge_Block_Address_List;
-
-void Require(bool Holds, const char* What)
-{
-  if (!Holds)
-  {
-    std::fprintf(stderr, "broken promise: %s\n", What);
-    std::abort();
-  }
-}
 
 class TEdit_Control
 {

@@ -1,3 +1,4 @@
+#include "Fuzz_Promise.h"
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Formatted_Text.h"
 #include "image/Base_Structure.h"
@@ -5,8 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -22,15 +21,6 @@ constexpr std::uint32_t Description_Id = 0x03043005;
 constexpr std::uint32_t Thumbnail_Id = 0x03043007;
 
 using TKind = TTMF_Header_Problem_Kind;
-
-void Require(bool Holds, const char* What)
-{
-  if (!Holds)
-  {
-    std::fprintf(stderr, "broken promise: %s\n", What);
-    std::abort();
-  }
-}
 
 bool Told(const TTMF_Challenge_Header& Header, std::initializer_list<TKind> Kinds)
 {

@@ -1,3 +1,4 @@
+#include "Fuzz_Promise.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "gbx/Gbx_Lzo_Expand.h"
 #include "gbx/Gbx_Memory_Tools.h"
@@ -10,8 +11,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 // The expansion of the game's LZO1X bodies, on files that liblzo2 writes and on files it does not:
@@ -50,15 +49,6 @@ enum class TMode
   Lying,
   Tampered
 };
-
-void Require(bool Holds, const char* What)
-{
-  if (!Holds)
-  {
-    std::fprintf(stderr, "broken promise: %s\n", What);
-    std::abort();
-  }
-}
 
 std::uint32_t Plain_Cardinal(const std::vector<std::uint8_t>& Bytes, std::size_t Offset)
 {

@@ -1,6 +1,7 @@
 // Undoing a rename in a 20 MiB challenge, against what any undo there must do. Runs offscreen.
 #include "Main_Test_Support.h"
 
+#include "Bench_Support.h"
 #include "Challenge_Fixture.h"
 #include "challenge/Gbx_Challenge_Read.h"
 
@@ -90,16 +91,14 @@ void Memcpy_And_Walk(benchmark::State& State)
 }
 }
 
-BENCHMARK(Undo_Rename)->Unit(benchmark::kMillisecond);
-BENCHMARK(Memcpy_And_Walk)->Unit(benchmark::kMillisecond);
-
 int main(int Argument_Count, char** Arguments)
 {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication Application(Argument_Count, Arguments);
-  benchmark::Initialize(&Argument_Count, Arguments);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  With_Best(benchmark::RegisterBenchmark("Undo_Rename", Undo_Rename))->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Memcpy_And_Walk", Memcpy_And_Walk))->Unit(benchmark::kMillisecond);
+  TRatio_Reporter Reporter;
+  Reporter.Add_Pair("Undo_Rename", "Memcpy_And_Walk", 3);
+  return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

@@ -7,6 +7,7 @@
 #include "challenge/TMF_Map_Layout.h"
 #include "gui/Map_Painter.h"
 
+#include "Bench_Support.h"
 #include "Challenge_Fixture.h"
 
 #include <QColor>
@@ -171,11 +172,26 @@ void Read_Every_Block_Record(benchmark::State& State)
 }
 }
 
-BENCHMARK(Plain_Rectangles_Fitted)->Unit(benchmark::kMillisecond);
-BENCHMARK(Map_Page_Fitted)->Unit(benchmark::kMillisecond);
-BENCHMARK(Plain_Rectangles_Zoomed)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond);
-BENCHMARK(Map_Page_Zoomed)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond);
-BENCHMARK(Read_Every_Block_Record)->Unit(benchmark::kMillisecond);
-BENCHMARK(Build_Map_Layout)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int Argument_Count, char** Arguments)
+{
+  With_Best(benchmark::RegisterBenchmark("Plain_Rectangles_Fitted", Plain_Rectangles_Fitted))
+      ->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Map_Page_Fitted", Map_Page_Fitted))->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Plain_Rectangles_Zoomed", Plain_Rectangles_Zoomed))
+      ->Arg(10)
+      ->Arg(32)
+      ->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Map_Page_Zoomed", Map_Page_Zoomed))
+      ->Arg(10)
+      ->Arg(32)
+      ->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Read_Every_Block_Record", Read_Every_Block_Record))
+      ->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Build_Map_Layout", Build_Map_Layout))->Unit(benchmark::kMillisecond);
+  TRatio_Reporter Reporter;
+  Reporter.Add_Pair("Map_Page_Fitted", "Plain_Rectangles_Fitted", 3);
+  Reporter.Add_Pair("Map_Page_Zoomed/10", "Plain_Rectangles_Zoomed/10", 0);
+  Reporter.Add_Pair("Map_Page_Zoomed/32", "Plain_Rectangles_Zoomed/32", 0);
+  Reporter.Add_Pair("Build_Map_Layout", "Read_Every_Block_Record", 0);
+  return Run_Benchmarks(Argument_Count, Arguments, Reporter);
+}

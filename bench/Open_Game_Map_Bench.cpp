@@ -2,6 +2,7 @@
 // against the work no open can avoid. Runs offscreen.
 #include "Main_Test_Support.h"
 
+#include "Bench_Support.h"
 #include "Lzo_Test_Helpers.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "gbx/Gbx_Memory_Tools.h"
@@ -77,17 +78,17 @@ void Liblzo2_Decompress_And_Walk(benchmark::State& State)
 }
 }
 
-BENCHMARK(Window_Opens_Game_Map)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Liblzo2_Decompress_And_Walk)->Unit(benchmark::kMicrosecond);
-
 int main(int Argument_Count, char** Arguments)
 {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication Application(Argument_Count, Arguments);
   lzo_init();
-  benchmark::Initialize(&Argument_Count, Arguments);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  With_Best(benchmark::RegisterBenchmark("Window_Opens_Game_Map", Window_Opens_Game_Map))
+      ->Unit(benchmark::kMicrosecond);
+  With_Best(benchmark::RegisterBenchmark("Liblzo2_Decompress_And_Walk", Liblzo2_Decompress_And_Walk))
+      ->Unit(benchmark::kMicrosecond);
+  TRatio_Reporter Reporter;
+  Reporter.Add_Pair("Window_Opens_Game_Map", "Liblzo2_Decompress_And_Walk", 2);
+  return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

@@ -7,6 +7,7 @@
 #include "challenge/TMF_Block_Save.h"
 #include "challenge/TMF_Map_Layout.h"
 #include "gbx/Gbx_Memory_Tools.h"
+#include "gbx/Gbx_Text.h"
 #include "image/Base_Structure.h"
 #include "image/Image_Reader.h"
 #include "image/Memory_Tools.h"
@@ -174,6 +175,12 @@ void Check_Lines(const TFlexible_Byte_Array& Image, const TList& List, std::int3
   {
     Require(Lines[Block + 1] == TMF_Block_List_Line(Image, List, Block, Size_Delta, Xor_Key),
             "the list's line is the block's");
+    // As the window and korvane-gbx show it: only the name can hold what needs escaping.
+    std::string Shown;
+    TMF_Append_Shown_Block_List_Line(Shown, Image, List, Block, Size_Delta, Xor_Key);
+    Require(Shown == Gbx_Escaped_Text(Lines[Block + 1]), "the shown line is the line escaped");
+    Require(!Gbx_Has_Control_Byte(Shown), "a shown line holds no control byte");
+    Require(Gbx_Needs_Escaping(Lines[Block + 1]) == (Shown != Lines[Block + 1]), "escaping is needed when it changes");
     Check_Line(Image, List, Block, Other_Delta, TMF_Block_List_Line(Image, List, Block, Other_Delta, Xor_Key));
   }
   if (List.Block_Count() > 0)

@@ -128,7 +128,6 @@ public:
   }
 };
 
-// The lines of the block list; a line too long for the list box shows whole as its tooltip.
 // The editor's own 16 x 16 pictures, the same on every desktop whatever its icon theme.
 QIcon Command_Icon(const char* Picture)
 {
@@ -207,7 +206,11 @@ TMainForm::TMainForm(std::unique_ptr<TUser_Dialogs> Dialogs, QWidget* Parent)
   FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+  // The list's lines read the image, and the image goes before the widgets that show them do.
+  List_Block_Lines->Clear();
+}
 
 void TMainForm::Build_Commands()
 {

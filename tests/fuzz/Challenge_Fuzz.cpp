@@ -1,3 +1,4 @@
+#include "Fuzz_Inputs.h"
 #include "Fuzz_Promise.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/Gbx_Challenge_Structure.h"
@@ -6,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // Arbitrary bytes as a challenge file and as an expanded image: unpacking, the walk, every
 // block's name and packing must stay inside their images (the sanitizers watch that) and keep
@@ -39,10 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 {
   if (Size > (1u << 20))
     return 0;
-  std::vector<std::uint8_t> Stored(Data, Data + Size);
-  for (std::uint8_t& Byte : Stored)
-    Byte ^= Xor_Key;
-  const TFlexible_Byte_Array Raw(std::move(Stored));
+  const TFlexible_Byte_Array Raw = Scrambled_Image(Data, Size, Xor_Key);
 
   // The bytes taken for an expanded image straight away.
   Walk_And_Read_Names(Raw);

@@ -1,3 +1,4 @@
+#include "Fuzz_Inputs.h"
 #include "Fuzz_Promise.h"
 #include "challenge/Gbx_Challenge_Edit.h"
 #include "challenge/Gbx_Challenge_Lines.h"
@@ -24,37 +25,22 @@
 // shared block save, the record reader, the block list's lines and the map layout must stay inside
 // the image (the sanitizers watch that) and keep the promises checked below.
 //
-// Input layout:
-//   byte 0            bits 0-1: the number of edits less one (1 to 4)
-//   byte 1            the length L of the free name, modulo 64
-//   L bytes           the free name (file bytes)
-//   13 bytes an edit  kind, block (16 bits, little-endian), name source, selector, eight bytes
-//   the rest          the expanded image's plain bytes
+// Input layout: Edit_Input in Fuzz_Inputs.h.
 //
-// Kind, low nibble modulo 9: 0 write the eight bytes, 1 re-point the name, 2 rename, 3 save as the
-// window does (bytes written when no entry holds the name), 4 save as korvane-gbx does (nothing
-// written then), 5 four -90 turns with zone byte 0 of the eight, 6 a -90 turn with zone 31 then a
-// +90 turn, 7 one -90 turn with zone byte 0, 8 one +90 turn. Bit 0x40: a save asks for no name.
-// Bit 0x80: the edit is given the list walked before the previous edit (stale after a rename), and
-// only the promises that hold for any list are checked.
+// Kinds: write the eight bytes, re-point the name, rename, save as the window does (bytes written
+// when no entry holds the name), save as korvane-gbx does (nothing written then), four -90 turns
+// with zone byte 0 of the eight, a -90 turn with zone 31 then a +90 turn, one -90 turn with zone
+// byte 0, one +90 turn. No_Name: a save asks for no name. Stale_List: the edit is given the list
+// walked before the previous edit (stale after a rename), and only the promises that hold for any
+// list are checked.
 // The block is the 16-bit number modulo (block count + 1), so one past the list is asked for too;
 // 0xFFFF asks for block 0xFFFFFFFF.
 namespace
 {
 constexpr std::uint8_t Xor_Key = 0x5A;
-constexpr std::size_t Edit_Control_Size = 13;
 
 using TList = TTMF_Challenge_Block_Address_List;
-
-class TEdit_Control
-{
-public:
-  std::uint8_t Kind = 0;
-  std::uint16_t Block = 0;
-  std::uint8_t Name_Source = 0;
-  std::uint8_t Selector = 0;
-  TTMF_Block_Bytes Bytes{};
-};
+using namespace Edit_Input;
 
 std::uint32_t Cardinal_At(const TFlexible_Byte_Array& Image, std::uint32_t Offset)
 {
@@ -308,28 +294,28 @@ std::uint32_t Pick_Block(const TList& List, std::uint16_t Selector)
   return Selector % (List.Block_Count() + 1);
 }
 
-// The name an edit asks for, by its source (low 3 bits): 0 an entry of the table, 1 the block's
-// name with one byte changed (the same length), 2 the free name, 3 "Nadeo" in a mix of cases, 4
-// the block's name as it is, 5 the block's name and the free name after it, 6 the block's name
-// cut short, 7 an entry offered for the block (the free name when none is).
+// The name an edit asks for, by its source: an entry of the table, the block's name with one byte
+// changed (the same length), the free name, "Nadeo" in a mix of cases, the block's name as it is,
+// the block's name and the free name after it, the block's name cut short, an entry offered for
+// the block (the free name when none is).
 std::string Pick_Name(const TFlexible_Byte_Array& Image, const TList& List, std::uint32_t Block,
                       const TEdit_Control& Edit, const std::string& Free_Name)
 {
   const std::string Own = Gbx_Resolve_Indexed_String(List, TMF_Read_Block_Name(Image, List, Block, Xor_Key));
-  switch (Edit.Name_Source % 8)
+  switch (Edit.Name_Source % Name_Source::Count)
   {
-  case 0:
+  case Name_Source::Entry:
     return List.String_Table[Edit.Selector % List.String_Table.size()];
-  case 1:
+  case Name_Source::Same_Length:
   {
     std::string Changed = Own;
     if (!Changed.empty())
       Changed[Edit.Selector % Changed.size()] ^= static_cast<char>(Edit.Selector | 1);
     return Changed;
   }
-  case 2:
+  case Name_Source::Free:
     return Free_Name;
-  case 3:
+  case Name_Source::Author:
   {
     std::string Author = "nadeo";
     for (std::size_t I = 0; I < Author.size(); ++I)
@@ -337,11 +323,11 @@ std::string Pick_Name(const TFlexible_Byte_Array& Image, const TList& List, std:
         Author[I] = static_cast<char>(Author[I] - 'a' + 'A');
     return Author;
   }
-  case 4:
+  case Name_Source::Own:
     return Own;
-  case 5:
+  case Name_Source::Longer:
     return Own + Free_Name;
-  case 6:
+  case Name_Source::Shorter:
     return Own.substr(0, Own.size() - std::min<std::size_t>(Own.size(), Edit.Selector % 8 + 1));
   default:
   {
@@ -363,7 +349,7 @@ bool Directions_Turn_Back(const TFlexible_Byte_Array& Image, const TList& List)
 // One turn of every block as the edit's header says, checked on the walked list; only direction,
 // X and Y of each record change, and the walk finds the same list.
 void Check_One_Turn(const TFlexible_Byte_Array& Before, const TFlexible_Byte_Array& After, const TList& List,
-                    bool Minus90, std::uint8_t Zone_Size)
+                    bool By_Minus90, std::uint8_t Zone_Size)
 {
   for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
   {
@@ -372,7 +358,7 @@ void Check_One_Turn(const TFlexible_Byte_Array& Before, const TFlexible_Byte_Arr
     const std::uint8_t Direction = Old[TMF_Block_Byte::Direction];
     const std::uint8_t X = Old[TMF_Block_Byte::X];
     const std::uint8_t Y = Old[TMF_Block_Byte::Y];
-    if (Minus90)
+    if (By_Minus90)
     {
       Expected[TMF_Block_Byte::Direction] = Direction == 0 ? 3 : static_cast<std::uint8_t>(Direction - 1);
       Expected[TMF_Block_Byte::X] = Y;
@@ -602,7 +588,7 @@ void Check_Turns(TFlexible_Byte_Array& Image, const TList& List, bool Fresh, std
   const bool Turn_Back = Fresh && Directions_Turn_Back(Image, List);
   switch (Kind)
   {
-  case 5:
+  case Four_Turns:
     TMF_Rotate_Minus90(Image, List, Zone, Xor_Key);
     if (Fresh)
       Check_One_Turn(Before, Image, List, true, Zone);
@@ -611,13 +597,13 @@ void Check_Turns(TFlexible_Byte_Array& Image, const TList& List, bool Fresh, std
     if (Turn_Back)
       Require(Image == Before, "four -90 turns give the image back");
     break;
-  case 6:
+  case Turn_And_Back:
     TMF_Rotate_Minus90(Image, List, TMF_Plus90_Zone_Size, Xor_Key);
     TMF_Rotate_Plus90(Image, List, Xor_Key);
     if (Turn_Back)
       Require(Image == Before, "a +90 turn undoes a -90 turn with zone 31");
     break;
-  case 7:
+  case Minus90:
     TMF_Rotate_Minus90(Image, List, Zone, Xor_Key);
     if (Fresh)
       Check_One_Turn(Before, Image, List, true, Zone);
@@ -636,10 +622,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 {
   if (Size < 2 || Size > (1u << 20))
     return 0;
-  const std::size_t Edit_Count = (Data[0] & 3u) + 1;
-  const std::size_t Free_Name_Length = Data[1] % 64u;
-  const std::size_t Control_Size = 2 + Free_Name_Length + Edit_Count * Edit_Control_Size;
-  if (Size < Control_Size)
+  const std::size_t Edit_Count = Data[0] % Most_Edits + 1;
+  const std::size_t Free_Name_Length = Data[1] % Free_Name_Lengths;
+  const std::size_t Controls_Size = 2 + Free_Name_Length + Edit_Count * Control_Size;
+  if (Size < Controls_Size)
     return 0;
   const std::string Free_Name(reinterpret_cast<const char*>(Data) + 2, Free_Name_Length);
   std::vector<TEdit_Control> Edits(Edit_Count);
@@ -650,14 +636,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Edit.Block = static_cast<std::uint16_t>(Control[1] | Control[2] << 8);
     Edit.Name_Source = Control[3];
     Edit.Selector = Control[4];
-    std::copy(Control + 5, Control + Edit_Control_Size, Edit.Bytes.begin());
-    Control += Edit_Control_Size;
+    std::copy(Control + 5, Control + Control_Size, Edit.Bytes.begin());
+    Control += Control_Size;
   }
 
-  std::vector<std::uint8_t> Stored(Data + Control_Size, Data + Size);
-  for (std::uint8_t& Byte : Stored)
-    Byte ^= Xor_Key;
-  TFlexible_Byte_Array Image(std::move(Stored));
+  TFlexible_Byte_Array Image = Scrambled_Image(Data + Controls_Size, Size - Controls_Size, Xor_Key);
 
   TList List = Gbx_Read_Block_Address_List(Image, Xor_Key);
   TList Previous = List;
@@ -667,32 +650,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   for (const TEdit_Control& Edit : Edits)
   {
-    const bool Fresh = (Edit.Kind & 0x80) == 0;
+    const bool Fresh = (Edit.Kind & Stale_List) == 0;
     const TList& Given = Fresh ? List : Previous;
     const std::uint32_t Block = Pick_Block(Given, Edit.Block);
-    const std::uint8_t Kind = (Edit.Kind & 0x0F) % 9;
+    const std::uint8_t Kind = (Edit.Kind & Kind_Bits) % Kinds;
     switch (Kind)
     {
-    case 0:
+    case Write_Bytes:
       Check_Write_Bytes(Image, Given, Fresh, Block, Edit.Bytes);
       break;
-    case 1:
+    case Point:
       Check_Point(Image, Given, Fresh, Block, Pick_Name(Image, Given, Block, Edit, Free_Name));
       break;
-    case 2:
+    case Rename:
       Check_Rename(Image, Given, Fresh, Block, Pick_Name(Image, Given, Block, Edit, Free_Name));
       break;
-    case 3:
-    case 4:
+    case Window_Save:
+    case Tool_Save:
     {
       TTMF_Block_Save_Request Request;
       Request.Block = Block;
-      if ((Edit.Kind & 0x40) == 0)
+      if ((Edit.Kind & No_Name) == 0)
         Request.Name = Pick_Name(Image, Given, Block, Edit, Free_Name);
       Request.Bytes = Edit.Bytes;
-      Request.Write_Bytes_Without_Entry = Kind == 3;
-      const bool Offered = Request.Name && Edit.Name_Source % 8 == 7 && !TMF_Offered_Name_Entries(Given, Block).empty();
-      Check_Save(Image, Given, Fresh, Request, Offered);
+      Request.Write_Bytes_Without_Entry = Kind == Window_Save;
+      const bool Asked_Offered = Request.Name && Edit.Name_Source % Name_Source::Count == Name_Source::Offered &&
+                                 !TMF_Offered_Name_Entries(Given, Block).empty();
+      Check_Save(Image, Given, Fresh, Request, Asked_Offered);
       break;
     }
     default:

@@ -1,3 +1,4 @@
+#include "Fuzz_Inputs.h"
 #include "Fuzz_Promise.h"
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Formatted_Text.h"
@@ -133,10 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 {
   if (Size > (1u << 20))
     return 0;
-  std::vector<std::uint8_t> Stored(Data, Data + Size);
-  for (std::uint8_t& Byte : Stored)
-    Byte ^= Xor_Key;
-  const TFlexible_Byte_Array Image(std::move(Stored));
+  const TFlexible_Byte_Array Image = Scrambled_Image(Data, Size, Xor_Key);
 
   const TTMF_Challenge_Header Header = TMF_Read_Challenge_Header(Image, Xor_Key);
   Check_Header(Data, Size, Header);

@@ -1,3 +1,4 @@
+#include "Fuzz_Inputs.h"
 #include "Fuzz_Promise.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "gbx/Gbx_Lzo_Expand.h"
@@ -18,8 +19,7 @@
 // within what the body can hold, and keep the promises checked below; the in-memory half of
 // Gbx_Load_File_Any_Body (Gbx_Unpack first, the LZO1X expansion when it refuses the body) with it.
 //
-// Input layout: byte 0 chooses the mode (low 2 bits), the compressor (bit 2: lzo1x_999_compress,
-// else lzo1x_1_compress) and the class (bits 3-4: 0x03043000, 0x240B5000, 0x03093000, 0x03043000).
+// Input layout (Lzo_Input in Fuzz_Inputs.h): byte 0 chooses the mode, the compressor and the class.
 //   mode 0, raw       the rest is a whole plain file.
 //   mode 1, honest    byte 1 is the user data's length V, V bytes of user data follow,
 //                     then the body, which is compressed into a whole file with true sizes.
@@ -40,15 +40,7 @@ namespace
 {
 constexpr std::uint8_t Xor_Key = 0x3C;
 constexpr std::size_t Largest_Input = std::size_t{64} << 20;
-constexpr std::array<std::uint32_t, 4> Class_Ids = {0x03043000, 0x240B5000, 0x03093000, 0x03043000};
-
-enum class TMode
-{
-  Raw,
-  Honest,
-  Lying,
-  Tampered
-};
+using namespace Lzo_Input;
 
 std::uint32_t Plain_Cardinal(const std::vector<std::uint8_t>& Bytes, std::size_t Offset)
 {
@@ -84,14 +76,14 @@ std::vector<std::uint8_t> Header_Bytes(std::uint32_t Class_Id, const std::vector
   return Header;
 }
 
-std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& Body, bool Best)
+std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& Body, bool Best_Compression)
 {
   static std::vector<std::uint8_t> Work_Memory(std::max<std::size_t>(LZO1X_999_MEM_COMPRESS, LZO1X_1_MEM_COMPRESS));
   // liblzo2's documented bound on what an incompressible block grows to.
   std::vector<std::uint8_t> Packed(Body.size() + Body.size() / 16 + 64 + 3);
   lzo_uint Packed_Length = Packed.size();
   const int Result =
-    Best ? lzo1x_999_compress(Body.data(), Body.size(), Packed.data(), &Packed_Length, Work_Memory.data())
+    Best_Compression ? lzo1x_999_compress(Body.data(), Body.size(), Packed.data(), &Packed_Length, Work_Memory.data())
          : lzo1x_1_compress(Body.data(), Body.size(), Packed.data(), &Packed_Length, Work_Memory.data());
   Require(Result == LZO_E_OK, "liblzo2 compresses the body");
   Packed.resize(Packed_Length);
@@ -210,11 +202,11 @@ void Tamper(std::vector<std::uint8_t>& Body, std::uint8_t Kind, std::uint16_t Pl
 {
   switch (Kind % 4)
   {
-  case 0:
+  case Flip:
     if (!Body.empty())
       Body[Place % Body.size()] ^= Value;
     break;
-  case 1:
+  case Cut:
     if (!Body.empty())
     {
       const std::size_t From = Place % Body.size();
@@ -223,10 +215,10 @@ void Tamper(std::vector<std::uint8_t>& Body, std::uint8_t Kind, std::uint16_t Pl
                  Body.begin() + static_cast<std::ptrdiff_t>(From + Count));
     }
     break;
-  case 2:
+  case Put_In:
     Body.insert(Body.begin() + static_cast<std::ptrdiff_t>(Place % (Body.size() + 1)), Value % 16 + 1, Value);
     break;
-  default:
+  default: // Overwrite
     if (!Body.empty())
       Body[Place % Body.size()] = Value;
     break;
@@ -242,17 +234,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     return 0;
   TControl Control(Data, Size);
   const std::uint8_t Choice = Control.Byte();
-  const auto Mode = static_cast<TMode>(Choice & 3);
+  const std::uint8_t Mode = Choice & Mode_Bits;
   TFlexible_Byte_Array Expanded;
 
-  if (Mode == TMode::Raw)
+  if (Mode == Raw)
   {
     (void)Expand(Control.Rest(), Expanded);
     return 0;
   }
 
-  const bool Best = (Choice & 4) != 0;
-  const std::uint32_t Class_Id = Class_Ids[(Choice >> 3) & 3];
+  const bool Best_Compression = (Choice & Best) != 0;
+  const std::uint32_t Class_Id = Class_Ids[(Choice >> Class_Shift) % Class_Ids.size()];
   const std::vector<std::uint8_t> User_Data = Control.Bytes(Control.Byte());
 
   std::uint8_t Lies = 0;
@@ -260,22 +252,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   std::uint32_t Compressed_Lie = 0;
   std::uint8_t Changes = 0;
   std::array<std::array<std::uint8_t, 4>, 4> Change_Bytes{};
-  if (Mode == TMode::Lying)
+  if (Mode == Lying)
   {
     Lies = Control.Byte();
     Uncompressed_Lie = Control.Cardinal();
     Compressed_Lie = Control.Cardinal();
   }
-  else if (Mode == TMode::Tampered)
+  else if (Mode == Tampered)
   {
     Changes = Control.Byte();
-    for (std::size_t Change = 0; Change <= (Changes & 3u); ++Change)
+    for (std::size_t Change = 0; Change <= (Changes & Change_Count_Bits); ++Change)
       for (std::uint8_t& Byte : Change_Bytes[Change])
         Byte = Control.Byte();
   }
 
   const std::vector<std::uint8_t> Body = Control.Rest();
-  const std::vector<std::uint8_t> Packed = Compress(Body, Best);
+  const std::vector<std::uint8_t> Packed = Compress(Body, Best_Compression);
   const auto Body_Size = static_cast<std::uint32_t>(Body.size());
   const auto Packed_Size = static_cast<std::uint32_t>(Packed.size());
   const std::vector<std::uint8_t> Header = Header_Bytes(Class_Id, User_Data, Body_Size, Packed_Size);
@@ -283,7 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   File.insert(File.end(), Packed.begin(), Packed.end());
   const TFlexible_Byte_Array Honest_Image = Expected_Image(Header, Body);
 
-  if (Mode == TMode::Honest)
+  if (Mode == Honest)
   {
     const TGbx_Lzo_Expand_Result Result = Expand(File, Expanded);
     Require(Result.Ok && Expanded == Honest_Image, "an honest stream expands to its body");
@@ -298,11 +290,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
 
   const std::size_t Sizes_Offset = Header.size() - 8;
-  if (Mode == TMode::Lying)
+  if (Mode == Lying)
   {
-    const bool Set = (Lies & 4) != 0;
-    const std::uint32_t Uncompressed = (Lies & 1) ? (Set ? 0 : Body_Size) + Uncompressed_Lie : Body_Size;
-    const std::uint32_t Compressed = (Lies & 2) ? (Set ? 0 : Packed_Size) + Compressed_Lie : Packed_Size;
+    const bool Set = (Lies & Lie_Is_Value) != 0;
+    const std::uint32_t Uncompressed =
+      (Lies & Lie_Uncompressed) ? (Set ? 0 : Body_Size) + Uncompressed_Lie : Body_Size;
+    const std::uint32_t Compressed = (Lies & Lie_Compressed) ? (Set ? 0 : Packed_Size) + Compressed_Lie : Packed_Size;
     Set_Cardinal(File, Sizes_Offset, Uncompressed);
     Set_Cardinal(File, Sizes_Offset + 4, Compressed);
     const TGbx_Lzo_Expand_Result Result = Expand(File, Expanded);
@@ -314,12 +307,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
 
   std::vector<std::uint8_t> Tampered = Packed;
-  for (std::size_t Change = 0; Change <= (Changes & 3u); ++Change)
+  for (std::size_t Change = 0; Change <= (Changes & Change_Count_Bits); ++Change)
     Tamper(Tampered, Change_Bytes[Change][0],
            static_cast<std::uint16_t>(Change_Bytes[Change][1] | Change_Bytes[Change][2] << 8), Change_Bytes[Change][3]);
   File.resize(Header.size());
   File.insert(File.end(), Tampered.begin(), Tampered.end());
-  if (Changes & 4)
+  if (Changes & Size_Follows)
     Set_Cardinal(File, Sizes_Offset + 4, static_cast<std::uint32_t>(Tampered.size()));
   const TGbx_Lzo_Expand_Result Result = Expand(File, Expanded);
   if (Plain_Cardinal(File, Sizes_Offset + 4) != Tampered.size())

@@ -1,10 +1,10 @@
 #include "Byte_Literals.h"
+#include "Fuzz_Inputs.h"
 #include "Challenge_Fixture.h"
 #include "Header_Fixture.h"
 #include "Lzo_Test_Helpers.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -58,6 +58,19 @@ TChallenge_Fixture With_Game_Header()
   return TChallenge_Fixture().User_Data(THeader_Fixture::Game_Like().User_Data()).Add_Block("StadiumRoadMain");
 }
 
+// The environment named by a back-reference to a leading entry, an author in mixed case, and a
+// block count past the blocks there are.
+TChallenge_Fixture Environment_Reference()
+{
+  return TChallenge_Fixture()
+    .Leading_Strings({"Alpine", TFixture_String::Empty_Entry()})
+    .Environment(TFixture_String::Back_Reference(1))
+    .Add_Block("A")
+    .With_Author("nAdEo")
+    .Add_Block("B")
+    .Block_Count(3);
+}
+
 std::vector<TSeed> Challenge_Seeds()
 {
   const std::vector<std::uint8_t> Two_Runs_Body{0x01, 0x00, 0x01, 0x02, 0x03, 0x02, 0x04, 0x05,
@@ -69,14 +82,7 @@ std::vector<TSeed> Challenge_Seeds()
     {"no_blocks.Challenge.Gbx",
      TChallenge_Fixture().User_Data_Size(0).Leading_Strings({}).End_Chunk(false).Plain_File()},
     {"environment_reference.Challenge.Gbx",
-     TChallenge_Fixture()
-       .Leading_Strings({"Alpine", TFixture_String::Empty_Entry()})
-       .Environment(TFixture_String::Back_Reference(1))
-       .Add_Block("A")
-       .With_Author("nAdEo")
-       .Add_Block("B")
-       .Block_Count(3)
-       .Plain_File()},
+     Environment_Reference().Plain_File()},
     {"mixed_blocks.Challenge.Gbx", Mixed_Blocks().Plain_File()},
     {"mixed_blocks_expanded", Mixed_Blocks().Plain_Expanded()},
     {"game_header.Challenge.Gbx", With_Game_Header().Plain_File()},
@@ -139,27 +145,16 @@ TChallenge_Fixture Repeated_Blocks()
   return Fixture;
 }
 
-// One edit of the edit target's input, as its layout has it.
-class TEdit_Seed_Edit
-{
-public:
-  std::uint8_t Kind = 0;
-  std::uint16_t Block = 0;
-  std::uint8_t Name_Source = 0;
-  std::uint8_t Selector = 0;
-  std::array<std::uint8_t, 8> Bytes{};
-};
-
 // Control bytes for up to four edits and a free name, then the plain expanded image.
-std::vector<std::uint8_t> Edit_Seed(const std::vector<TEdit_Seed_Edit>& Edits, const std::string& Free_Name,
+std::vector<std::uint8_t> Edit_Seed(const std::vector<TEdit_Control>& Edits, const std::string& Free_Name,
                                     const std::vector<std::uint8_t>& Image)
 {
-  if (Edits.empty() || Edits.size() > 4 || Free_Name.size() >= 64)
+  if (Edits.empty() || Edits.size() > Edit_Input::Most_Edits || Free_Name.size() >= Edit_Input::Free_Name_Lengths)
     throw std::runtime_error("an edit seed holds 1 to 4 edits and a free name of under 64 bytes");
   std::vector<std::uint8_t> Seed{static_cast<std::uint8_t>(Edits.size() - 1),
                                  static_cast<std::uint8_t>(Free_Name.size())};
   Seed.insert(Seed.end(), Free_Name.begin(), Free_Name.end());
-  for (const TEdit_Seed_Edit& Edit : Edits)
+  for (const TEdit_Control& Edit : Edits)
   {
     Seed.insert(Seed.end(), {Edit.Kind, static_cast<std::uint8_t>(Edit.Block),
                              static_cast<std::uint8_t>(Edit.Block >> 8), Edit.Name_Source, Edit.Selector});
@@ -169,24 +164,16 @@ std::vector<std::uint8_t> Edit_Seed(const std::vector<TEdit_Seed_Edit>& Edits, c
   return Seed;
 }
 
-// Kinds and name sources of the edit target.
-namespace Edit_Control
-{
-constexpr std::uint8_t Write_Bytes = 0, Point = 1, Rename = 2, Window_Save = 3, Tool_Save = 4, Four_Turns = 5,
-                       Turn_And_Back = 6, Minus90 = 7, Plus90 = 8, No_Name = 0x40, Stale_List = 0x80;
-constexpr std::uint8_t Entry = 0, Same_Length = 1, Free = 2, Author = 3, Own = 4, Longer = 5, Shorter = 6,
-                       Offered = 7;
-}
-
 std::vector<TSeed> Edit_Seeds()
 {
-  using namespace Edit_Control;
+  using namespace Edit_Input;
+  using namespace Edit_Input::Name_Source;
   const std::vector<std::uint8_t> Mixed = Mixed_Blocks().Plain_Expanded();
   const std::vector<std::uint8_t> Road = Road_Map().Plain_Expanded();
   const std::vector<std::uint8_t> Author_Named = Author_Named_Block().Plain_Expanded();
   std::vector<std::uint8_t> Cut_Road = Road;
   Cut_Road.resize(Road_Map().Facts().Block_Offsets[5] + 10);
-  const TEdit_Seed_Edit Turn_31{Minus90, 0, 0, 0, {31}};
+  const TEdit_Control Turn_31{Minus90, 0, 0, 0, {31}};
   return {
     {"mixed_bytes_point_rename_save",
      Edit_Seed({{Write_Bytes, 1, 0, 0, {3, 9, 9, 9, 1, 2, 3, 4}},
@@ -228,14 +215,7 @@ std::vector<TSeed> Edit_Seeds()
     {"environment_reference",
      Edit_Seed({{Window_Save, 1, Free, 0}, {Rename, 0, Author, 3}},
                "A",
-               TChallenge_Fixture()
-                 .Leading_Strings({"Alpine", TFixture_String::Empty_Entry()})
-                 .Environment(TFixture_String::Back_Reference(1))
-                 .Add_Block("A")
-                 .With_Author("nAdEo")
-                 .Add_Block("B")
-                 .Block_Count(3)
-                 .Plain_Expanded())},
+               Environment_Reference().Plain_Expanded())},
     {"game_header", Edit_Seed({{Rename, 0, Longer, 0}, {Plus90}}, "Turbo", With_Game_Header().Plain_Expanded())},
     {"repeated_blocks",
      Edit_Seed({{Tool_Save, 50, Offered, 1}, {Four_Turns, 0, 0, 0, {40}}, {Rename, 0, Shorter, 0}}, "",
@@ -257,15 +237,6 @@ std::vector<std::uint8_t> Fixture_Body(const TChallenge_Fixture& Fixture)
   return std::vector<std::uint8_t>(Image.begin() + Body_Offset, Image.end() - 3);
 }
 
-// Choice byte of the LZO target: mode in bits 0-1, lzo1x_999_compress in bit 2, class in bits 3-4.
-namespace Lzo_Control
-{
-constexpr std::uint8_t Raw = 0, Honest = 1, Lying = 2, Tampered = 3, Best = 4, Class_240B5000 = 1 << 3,
-                       Class_03093000 = 2 << 3;
-constexpr std::uint8_t Lie_Uncompressed = 1, Lie_Compressed = 2, Lie_Is_Value = 4;
-constexpr std::uint8_t Flip = 0, Cut = 1, Put_In = 2, Overwrite = 3, Size_Follows = 4;
-}
-
 // The choice byte, the user data and the mode's control bytes, then the body.
 std::vector<std::uint8_t> Lzo_Seed(std::uint8_t Choice, const std::vector<std::uint8_t>& Control,
                                    const std::vector<std::uint8_t>& Body,
@@ -281,7 +252,8 @@ std::vector<std::uint8_t> Lie(std::uint8_t Fields, std::uint32_t Uncompressed, s
 
 std::vector<TSeed> Lzo_Seeds()
 {
-  using namespace Lzo_Control;
+  using namespace Lzo_Input;
+  constexpr std::uint8_t Class_240B5000 = 1 << Class_Shift, Class_03093000 = 2 << Class_Shift;
   const std::vector<std::uint8_t> Mixed = Fixture_Body(Mixed_Blocks());
   const std::vector<std::uint8_t> Road = Fixture_Body(Road_Map());
   const std::vector<std::uint8_t> Repeated = Fixture_Body(Repeated_Blocks());

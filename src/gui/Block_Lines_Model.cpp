@@ -21,9 +21,6 @@ void TBlock_Lines_Model::Show(std::shared_ptr<const TTMF_Challenge_Block_Address
   Size_Delta = New_Size_Delta;
   Xor_Key = New_Xor_Key;
   Incomplete_Line = New_Incomplete_Line;
-  // A view counts its rows in an int: a list longer than that shows its first rows.
-  const std::uint64_t Lines = List ? std::uint64_t{List->Block_Count()} + 1 + (List->Walk_Cut_Short ? 1 : 0) : 0;
-  Rows = static_cast<int>(std::min<std::uint64_t>(Lines, std::numeric_limits<int>::max()));
   endResetModel();
 }
 
@@ -37,8 +34,7 @@ QStringList TBlock_Lines_Model::Block_Lines() const
   QStringList Lines;
   if (!List)
     return Lines;
-  const int Blocks = std::min<int>(Rows - 1, static_cast<int>(std::min<std::uint64_t>(
-                                                List->Block_Count(), std::numeric_limits<int>::max())));
+  const auto Blocks = static_cast<int>(std::min<std::uint64_t>(List->Block_Count(), rowCount() - 1));
   Lines.reserve(Blocks);
   for (int Row = 1; Row <= Blocks; ++Row)
     Lines.append(Line(Row));
@@ -47,12 +43,16 @@ QStringList TBlock_Lines_Model::Block_Lines() const
 
 int TBlock_Lines_Model::rowCount(const QModelIndex& Parent) const
 {
-  return Parent.isValid() ? 0 : Rows;
+  if (Parent.isValid() || !List)
+    return 0;
+  // A view counts its rows in an int: a list longer than that shows its first rows.
+  const std::uint64_t Lines = std::uint64_t{List->Block_Count()} + 1 + (List->Walk_Cut_Short ? 1 : 0);
+  return static_cast<int>(std::min<std::uint64_t>(Lines, std::numeric_limits<int>::max()));
 }
 
 QVariant TBlock_Lines_Model::data(const QModelIndex& Index, int Role) const
 {
-  if (!Index.isValid() || Index.row() < 0 || Index.row() >= Rows ||
+  if (!Index.isValid() || Index.row() < 0 || Index.row() >= rowCount() ||
       (Role != Qt::DisplayRole && Role != Qt::EditRole && Role != Qt::ToolTipRole))
     return QVariant();
   return Line(Index.row());

@@ -42,5 +42,4 @@ private:
   std::int32_t Size_Delta = 0;
   std::uint8_t Xor_Key = 0;
   QString Incomplete_Line;
-  int Rows = 0;
 };

@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr std::uint64_t Largest_Image_Length = std::numeric_limits<std::uint32_t>::max();
 
 void Write_Name(TFlexible_Byte_Array& Image, std::uint32_t Cursor, std::uint16_t Flags, const std::string& Name,
                 std::uint8_t Xor_Key)
@@ -17,19 +16,6 @@ void Write_Name(TFlexible_Byte_Array& Image, std::uint32_t Cursor, std::uint16_t
   Write_Word(Image, Cursor, Flags, true, Xor_Key);
   Write_Cardinal(Image, Cursor, static_cast<std::uint32_t>(Name.size()), true, Xor_Key);
   Write_Chars(Image, Cursor, Name, true, Xor_Key);
-}
-
-// The record of a block, or why an edit cannot touch it.
-TTMF_Edit_Refusal Locate(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                         std::uint32_t Block_Index, std::uint8_t Xor_Key, TTMF_Block_Record& Record)
-{
-  if (Block_Index >= List.Block_Count())
-    return TTMF_Edit_Refusal::No_Such_Block;
-  const std::optional<TTMF_Block_Record> Found = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
-  if (!Found)
-    return TTMF_Edit_Refusal::Record_Outside_Image;
-  Record = *Found;
-  return TTMF_Edit_Refusal::None;
 }
 
 // Applies Turn to the direction, X and Y bytes of every block that fits; Z and the variations stay.
@@ -52,6 +38,19 @@ void Turn_Every_Block(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Ad
     Bytes[TMF_Block_Byte::Y] = Y ^ Xor_Key;
   }
 }
+}
+
+TTMF_Edit_Refusal TMF_Locate_Edited_Record(const TFlexible_Byte_Array& Image,
+                                           const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
+                                           std::uint8_t Xor_Key, TTMF_Block_Record& Record)
+{
+  if (Block_Index >= List.Block_Count())
+    return TTMF_Edit_Refusal::No_Such_Block;
+  const std::optional<TTMF_Block_Record> Found = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
+  if (!Found)
+    return TTMF_Edit_Refusal::Record_Outside_Image;
+  Record = *Found;
+  return TTMF_Edit_Refusal::None;
 }
 
 bool TMF_Write_Block_Bytes(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
@@ -79,7 +78,7 @@ TTMF_Point_Outcome TMF_Point_Block_Name_At(TFlexible_Byte_Array& Image, const TT
 {
   TTMF_Point_Outcome Outcome;
   TTMF_Block_Record Record;
-  Outcome.Refusal = Locate(Image, List, Block_Index, Xor_Key, Record);
+  Outcome.Refusal = TMF_Locate_Edited_Record(Image, List, Block_Index, Xor_Key, Record);
   if (Outcome.Refusal != TTMF_Edit_Refusal::None)
     return Outcome;
   if (Record.Name.Index == 0)
@@ -101,7 +100,7 @@ TTMF_Rename_Outcome TMF_Rename_Block_Name(TFlexible_Byte_Array& Image, const TTM
                                           std::uint8_t Xor_Key)
 {
   TTMF_Block_Record Record;
-  if (const TTMF_Edit_Refusal Refusal = Locate(Image, List, Block_Index, Xor_Key, Record);
+  if (const TTMF_Edit_Refusal Refusal = TMF_Locate_Edited_Record(Image, List, Block_Index, Xor_Key, Record);
       Refusal != TTMF_Edit_Refusal::None)
     return {Refusal, 0};
   if (Record.Name.Index != 0)

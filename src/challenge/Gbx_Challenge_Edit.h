@@ -4,7 +4,6 @@
 #include "challenge/TMF_Block_Record.h"
 #include "image/Base_Structure.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +36,13 @@ enum class TTMF_Edit_Refusal
   Sizes_Not_Before_Block, // the body-size fields do not lie wholly in front of the record
   Blocks_Would_Move       // the walk of the result would not find the same blocks at the same places
 };
+
+// The record of block Block_Index for an edit, or why no edit can touch it (No_Such_Block,
+// Record_Outside_Image).
+[[nodiscard]] TTMF_Edit_Refusal TMF_Locate_Edited_Record(const TFlexible_Byte_Array& Image,
+                                                         const TTMF_Challenge_Block_Address_List& List,
+                                                         std::uint32_t Block_Index, std::uint8_t Xor_Key,
+                                                         TTMF_Block_Record& Record);
 
 class TTMF_Point_Outcome
 {

@@ -118,8 +118,9 @@ void Append_Shown(std::string& Text, const TImage_Reader& Reader, const TShown_N
 }
 
 // Appends the line of a block whose record is known to lie wholly inside the image (or, cut
-// off, is shown as an empty name held in the record), and Line_End after it.
-void Append_Line(std::string& Text, const TImage_Reader& Reader, const TTMF_Challenge_Block_Address_List& List,
+// off, is shown as an empty name held in the record), and Line_End after it. Returns where in Text
+// the name begins.
+std::size_t Append_Line(std::string& Text, const TImage_Reader& Reader, const TTMF_Challenge_Block_Address_List& List,
                  std::uint32_t Block_Index, std::uint32_t Position, const TGbx_String_Place& Name,
                  std::string_view Line_End)
 {
@@ -128,27 +129,29 @@ void Append_Line(std::string& Text, const TImage_Reader& Reader, const TTMF_Chal
   char* Out = Put_Decimal(Put(Line, Block_Prefix), Block_Index);
   Out = Put_Hex_8(Put(Out, Offset_Prefix), Position);
   Out = Put(Out, Name.Index != 0 ? Back_Reference_Marker : Held_Name_Marker);
+  const std::size_t Name_Start = Text.size() + static_cast<std::size_t>(Out - Line);
   // The buffer holds a name of up to Buffered_Name_Length characters and a one-character line end.
   if (Shown.Longest_Length + Line_End.size() <= Buffered_Name_Length + 1)
   {
     Out = Put(Shown.Put(Out, Reader), Line_End);
     Text.append(Line, static_cast<std::size_t>(Out - Line));
-    return;
+    return Name_Start;
   }
   Text.append(Line, static_cast<std::size_t>(Out - Line));
   Append_Shown(Text, Reader, Shown);
   Text += Line_End;
+  return Name_Start;
 }
 
-void Append_Block_Line(std::string& Text, const TImage_Reader& Reader, const TFlexible_Byte_Array& Image,
-                       const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
-                       std::int32_t Size_Delta, std::uint8_t Xor_Key, std::string_view Line_End)
+std::size_t Append_Block_Line(std::string& Text, const TImage_Reader& Reader, const TFlexible_Byte_Array& Image,
+                              const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
+                              std::int32_t Size_Delta, std::uint8_t Xor_Key, std::string_view Line_End)
 {
   const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
   // A record cut off by the image's end shows as an empty name of its own, as its read gives it.
   const TGbx_String_Place Name = Record ? Record->Name : TGbx_String_Place{};
-  Append_Line(Text, Reader, List, Block_Index, List.Block_Offsets[Block_Index] + static_cast<std::uint32_t>(Size_Delta),
-              Name, Line_End);
+  return Append_Line(Text, Reader, List, Block_Index,
+                     List.Block_Offsets[Block_Index] + static_cast<std::uint32_t>(Size_Delta), Name, Line_End);
 }
 }
 
@@ -225,10 +228,9 @@ void TMF_Append_Shown_Block_List_Line(std::string& Text, const TFlexible_Byte_Ar
                                       const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
                                       std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
-  const std::size_t Start = Text.size();
-  TMF_Append_Block_List_Line(Text, Image, List, Block_Index, Size_Delta, Xor_Key);
-  // Only the name, after the line's first ':' ("Block N (XXXXXXXX)-P : "), can hold such a byte.
-  const std::size_t Name_Start = std::min(Text.find(':', Start) + 2, Text.size());
+  // Only the name, after the line's head ("Block N (XXXXXXXX)-P : "), can hold such a byte.
+  const std::size_t Name_Start = Append_Block_Line(Text, TImage_Reader(Image, Xor_Key), Image, List, Block_Index,
+                                                   Size_Delta, Xor_Key, No_Line_End);
   if (!Gbx_Needs_Escaping(std::string_view(Text).substr(Name_Start)))
     return;
   const std::string Name = Text.substr(Name_Start);

@@ -49,14 +49,13 @@ TTMF_Block_Save_Outcome TMF_Save_Block(TFlexible_Byte_Array& Image, const TTMF_C
                                        const TTMF_Block_Save_Request& Request, std::uint8_t Xor_Key)
 {
   TTMF_Block_Save_Outcome Outcome;
-  if (Request.Block >= List.Block_Count())
-    return Refused(Outcome, TTMF_Edit_Refusal::No_Such_Block);
-  const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Request.Block, Xor_Key);
-  if (!Record)
-    return Refused(Outcome, TTMF_Edit_Refusal::Record_Outside_Image);
-  const TGbx_Indexed_String Old_Name = TMF_Read_Block_Name(Image, List, Request.Block, Xor_Key);
+  TTMF_Block_Record Record;
+  if (const TTMF_Edit_Refusal Refusal = TMF_Locate_Edited_Record(Image, List, Request.Block, Xor_Key, Record);
+      Refusal != TTMF_Edit_Refusal::None)
+    return Refused(Outcome, Refusal);
+  const TGbx_Indexed_String Old_Name = Gbx_String_At(TImage_Reader(Image, Xor_Key), Record.Name);
   Outcome.Old_Name = Gbx_Resolve_Indexed_String(List, Old_Name);
-  const TTMF_Block_Bytes Old_Bytes = TMF_Read_Block_Bytes(Image, List, Request.Block, Xor_Key);
+  const TTMF_Block_Bytes Old_Bytes = TMF_Block_Bytes_At(Image, Record, Xor_Key);
 
   if (Request.Name && Old_Name.Index != 0)
   {
@@ -87,7 +86,7 @@ TTMF_Block_Save_Outcome TMF_Save_Block(TFlexible_Byte_Array& Image, const TTMF_C
   // The block's own offset does not move with a rename, so the stale list still finds its bytes.
   (void)TMF_Write_Block_Bytes(Image, List, Request.Block, Request.Bytes, Xor_Key);
 
-  if (Same_Blocks(List, Gbx_Read_Block_Address_List(Image, Xor_Key), Record->Name.Offset, Outcome.Length_Change))
+  if (Same_Blocks(List, Gbx_Read_Block_Address_List(Image, Xor_Key), Record.Name.Offset, Outcome.Length_Change))
     return Outcome;
 
   // Put back, in the reverse order, every byte the save wrote.
@@ -96,7 +95,7 @@ TTMF_Block_Save_Outcome TMF_Save_Block(TFlexible_Byte_Array& Image, const TTMF_C
     (void)TMF_Rename_Block_Name(Image, List, Request.Block, Old_Name.Text, Xor_Key);
   else if (Outcome.Name_Change == TTMF_Name_Change::Pointed)
   {
-    std::uint32_t Cursor = Record->Name.Offset;
+    std::uint32_t Cursor = Record.Name.Offset;
     Write_Word(Image, Cursor, static_cast<std::uint16_t>(Old_Name.Index), false, Xor_Key);
   }
   return Refused(Outcome, TTMF_Edit_Refusal::Blocks_Would_Move);

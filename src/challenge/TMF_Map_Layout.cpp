@@ -65,7 +65,7 @@ TTMF_Map_Layout TMF_Map_Layout(const TFlexible_Byte_Array& Image, const TTMF_Cha
     const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block, Xor_Key);
     if (!Record)
       continue;
-    const TTMF_Block_Bytes Bytes = TMF_Read_Block_Bytes(Image, List, Block, Xor_Key);
+    const TTMF_Block_Bytes Bytes = TMF_Block_Bytes_At(Image, *Record, Xor_Key);
     TTMF_Map_Block Placed;
     Placed.Block = Block;
     Placed.X = Bytes[TMF_Block_Byte::X];

@@ -430,8 +430,7 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
   }
 
   // A file longer than an image can hold cannot be read whole.
-  bool Read_Whole = Status.st_size >= 0 && static_cast<std::uint64_t>(Status.st_size) <=
-                                               std::numeric_limits<std::uint32_t>::max();
+  bool Read_Whole = Status.st_size >= 0 && static_cast<std::uint64_t>(Status.st_size) <= Largest_Image_Length;
   if (Read_Whole)
   {
     const auto Size = static_cast<std::uint32_t>(Status.st_size);
@@ -558,7 +557,7 @@ std::uint32_t Gbx_Save_File(const std::string& File_Name, const TFlexible_Byte_A
 
 bool Gbx_Write_File(const std::string& File_Name, const std::vector<std::uint8_t>& Bytes)
 {
-  if (Bytes.size() > std::numeric_limits<std::uint32_t>::max())
+  if (Bytes.size() > Largest_Image_Length)
     return false;
   return Replace_File(File_Name, Bytes.data(), static_cast<std::uint32_t>(Bytes.size()), nullptr) ==
          TReplace_Result::Done;

@@ -2,6 +2,7 @@
 
 #include "gbx/Gbx_Base_Structure.h"
 #include "gbx/Gbx_Codes.h"
+#include "gbx/Gbx_Memory_Tools.h"
 #include "image/Base_Structure.h"
 
 #include <cstdint>
@@ -63,7 +64,7 @@ public:
   std::uint32_t Code = 0;         // what Gbx_Load_File gives for the file (2201 for a game's body)
   bool Expanded_From_Lzo = false; // the body was refused as literal runs and expanded as LZO1X
   std::string Lzo_Refusal;        // why the body did not expand as LZO1X either, when it was tried
-  std::uint8_t File_Type = 39;    // Gbx_Get_File_Type of the file as read
+  std::uint8_t File_Type = Gbx_File_Type::Unknown; // Gbx_Get_File_Type of the file as read
   TGbx_Compression_Info Info;     // of the file as read
   std::uint32_t File_Length = 0;
   TFlexible_Byte_Array Image;     // the expanded image, scrambled, once Opened()

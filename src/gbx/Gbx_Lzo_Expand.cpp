@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -44,6 +45,17 @@ std::string Lzo_Reason(int Code, std::uint32_t Uncompressed_Size)
     return "the LZO1X body is damaged (liblzo2 error " + std::to_string(Code) + ")";
   }
 }
+
+// Why a decompression is refused: it failed, or it gave other than the declared size. None when
+// it gave exactly that.
+std::optional<TGbx_Lzo_Expand_Result> Decompression_Refusal(int Code, lzo_uint Length, std::uint32_t Declared)
+{
+  if (Code != LZO_E_OK)
+    return Refused(Lzo_Reason(Code, Declared));
+  if (Length != Declared)
+    return Refused("the LZO1X body expands to " + std::to_string(Length) + " bytes, the header declares " +
+                   std::to_string(Declared));
+  return std::nullopt;
 }
 
 // The body decompressed into a buffer that starts small and doubles while liblzo2 runs out of room, up
@@ -71,6 +83,7 @@ TGrown_Body Decompress_Growing(const std::uint8_t* Body, lzo_uint Body_Length, s
     Capacity = std::min(Declared, Capacity * 2);
   }
 }
+}
 
 TGbx_Lzo_Expand_Result Gbx_Lzo_Expand_File(const TFlexible_Byte_Array& Plain_File, TFlexible_Byte_Array& Expanded,
                                            std::uint8_t Xor_Key)
@@ -97,7 +110,7 @@ TGbx_Lzo_Expand_Result Gbx_Lzo_Expand_File(const TFlexible_Byte_Array& Plain_Fil
     return Refused("the uncompressed-size field (" + std::to_string(Uncompressed_Size) +
                    ") is more than a body of " + std::to_string(Body_Length) + " bytes can hold");
   const std::uint64_t Expanded_Length = Data_Offset + Uncompressed_Size + 3;
-  if (Expanded_Length > std::numeric_limits<std::uint32_t>::max())
+  if (Expanded_Length > Largest_Image_Length)
     return Refused("the expanded challenge would be larger than 4 GiB");
 
   const std::uint64_t Trusted_Size = Body_Length * Trusted_Expansion_Ratio + Trusted_Slack;
@@ -106,11 +119,8 @@ TGbx_Lzo_Expand_Result Gbx_Lzo_Expand_File(const TFlexible_Byte_Array& Plain_Fil
   if (Uncompressed_Size > Trusted_Size)
   {
     Grown = Decompress_Growing(Body, static_cast<lzo_uint>(Body_Length), Uncompressed_Size, Trusted_Size);
-    if (Grown.Code != LZO_E_OK)
-      return Refused(Lzo_Reason(Grown.Code, Info.Uncompressed_Size));
-    if (Grown.Length != Uncompressed_Size)
-      return Refused("the LZO1X body expands to " + std::to_string(Grown.Length) + " bytes, the header declares " +
-                     std::to_string(Uncompressed_Size));
+    if (auto Refusal = Decompression_Refusal(Grown.Code, Grown.Length, Info.Uncompressed_Size))
+      return *Refusal;
   }
 
   // Room for edits on top, so that the first renames after the load move nothing.
@@ -127,11 +137,8 @@ TGbx_Lzo_Expand_Result Gbx_Lzo_Expand_File(const TFlexible_Byte_Array& Plain_Fil
     std::memcpy(Out + Data_Offset, Grown.Bytes.get(), Grown.Length);
   else
     Code = lzo1x_decompress_safe(Body, static_cast<lzo_uint>(Body_Length), Out + Data_Offset, &Out_Length, nullptr);
-  if (Code != LZO_E_OK)
-    return Refused(Lzo_Reason(Code, Info.Uncompressed_Size));
-  if (Out_Length != Uncompressed_Size)
-    return Refused("the LZO1X body expands to " + std::to_string(Out_Length) + " bytes, the header declares " +
-                   std::to_string(Uncompressed_Size));
+  if (auto Refusal = Decompression_Refusal(Code, Out_Length, Info.Uncompressed_Size))
+    return *Refusal;
   const std::uint64_t End = Data_Offset + Uncompressed_Size;
   Out[End] = 0x11;
   Out[End + 1] = 0x00;

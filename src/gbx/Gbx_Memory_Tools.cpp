@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 namespace
 {
@@ -13,7 +12,6 @@ constexpr std::uint32_t Header_Before_User_Data = 17;
 constexpr std::uint32_t Header_Fixed_Size = 33;
 constexpr std::uint32_t Final_Bytes = 3;
 constexpr std::uint32_t Short_Run_Largest_Compressed_Size = 21;
-constexpr std::uint64_t Largest_Length = std::numeric_limits<std::uint32_t>::max();
 
 TGbx_Compress_Data_Type Refused(std::uint32_t Error_Code)
 {
@@ -64,12 +62,12 @@ TRun_Layout Run_Layout(const TGbx_Compression_Info& Info, std::uint32_t Image_Le
   // written, so the save goes to the ".bad" file.
   const std::uint64_t Body_End = std::uint64_t{Data_Offset} + Compressed_Size;
   Layout.Body_Present = Body_End <= Image_Length;
-  Layout.Fits = Body_End + Layout.Instruction_Length <= Largest_Length;
+  Layout.Fits = Body_End + Layout.Instruction_Length <= Largest_Image_Length;
   Layout.Copied = Layout.Body_Present ? Compressed_Size : Image_Length - Data_Offset;
   // The header up to the compressed-size field, the field, the instruction and the body; a copy
   // never grows an image past the largest length.
   Layout.Packed_Length =
-      std::min(std::uint64_t{Data_Offset} + Layout.Instruction_Length + Layout.Copied, Largest_Length);
+      std::min(std::uint64_t{Data_Offset} + Layout.Instruction_Length + Layout.Copied, Largest_Image_Length);
   return Layout;
 }
 }
@@ -112,7 +110,7 @@ std::uint8_t Gbx_Get_File_Type(const TFlexible_Byte_Array& Image, std::uint8_t X
 TGbx_Compression_Info Gbx_Get_Compression_Info(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
 {
   TGbx_Compression_Info Info;
-  if (Gbx_Get_File_Type(Image, Xor_Key) == Gbx_File_Type::Unknown)
+  if (!Gbx_Is_Challenge_Type(Gbx_Get_File_Type(Image, Xor_Key)))
     return Info;
   // A recognised image too short to hold the whole header up to the data offset 33 + V (a sum
   // taken in 64 bits, so a huge V cannot wrap) is treated as unrecognised: callers then report
@@ -151,7 +149,7 @@ TGbx_Compress_Data_Type Gbx_Decode_Instruction(const TFlexible_Byte_Array& Image
     const std::uint32_t Zeros = Position - Cursor - 1;
     const std::uint64_t Literals = 18 + 255 * std::uint64_t{Zeros} + (Image[Position] ^ Xor_Key);
     // So many literals cannot follow inside any image: the image's end cuts them off.
-    if (Literals > Largest_Length)
+    if (Literals > Largest_Image_Length)
       return Refused(Gbx_Code::Unpack_Bad_Length);
     Instruction.Kind = Gbx_Instruction_Kind::Long_Literal_Run;
     Instruction.Instruction_Length = Zeros + 2;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 TFlexible_Byte_Array::TFlexible_Byte_Array(std::vector<std::uint8_t> Stored_Bytes) : Bytes(std::move(Stored_Bytes))
@@ -21,7 +20,7 @@ std::uint32_t Image_Capacity_With_Edit_Room(std::uint32_t Length)
   constexpr std::uint64_t Least_Room = 64 * 1024;
   const std::uint64_t Room = std::max<std::uint64_t>(Least_Room, Length / 16);
   return static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(std::uint64_t{Length} + Room, std::numeric_limits<std::uint32_t>::max()));
+      std::min<std::uint64_t>(std::uint64_t{Length} + Room, Largest_Image_Length));
 }
 
 void Xor_Copy_Bytes(const void* From, void* To, std::size_t Count, std::uint8_t Xor_Key)

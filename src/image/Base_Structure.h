@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-// A growable array of stored (scrambled) bytes. Its length is an unsigned 32-bit count:
-// an image never holds more than 4 GiB - 1 bytes. Growth adds bytes stored as 0.
+// The most bytes an image holds: its length is an unsigned 32-bit count.
+inline constexpr std::uint64_t Largest_Image_Length = 0xFFFFFFFF;
+
+// A growable array of stored (scrambled) bytes, at most Largest_Image_Length of them. Growth adds
+// bytes stored as 0.
 class TFlexible_Byte_Array
 {
 public:

@@ -27,11 +27,6 @@ public:
   [[nodiscard]] std::uint32_t Image_Length() const { return Length; }
   [[nodiscard]] std::uint32_t Bytes_Left() const { return Length - Cursor; }
   [[nodiscard]] bool Fits(std::uint64_t Count) const { return Count <= Bytes_Left(); }
-  // Whether Count bytes from Offset lie inside the image, summed in 64 bits.
-  [[nodiscard]] bool Fits_At(std::uint32_t Offset, std::uint64_t Count) const
-  {
-    return Offset <= Length && Count <= Length - Offset;
-  }
 
   [[nodiscard]] bool Skip(std::uint64_t Count)
   {

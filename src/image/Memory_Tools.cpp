@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace
 {
-constexpr std::uint64_t Largest_Length = std::numeric_limits<std::uint32_t>::max();
 
 // The stored byte at Offset, or a stored 0 at or past the end: a read never leaves the image.
 std::uint8_t Stored_Byte_At(const TFlexible_Byte_Array& Image, std::uint64_t Offset)
@@ -18,7 +16,7 @@ std::uint8_t Stored_Byte_At(const TFlexible_Byte_Array& Image, std::uint64_t Off
 // length is a 32-bit count, so bytes that would land at offset 4 GiB - 1 or beyond are dropped.
 std::uint32_t Make_Room(TFlexible_Byte_Array& Image, std::uint32_t Cursor, std::uint32_t Count)
 {
-  const std::uint64_t End = std::min<std::uint64_t>(std::uint64_t{Cursor} + Count, Largest_Length);
+  const std::uint64_t End = std::min<std::uint64_t>(std::uint64_t{Cursor} + Count, Largest_Image_Length);
   if (End > Image.Length())
     Image.Set_Length(static_cast<std::uint32_t>(End));
   return End > Cursor ? static_cast<std::uint32_t>(End - Cursor) : 0;
@@ -90,7 +88,7 @@ void Write_Chars(TFlexible_Byte_Array& Image, std::uint32_t& Cursor, const std::
 {
   if (Text.empty())
     return;
-  const auto Length = static_cast<std::uint32_t>(std::min<std::size_t>(Text.size(), Largest_Length));
+  const auto Length = static_cast<std::uint32_t>(std::min<std::size_t>(Text.size(), Largest_Image_Length));
   const std::uint32_t Fitting = Make_Room(Image, Cursor, Length);
   Xor_Copy_Bytes(Text.data(), Image.Data() + Cursor, Fitting, Xor_Key);
   if (Advance)

@@ -19,11 +19,7 @@ int main(int Argument_Count, char** Arguments)
   Parser.process(Application);
 
   TMainForm Window;
-  MainForm = &Window;
   TAboutBox About;
-  AboutBox = &About;
-  Window.show();
-  if (const QString File = Korvane_File_Argument(Parser); !File.isEmpty())
-    Window.Open_Named_File(File);
+  Korvane_Show_Window(Window, About, Parser);
   return QApplication::exec();
 }

@@ -32,6 +32,14 @@ bool Read_Names(const std::string& Path, QStringList& Names, QString& Reason)
   return true;
 }
 
+std::vector<std::string> Local_Paths(const QStringList& Folders)
+{
+  std::vector<std::string> Paths;
+  for (const QString& Folder : Folders)
+    Paths.push_back(Local_Path(Folder));
+  return Paths;
+}
+
 QString Also_Looked_In(const std::vector<std::string>& Tried)
 {
   QStringList Others;
@@ -56,6 +64,14 @@ QString TMF_User_Name_List_Folder()
          QString::fromLatin1(TMF_Data_Folder_Name);
 }
 
+QString TMF_Found_Name_List_Path(const QStringList& Folders, const std::string& Environment)
+{
+  if (!TMF_Environment_Is_Usable(Environment))
+    return QString();
+  const std::string Path = TMF_Find_Name_List(Local_Paths(Folders), Environment).Path;
+  return Path.empty() ? QString() : From_Local_Path(Path);
+}
+
 TTMF_Name_List TMF_Read_Name_List(const QStringList& Folders, const std::string& Environment)
 {
   TTMF_Name_List List;
@@ -71,9 +87,7 @@ TTMF_Name_List TMF_Read_Name_List(const QStringList& Folders, const std::string&
     return List;
   }
 
-  std::vector<std::string> Local_Folders;
-  for (const QString& Folder : Folders)
-    Local_Folders.push_back(Local_Path(Folder));
+  const std::vector<std::string> Local_Folders = Local_Paths(Folders);
   const TTMF_Name_List_Search Search = TMF_Find_Name_List(Local_Folders, Environment);
   if (Search.Path.empty())
   {

@@ -22,6 +22,10 @@ public:
 // The user's folder of name lists, where korvane-gbx names writes (~/.local/share/korvane-light).
 [[nodiscard]] QString TMF_User_Name_List_Folder();
 
+// The full path of "Blocks-" + Environment + ".Lst" in the first of Folders that holds it, as the
+// user is shown it; empty when none does, or when the environment is no usable file name.
+[[nodiscard]] QString TMF_Found_Name_List_Path(const QStringList& Folders, const std::string& Environment);
+
 // Reads "Blocks-" + Environment + ".Lst" whole from the first of Folders that holds it; lines end at CR
 // LF, LF or CR, and each byte becomes one character (Latin-1). When the last folder (the user's) holds
 // a list too, its names that the first list lacks follow, so names a user added are offered as well.

@@ -71,6 +71,16 @@ void TEdit_History::Start(std::uint32_t Image_Length)
   Undo_Stack->setClean();
 }
 
+void TEdit_History::Forget()
+{
+  const bool Saved = Undo_Stack->isClean();
+  Undo_Stack->clear();
+  Latest = nullptr;
+  // Clearing marks the stack as saved; an image that differs from its file must keep saying so.
+  if (!Saved)
+    Undo_Stack->resetClean();
+}
+
 void TEdit_History::Record(const QString& Text, TFlexible_Byte_Array&& Before)
 {
   if (Before == Image)

@@ -26,8 +26,12 @@ public:
 
   [[nodiscard]] QUndoStack* Stack() const { return Undo_Stack; }
 
-  // An empty history for an image of Image_Length bytes, marked as saved (Open, Reload, a failed load).
+  // An empty history for an image of Image_Length bytes, marked as saved (Open, Reload).
   void Start(std::uint32_t Image_Length);
+
+  // An empty history for the image as it is (a load that loaded nothing): whether the image is the
+  // file last loaded or saved stays as it was, and no undo ever reaches the file's image again.
+  void Forget();
 
   // Records a change already made to the image: Before is the image as it was. A change that left the
   // image as it was records nothing.

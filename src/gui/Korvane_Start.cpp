@@ -1,6 +1,8 @@
 #include "gui/Korvane_Start.h"
 
 #include "Korvane_Version.h"
+#include "gui/About.h"
+#include "gui/Main.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,4 +34,13 @@ QString Korvane_File_Argument(const QCommandLineParser& Parser)
   const QStringList Files = Parser.positionalArguments();
   // One map is open at a time: a second name is ignored, as a file manager may pass several.
   return Files.isEmpty() ? QString() : QFileInfo(Files.constFirst()).absoluteFilePath();
+}
+
+void Korvane_Show_Window(TMainForm& Window, TAboutBox& About, const QCommandLineParser& Parser)
+{
+  MainForm = &Window;
+  AboutBox = &About;
+  Window.show();
+  if (const QString File = Korvane_File_Argument(Parser); !File.isEmpty())
+    Window.Open_Named_File(File);
 }

@@ -26,7 +26,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFrame>
 #include <QIcon>
 #include <QKeySequence>
@@ -35,11 +34,8 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUndoStack>
@@ -51,9 +47,9 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <random>
 #include <string>
-#include <vector>
 
 // Where the editor finds its block name lists, told when a challenge is read. Off by default;
 // QT_LOGGING_RULES="korvane.namelists.info=true" shows it on standard error.
@@ -186,6 +182,43 @@ TSpin_Edit* Make_Spin_Edit(const QString& Name, const QString& Accessible_Name, 
 int Value_In_Range(const TSpin_Edit* Edit)
 {
   return std::clamp(Edit->Value(), Edit->Minimum(), Edit->Maximum());
+}
+
+// What a block save did, as the history names it.
+QString Save_Step_Text(const TTMF_Block_Save_Outcome& Outcome, const TTMF_Block_Save_Request& Request)
+{
+  switch (Outcome.Name_Change)
+  {
+  case TTMF_Name_Change::Renamed:
+    return QCoreApplication::translate("TMainForm", "rename of %1 to %2")
+      .arg(From_File_Bytes(Outcome.Old_Name), From_File_Bytes(*Request.Name));
+  case TTMF_Name_Change::Pointed:
+    return QCoreApplication::translate("TMainForm", "change of block %1 to %2")
+      .arg(Request.Block)
+      .arg(From_File_Bytes(*Request.Name));
+  default:
+    return QCoreApplication::translate("TMainForm", "change of block %1").arg(Request.Block);
+  }
+}
+
+// Why a block save was refused, for the status bar; Name is the name typed.
+QString Save_Refusal_Text(const TTMF_Block_Save_Outcome& Outcome, const QString& Name)
+{
+  switch (Outcome.Refusal)
+  {
+  case TTMF_Edit_Refusal::Entry_Past_Index_Word:
+    return QCoreApplication::translate("TMainForm", SSave_Entry_Too_High).arg(Outcome.Entry);
+  case TTMF_Edit_Refusal::Image_Too_Large:
+    return QCoreApplication::translate("TMainForm", SSave_Too_Large);
+  case TTMF_Edit_Refusal::Sizes_Not_Before_Block:
+    return QCoreApplication::translate("TMainForm", SSave_Sizes_Misplaced);
+  case TTMF_Edit_Refusal::No_Such_Entry:
+    return QCoreApplication::translate("TMainForm", SName_Not_Found).arg(Name);
+  case TTMF_Edit_Refusal::Blocks_Would_Move:
+    return QCoreApplication::translate("TMainForm", SSave_Would_Move_Blocks).arg(Name);
+  default:
+    return QCoreApplication::translate("TMainForm", SSave_Block_Outside);
+  }
 }
 
 }
@@ -325,6 +358,8 @@ void TMainForm::After_History_Step()
 {
   if (Block_List)
     List_Block_BitBtnClick();
+  // The inspector shows values of the image replaced: a save would write them back over the step.
+  Block_Panel->hide();
 }
 
 void TMainForm::Build_Client_Area()
@@ -601,38 +636,6 @@ void TMainForm::Show_Error(const QString& Text)
   Dialogs->Show_Message(this, TUser_Box_Icon::Error, tr("Error"), Text);
 }
 
-QString TMainForm::Save_Step_Text(const TTMF_Block_Save_Outcome& Outcome, const TTMF_Block_Save_Request& Request) const
-{
-  switch (Outcome.Name_Change)
-  {
-  case TTMF_Name_Change::Renamed:
-    return tr("rename of %1 to %2").arg(From_File_Bytes(Outcome.Old_Name), From_File_Bytes(*Request.Name));
-  case TTMF_Name_Change::Pointed:
-    return tr("change of block %1 to %2").arg(Request.Block).arg(From_File_Bytes(*Request.Name));
-  default:
-    return tr("change of block %1").arg(Request.Block);
-  }
-}
-
-QString TMainForm::Save_Refusal_Text(const TTMF_Block_Save_Outcome& Outcome, const QString& Name) const
-{
-  switch (Outcome.Refusal)
-  {
-  case TTMF_Edit_Refusal::Entry_Past_Index_Word:
-    return tr(SSave_Entry_Too_High).arg(Outcome.Entry);
-  case TTMF_Edit_Refusal::Image_Too_Large:
-    return tr(SSave_Too_Large);
-  case TTMF_Edit_Refusal::Sizes_Not_Before_Block:
-    return tr(SSave_Sizes_Misplaced);
-  case TTMF_Edit_Refusal::No_Such_Entry:
-    return tr(SName_Not_Found).arg(Name);
-  case TTMF_Edit_Refusal::Blocks_Would_Move:
-    return tr(SSave_Would_Move_Blocks).arg(Name);
-  default:
-    return tr(SSave_Block_Outside);
-  }
-}
-
 void TMainForm::ChallengeNew_ActionExecute()
 {
 }
@@ -647,11 +650,7 @@ void TMainForm::ChallengeOpen_ActionExecute()
 
 void TMainForm::Open_Challenge(const QString& Path)
 {
-  if (Load_Challenge(Path, TLoad_Kind::Open))
-  {
-    Current_File_Name = Path;
-    Current_Folder = Folder_Part(Path);
-  }
+  Load_Challenge(Path, TLoad_Kind::Open);
   FormUpdate();
 }
 
@@ -664,39 +663,42 @@ void TMainForm::ChallengeReload_ActionExecute()
 {
   if (Current_File_Name.isEmpty())
     return;
-  (void)Load_Challenge(Current_File_Name, TLoad_Kind::Reload);
+  Load_Challenge(Current_File_Name, TLoad_Kind::Reload);
   FormUpdate();
 }
 
-bool TMainForm::Load_Challenge(const QString& Path, TLoad_Kind Kind)
+void TMainForm::Load_Challenge(const QString& Path, TLoad_Kind Kind)
 {
   TGbx_Loaded_File Loaded = Gbx_Load_File_Any_Body(Local_Path(Path), Xor_Key);
   if (Loaded.Code == Gbx_Code::Ok)
   {
-    Take_Loaded_Image(std::move(Loaded.Image), false);
-    return true;
+    Take_Loaded_Image(Path, std::move(Loaded.Image), false);
+    return;
   }
   const QString Error = tr(SLoad_Error).arg(Loaded.Code);
-  // A load that fails keeps the challenge open before, but not its history.
-  History->Start(Challenge_Data.Length());
+  // A load that fails keeps the challenge open before, and whether it differs from its file, but not
+  // its history.
+  History->Forget();
   // Only a body that really expands as LZO1X is offered; a damaged one gets the plain error.
   if (Loaded.Code != Gbx_Code::Instruction_Refused || !Loaded.Expanded_From_Lzo)
   {
     Show_Error(Error);
-    return false;
+    return;
   }
   // Reloading a map the user chose to open expanded asks nothing again.
   const bool Asked_Before = Kind == TLoad_Kind::Reload && Opened_Expanded;
   if (!Asked_Before && !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Error, tr("Error"),
                                             Error + QStringLiteral("\n\n") + tr(SCompressed_Question)))
-    return false;
-  Take_Loaded_Image(std::move(Loaded.Image), true);
+    return;
+  Take_Loaded_Image(Path, std::move(Loaded.Image), true);
   Main_StatusBar->showMessage(tr(SOpened_Expanded));
-  return true;
 }
 
-void TMainForm::Take_Loaded_Image(TFlexible_Byte_Array&& Image, bool Expanded)
+void TMainForm::Take_Loaded_Image(const QString& Path, TFlexible_Byte_Array&& Image, bool Expanded)
 {
+  // Named first: the pages shown below tell an open challenge by its name.
+  Current_File_Name = Path;
+  Current_Folder = Folder_Part(Path);
   Challenge_Data = std::move(Image);
   Opened_Expanded = Expanded;
   History->Start(Challenge_Data.Length());
@@ -724,15 +726,12 @@ void TMainForm::Log_Name_List() const
 {
   if (!Name_List_Log().isInfoEnabled() || !TMF_Environment_Is_Usable(Block_List->Environment))
     return;
-  std::vector<std::string> Folders;
-  for (const QString& Folder : TMF_Editor_Name_List_Folders())
-    Folders.push_back(Local_Path(Folder));
-  const TTMF_Name_List_Search Search = TMF_Find_Name_List(Folders, Block_List->Environment);
-  if (Search.Path.empty())
+  const QString Path = TMF_Found_Name_List_Path(TMF_Editor_Name_List_Folders(), Block_List->Environment);
+  if (Path.isEmpty())
     qCInfo(Name_List_Log).noquote() << "no block name list for" << From_File_Bytes(Block_List->Environment);
   else
     qCInfo(Name_List_Log).noquote() << "block name list for" << From_File_Bytes(Block_List->Environment) << "is"
-                                    << From_Local_Path(Search.Path);
+                                    << Path;
 }
 
 int TMainForm::Selected_Line_Block() const
@@ -963,19 +962,20 @@ void TMainForm::Block_Save_BitBtnClick()
   };
   // No entry of the typed name: the block keeps its index word and its eight bytes are still written.
   Request.Write_Bytes_Without_Entry = true;
-  TFlexible_Byte_Array Before = Challenge_Data;
-  const TTMF_Block_Save_Outcome Outcome = TMF_Save_Block(Challenge_Data, *Block_List, Request, Xor_Key);
-  if (!Outcome.Kept())
-  {
-    // Nothing changed: the panel keeps what was typed, so that it can be corrected.
-    Main_StatusBar->showMessage(Save_Refusal_Text(Outcome, Block_Name_ComboBox->currentText()));
+  const bool Saved = Edit_Image([this, &Request]() -> std::optional<QString> {
+    const TTMF_Block_Save_Outcome Outcome = TMF_Save_Block(Challenge_Data, *Block_List, Request, Xor_Key);
+    if (!Outcome.Kept())
+    {
+      // Nothing changed: the panel keeps what was typed, so that it can be corrected.
+      Main_StatusBar->showMessage(Save_Refusal_Text(Outcome, Block_Name_ComboBox->currentText()));
+      return std::nullopt;
+    }
+    if (Outcome.Name_Change == TTMF_Name_Change::No_Such_Entry)
+      Main_StatusBar->showMessage(tr(SName_Not_Found).arg(Block_Name_ComboBox->currentText()));
+    return Save_Step_Text(Outcome, Request);
+  });
+  if (!Saved)
     return;
-  }
-  if (Outcome.Name_Change == TTMF_Name_Change::No_Such_Entry)
-    Main_StatusBar->showMessage(tr(SName_Not_Found).arg(Block_Name_ComboBox->currentText()));
-  History->Record(Save_Step_Text(Outcome, Request), std::move(Before));
-
-  List_Block_BitBtnClick();
   Select_List_Line_From_Code(Selected_Block + 1);
   List_Block_ListBox->setFocus();
 }
@@ -985,19 +985,31 @@ void TMainForm::Rotate_Minus90_BitBtnClick()
   // With no list read from this image there are no offsets to act on.
   if (!Block_List)
     return;
-  TFlexible_Byte_Array Before = Challenge_Data;
-  TMF_Rotate_Minus90(Challenge_Data, *Block_List, static_cast<std::uint8_t>(Value_In_Range(Zone_Size_SpinEdit)),
-                     Xor_Key);
-  History->Record(tr("-90 turn"), std::move(Before));
-  List_Block_BitBtnClick();
+  const auto Zone_Size = static_cast<std::uint8_t>(Value_In_Range(Zone_Size_SpinEdit));
+  (void)Edit_Image([this, Zone_Size] {
+    TMF_Rotate_Minus90(Challenge_Data, *Block_List, Zone_Size, Xor_Key);
+    return std::optional<QString>(tr("-90 turn"));
+  });
 }
 
 void TMainForm::Rotate_Plus90_BitBtnClick()
 {
   if (!Block_List)
     return;
+  (void)Edit_Image([this] {
+    TMF_Rotate_Plus90(Challenge_Data, *Block_List, Xor_Key);
+    return std::optional<QString>(tr("+90 turn"));
+  });
+}
+
+bool TMainForm::Edit_Image(const std::function<std::optional<QString>()>& Edit)
+{
   TFlexible_Byte_Array Before = Challenge_Data;
-  TMF_Rotate_Plus90(Challenge_Data, *Block_List, Xor_Key);
-  History->Record(tr("+90 turn"), std::move(Before));
+  const std::optional<QString> Step_Text = Edit();
+  if (!Step_Text)
+    return false;
+  History->Record(*Step_Text, std::move(Before));
+  // The edit may have moved every offset after it: the list is read again.
   List_Block_BitBtnClick();
+  return true;
 }

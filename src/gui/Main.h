@@ -1,7 +1,6 @@
 #pragma once
 
 #include "challenge/Gbx_Challenge_Structure.h"
-#include "challenge/TMF_Block_Save.h"
 #include "gui/User_Dialogs.h"
 #include "image/Base_Structure.h"
 
@@ -11,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -100,12 +100,17 @@ private:
     Reload
   };
   void Open_Challenge(const QString& Path);
-  // Loads the file into the window (Open and Reload); false, with the error shown, when it did not
-  // load. A map compressed as the game saves it is opened expanded when the user says Yes, and
-  // reloaded expanded without asking again.
-  [[nodiscard]] bool Load_Challenge(const QString& Path, TLoad_Kind Kind);
-  // Keeps a freshly loaded image: Size_Delta, and the block list when "Read Challenge" is on.
-  void Take_Loaded_Image(TFlexible_Byte_Array&& Image, bool Expanded);
+  // Loads the file into the window as the open challenge (Open and Reload); when it does not load,
+  // the error is shown and the challenge open before stays. A map compressed as the game saves it is
+  // opened expanded when the user says Yes, and reloaded expanded without asking again.
+  void Load_Challenge(const QString& Path, TLoad_Kind Kind);
+  // Keeps a freshly loaded image as the open challenge read from Path: its name and folder,
+  // Size_Delta, and the block list when "Read Challenge" is on.
+  void Take_Loaded_Image(const QString& Path, TFlexible_Byte_Array&& Image, bool Expanded);
+  // One change of the image, one step of the history: Edit changes Challenge_Data and returns the
+  // step's name, or nothing when it changed nothing and wants no step. The block list is then read
+  // again. False when Edit returned nothing.
+  [[nodiscard]] bool Edit_Image(const std::function<std::optional<QString>()>& Edit);
   void Drop_Block_List();
   // The block of the list's current line, -1 for none.
   [[nodiscard]] int Selected_Line_Block() const;
@@ -118,11 +123,6 @@ private:
   // Logs where the name list of the challenge's environment is found.
   void Log_Name_List() const;
   void Show_Error(const QString& Text);
-  // What a block save did, as the history names it.
-  [[nodiscard]] QString Save_Step_Text(const TTMF_Block_Save_Outcome& Outcome,
-                                       const TTMF_Block_Save_Request& Request) const;
-  // Why a block save was refused, for the status bar.
-  [[nodiscard]] QString Save_Refusal_Text(const TTMF_Block_Save_Outcome& Outcome, const QString& Name) const;
   void Select_List_Line_From_Code(int Line);
 
   std::unique_ptr<TUser_Dialogs> Dialogs;

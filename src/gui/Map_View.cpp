@@ -27,6 +27,9 @@ namespace
 // A tooltip lists at most this many blocks of a stack; the rest are counted.
 constexpr int Most_Blocks_In_Tool_Tip = 12;
 
+// The heading shown, and told to assistive technology, in place of a map.
+const QString Nothing_To_Show = QStringLiteral("Nothing to show");
+
 QString Block_Bytes_Text(const TTMF_Map_Block& Block)
 {
   return QStringLiteral("X %1, Z %2, Y %3, direction %4").arg(Block.X).arg(Block.Z).arg(Block.Y).arg(Block.Direction);
@@ -76,8 +79,7 @@ QString TMap_View::Empty_Text() const
 {
   if (Showing_Map)
     return {};
-  const QString Heading = QStringLiteral("Nothing to show");
-  return Reason_Text.isEmpty() ? Heading : Heading + QLatin1Char('\n') + Reason_Text;
+  return Reason_Text.isEmpty() ? Nothing_To_Show : Nothing_To_Show + QLatin1Char('\n') + Reason_Text;
 }
 
 void TMap_View::Select_Block(int Block)
@@ -176,8 +178,7 @@ void TMap_View::paintEvent(QPaintEvent* Event)
     const int Top = Area.top() + std::max(0, (Area.height() - Total) / 2);
     Painter.setPen(palette().color(QPalette::WindowText));
     Painter.setFont(Heading_Font);
-    Painter.drawText(QRect(Area.left(), Top, Area.width(), Heading_Height), Qt::AlignCenter,
-                     QStringLiteral("Nothing to show"));
+    Painter.drawText(QRect(Area.left(), Top, Area.width(), Heading_Height), Qt::AlignCenter, Nothing_To_Show);
     Painter.setFont(font());
     Painter.drawText(QRect(Area.left(), Top + Heading_Height + 6, Area.width(), Reason_Box.height()),
                      Qt::AlignHCenter | Qt::TextWordWrap, Reason_Text);

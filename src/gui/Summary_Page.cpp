@@ -307,9 +307,7 @@ void TSummary_Page::Show_Challenge(const TTMF_Challenge_Header& Header, std::opt
   Empty_Label->hide();
 
   const std::vector<TTMF_Text_Run> Name_Runs = TMF_Formatted_Runs(Header.Name);
-  QString Plain_Name;
-  for (const TTMF_Text_Run& Run : Name_Runs)
-    Plain_Name += From_Utf8(Run.Text);
+  const QString Plain_Name = From_Utf8(TMF_Plain_Text(Header.Name));
   Set_Row(Name, Name_Runs.empty() ? QString() : Summary_Name_Html(Name_Runs));
 
   QStringList Notes_Lines;

@@ -3,6 +3,7 @@
 #include "Challenge_Fixture.h"
 
 #include <QAction>
+#include <QLoggingCategory>
 #include <QListView>
 #include <QPushButton>
 #include <QStatusBar>
@@ -10,9 +11,19 @@
 #include <QTest>
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
+
+// The lines the window logs about its name lists while a message handler of this stands.
+QStringList* Name_List_Log_Lines = nullptr;
+
+void Keep_Name_List_Log_Line(QtMsgType, const QMessageLogContext& Context, const QString& Message)
+{
+  if (Name_List_Log_Lines && Context.category && std::string(Context.category) == "korvane.namelists")
+    Name_List_Log_Lines->append(Message);
+}
 
 QString Position(std::uint32_t Offset, std::int32_t Size_Delta)
 {
@@ -147,6 +158,44 @@ private slots:
     QVERIFY(Test.Child<QWidget>("Block_Panel")->isHidden());
     QCOMPARE(Test.List_Lines().size(), 3);
     QCOMPARE(Test.Child<QListView>("List_Block_ListBox")->selectionModel()->selectedRows().size(), 0);
+  }
+
+  // Reading a challenge logs where its environment's name list is, when that log is switched on;
+  // an environment that is no file name is not looked for.
+  void Reading_Logs_Where_The_Name_List_Is_data()
+  {
+    QTest::addColumn<QByteArray>("Environment");
+    QTest::addColumn<QStringList>("Expected");
+    const QByteArray Listed = QByteArray::fromStdString(Test_Environment());
+    QTest::newRow("list found") << Listed
+                                << QStringList{QStringLiteral("block name list for %1 is %2")
+                                                 .arg(QString::fromLatin1(Listed), Test_Name_List_Path())};
+    QTest::newRow("no list") << Listed + "Unlisted"
+                             << QStringList{QStringLiteral("no block name list for %1Unlisted")
+                                              .arg(QString::fromLatin1(Listed))};
+    QTest::newRow("not a file name") << QByteArray("../Up") << QStringList();
+  }
+
+  void Reading_Logs_Where_The_Name_List_Is()
+  {
+    QFETCH(QByteArray, Environment);
+    QFETCH(QStringList, Expected);
+    Write_Test_Name_List({QStringLiteral("RoadMain")});
+    TChallenge_Fixture Fixture;
+    Fixture.Environment(Environment.toStdString()).Add_Block("RoadMain");
+    Write_Challenge(Path, Fixture);
+    TWindow_Under_Test Test;
+
+    QStringList Lines;
+    Name_List_Log_Lines = &Lines;
+    const QtMessageHandler Previous = qInstallMessageHandler(Keep_Name_List_Log_Line);
+    QLoggingCategory::setFilterRules(QStringLiteral("korvane.namelists.info=true"));
+    Test.Open(Path);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(Previous);
+    Name_List_Log_Lines = nullptr;
+    QFile::remove(Test_Name_List_Path());
+    QCOMPARE(Lines, Expected);
   }
 
   void Open_Without_Read_Challenge_Drops_The_Old_List()

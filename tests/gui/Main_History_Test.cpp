@@ -1,6 +1,7 @@
 #include "Main_Test_Support.h"
 
 #include "Challenge_Fixture.h"
+#include "Lzo_Test_Helpers.h"
 #include "gui/Edit_History.h"
 #include "gui/Speed_Button.h"
 #include "gui/Spin_Edit.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -152,6 +154,91 @@ private slots:
       QVERIFY(!Test->Child<QAction>("EditRedo_Item")->isEnabled());
       QVERIFY(!Test->Window->isWindowModified() || Test->Plain_Image() == Image);
     }
+  }
+
+  // A step undone or redone replaces the image under the inspector: it hides, so that a save cannot
+  // write its stale values back over the step.
+  void A_Step_Undone_Or_Redone_Hides_The_Inspector_data()
+  {
+    QTest::addColumn<int>("Kind");
+    QTest::addColumn<bool>("Redone");
+    QTest::newRow("bytes saved, undone") << 0 << false;
+    QTest::newRow("bytes saved, redone") << 0 << true;
+    QTest::newRow("rename, undone") << 1 << false;
+    QTest::newRow("rename, redone") << 1 << true;
+    QTest::newRow("re-point, undone") << 2 << false;
+    QTest::newRow("re-point, redone") << 2 << true;
+  }
+
+  void A_Step_Undone_Or_Redone_Hides_The_Inspector()
+  {
+    QFETCH(int, Kind);
+    QFETCH(bool, Redone);
+    auto* Panel = Test->Child<QWidget>("Block_Panel");
+    Make_Step(Kind);
+    Test->Trigger("EditUndo_Item");
+    if (Redone)
+    {
+      // The inspector filled again from the image undone, then the step redone under it.
+      Test->Click_Line(Kind == 1 ? 1 : 2);
+      QVERIFY(!Panel->isHidden());
+      Test->Trigger("EditRedo_Item");
+    }
+    QVERIFY(Panel->isHidden());
+    const Bytes Image = Test->Plain_Image();
+    Test->Child<QPushButton>("Block_Save_BitBtn")->click();
+    QCOMPARE(Test->Plain_Image(), Image);
+    QCOMPARE(Test->Child<QAction>("EditRedo_Item")->isEnabled(), !Redone);
+  }
+
+  // A load that loads nothing keeps the image in memory, and with it the title's mark: it still tells
+  // whether that image is the file's. Whether a step came before or not.
+  void A_Load_That_Loads_Nothing_Keeps_The_Mark_data()
+  {
+    QTest::addColumn<QString>("Load");
+    QTest::addColumn<bool>("Changed_Before");
+    for (const QString& Load : {QStringLiteral("missing file"), QStringLiteral("reload of a removed file"),
+                                QStringLiteral("compressed map, answered No")})
+    {
+      QTest::addRow("%s, changed", qPrintable(Load)) << Load << true;
+      QTest::addRow("%s, as saved", qPrintable(Load)) << Load << false;
+    }
+  }
+
+  void A_Load_That_Loads_Nothing_Keeps_The_Mark()
+  {
+    QFETCH(QString, Load);
+    QFETCH(bool, Changed_Before);
+    if (Changed_Before)
+      Make_Step(3);
+    QCOMPARE(Test->Window->isWindowModified(), Changed_Before);
+    const Bytes Image = Test->Plain_Image();
+    if (Load == QStringLiteral("missing file"))
+      Test->Open(Folder.filePath(QStringLiteral("Missing.Challenge.Gbx")));
+    else if (Load == QStringLiteral("reload of a removed file"))
+    {
+      QVERIFY(QFile::remove(Path));
+      Test->Trigger("ChallengeReload_Item");
+    }
+    else
+    {
+      const QString Game_File = Folder.filePath(QStringLiteral("Game.Challenge.Gbx"));
+      Write_File_Bytes(Game_File.toStdString(), Read_File_Bytes(Real_Map_Paths().front()));
+      Test->Dialogs->Answers.push_back(false);
+      Test->Open(Game_File);
+      QCOMPARE(Test->Dialogs->Shown.back().Kind, TScripted_Dialogs::TKind::Yes_No);
+    }
+    QCOMPARE(Test->Plain_Image(), Image);
+    QCOMPARE(Test->Probe->Current_File_Name(), Path);
+    QCOMPARE(Test->Window->isWindowModified(), Changed_Before);
+    QVERIFY(!Test->Child<QAction>("EditUndo_Item")->isEnabled());
+    // A later step and its undo still leave an image that no file holds.
+    Make_Step(3);
+    Test->Trigger("EditUndo_Item");
+    QCOMPARE(Test->Window->isWindowModified(), Changed_Before);
+    // Saved, it is the file's again.
+    Test->Trigger("ChallengeSave_Item");
+    QVERIFY(!Test->Window->isWindowModified());
   }
 
   // Save is a point of the history: the title's mark follows whether the image is the file's.

@@ -68,6 +68,28 @@ private slots:
     QVERIFY(Map()->Empty_Text().contains(QStringLiteral("Open a challenge")));
   }
 
+  // Opened without Read Challenge, the page says why it shows no map, whether it was shown at the open
+  // (before any challenge was open) or only after it.
+  void Opened_Without_Read_Challenge_The_Page_Says_So_data()
+  {
+    QTest::addColumn<bool>("Shown_At_The_Open");
+    QTest::newRow("page shown at the open") << true;
+    QTest::newRow("page shown after the open") << false;
+  }
+
+  void Opened_Without_Read_Challenge_The_Page_Says_So()
+  {
+    QFETCH(bool, Shown_At_The_Open);
+    Test->Trigger("ChallengeRead_Item");
+    if (Shown_At_The_Open)
+      Show_Map();
+    Test->Open(Path);
+    Show_Map();
+    QVERIFY(!Map()->Has_Map());
+    QCOMPARE(Map()->Empty_Text(), QStringLiteral("Nothing to show\nThe challenge was opened without Read Challenge: "
+                                                 "its blocks were not read."));
+  }
+
   // A click on a cell selects its highest block's line and fills the inspector; clicks again step down.
   void Clicking_A_Cell_Selects_Its_Blocks_One_By_One()
   {

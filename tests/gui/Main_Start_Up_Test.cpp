@@ -2,10 +2,12 @@
 
 #include "Challenge_Fixture.h"
 #include "gui/About.h"
+#include "gui/Korvane_Start.h"
 #include "gui/Spin_Edit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -244,6 +246,46 @@ private slots:
     QCOMPARE(Test.Dialogs->Shown.size(), 1u);
     QCOMPARE(Test.Dialogs->Shown[0].Kind, TScripted_Dialogs::TKind::Modal);
     QCOMPARE(Test.Dialogs->Shown[0].Dialog, static_cast<QDialog*>(&Box));
+  }
+
+  // What the program entry does once its command line is read: the window and the about box become
+  // the run's, the window shows, and the challenge the command line names opens (none, or the first).
+  void Start_Shows_The_Window_And_Opens_The_Named_Challenge_data()
+  {
+    QTest::addColumn<QStringList>("Files");
+    QTest::addColumn<bool>("Opened");
+    QTest::newRow("no file") << QStringList() << false;
+    QTest::newRow("one file") << QStringList{QStringLiteral("Track.Challenge.Gbx")} << true;
+    QTest::newRow("two files, the first opens")
+      << QStringList{QStringLiteral("Track.Challenge.Gbx"), QStringLiteral("Other.Challenge.Gbx")} << true;
+  }
+
+  void Start_Shows_The_Window_And_Opens_The_Named_Challenge()
+  {
+    QFETCH(QStringList, Files);
+    QFETCH(bool, Opened);
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("Track.Challenge.Gbx"));
+    Write_Challenge(Path, TChallenge_Fixture().Add_Block("RoadMain"));
+    QStringList Arguments{QStringLiteral("korvane")};
+    for (const QString& File : Files)
+      Arguments << Folder.filePath(File);
+    QCommandLineParser Parser;
+    Korvane_Describe_Command_Line(Parser);
+    QVERIFY(Parser.parse(Arguments));
+
+    TWindow_Under_Test Test;
+    Test.Window->hide();
+    TAboutBox About;
+    Korvane_Show_Window(*Test.Window, About, Parser);
+    QCOMPARE(MainForm, Test.Window.get());
+    QCOMPARE(AboutBox, &About);
+    MainForm = nullptr;
+    AboutBox = nullptr;
+    QVERIFY(Test.Window->isVisible());
+    QCOMPARE(Test.Probe->Current_File_Name(), Opened ? Path : QString());
+    QCOMPARE(Test.List_Lines().size(), Opened ? 2 : 0);
+    QVERIFY(Test.Dialogs->Shown.empty());
   }
 
 private:

@@ -91,12 +91,8 @@ int main(int Argument_Count, char** Arguments)
   Parser.process(Application);
 
   TMainForm Window(std::make_unique<TYes_Dialogs>(Make_Qt_User_Dialogs()));
-  MainForm = &Window;
   TAboutBox About;
-  AboutBox = &About;
-  Window.show();
-  if (const QString File = Korvane_File_Argument(Parser); !File.isEmpty())
-    Window.Open_Named_File(File);
+  Korvane_Show_Window(Window, About, Parser);
   // Once the window has settled, as a person would act on it.
   QTimer::singleShot(300, &Window, [&] {
     if (Parser.isSet(Select_Option))

@@ -1,9 +1,13 @@
 #include "Bench_Support.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 void Plain_Xor_Bytes(std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key)
@@ -46,6 +50,53 @@ std::uint64_t Plain_Xor_Fold(const std::uint8_t* Bytes, std::size_t Count, std::
   for (; Done < Count; ++Done)
     Value += static_cast<std::uint8_t>(Bytes[Done] ^ Key);
   return Value;
+}
+
+std::string Plain_Temporary_Path(const std::string& Prefix, const std::string& Suffix)
+{
+  return (std::filesystem::temp_directory_path() / (Prefix + std::to_string(::getpid()) + Suffix)).string();
+}
+
+namespace
+{
+// Takes the error number from the caller, since building the message may change errno.
+[[noreturn]] void Fail(const std::string& What, const std::string& Path, int Error_Number)
+{
+  throw std::system_error(Error_Number, std::generic_category(), What + " " + Path);
+}
+
+// Closes the file on every way out, a throw included.
+class TPlain_File
+{
+public:
+  explicit TPlain_File(int Descriptor) : Descriptor(Descriptor) {}
+  TPlain_File(const TPlain_File&) = delete;
+  TPlain_File& operator=(const TPlain_File&) = delete;
+  ~TPlain_File() { ::close(Descriptor); }
+
+  const int Descriptor;
+};
+}
+
+void Plain_Write_Flushed(const std::string& Path, const std::uint8_t* Bytes, std::size_t Count)
+{
+  const int Descriptor = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (Descriptor < 0)
+    Fail("cannot create", Path, errno);
+  const TPlain_File File(Descriptor);
+  std::size_t Done = 0;
+  while (Done < Count)
+  {
+    const ssize_t Written = ::write(File.Descriptor, Bytes + Done, Count - Done);
+    if (Written < 0 && errno == EINTR)
+      continue;
+    // A write of nothing sets no error number of its own.
+    if (Written <= 0)
+      Fail("cannot write", Path, Written == 0 ? EIO : errno);
+    Done += static_cast<std::size_t>(Written);
+  }
+  if (::fsync(File.Descriptor) != 0)
+    Fail("cannot flush", Path, errno);
 }
 
 benchmark::internal::Benchmark* With_Best(benchmark::internal::Benchmark* Benchmark)

@@ -25,6 +25,15 @@ void Plain_Xor_Bytes(std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key);
 // undoes it. The least any change of a name's length there costs, done to and fro in a copy.
 void Plain_Move_Tail(std::vector<std::uint8_t>& Bytes, std::size_t From, bool Forward);
 
+// Path Prefix, this process's id and Suffix in the system's temporary folder, so that benchmark
+// programs running side by side never share a file. The caller removes what it writes there.
+[[nodiscard]] std::string Plain_Temporary_Path(const std::string& Prefix, const std::string& Suffix);
+
+// Writes Count bytes from Bytes to the file Path, created or emptied, and flushes it to disk with
+// fsync, as every save of the core does. Throws std::system_error, with the system's error number,
+// when the file cannot be created, written or flushed, so that a baseline never times a failed write.
+void Plain_Write_Flushed(const std::string& Path, const std::uint8_t* Bytes, std::size_t Count);
+
 // Adds the "min" statistic, reported with --benchmark_repetitions beside the mean and median.
 benchmark::internal::Benchmark* With_Best(benchmark::internal::Benchmark* Benchmark);
 

@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -72,9 +71,7 @@ constexpr std::uint8_t Xor_Key = 0xA7;
 const std::string& Challenge_Path()
 {
   static const std::string Path = [] {
-    const std::string Name = (std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(::getpid()) +
-                                                                        ".Challenge.Gbx"))
-                                 .string();
+    const std::string Name = Plain_Temporary_Path("korvane-bench-", ".Challenge.Gbx");
     // The body size that, with its run instruction, header and final bytes, fills 20 MiB.
     std::uint32_t Body_Size = File_Size - 36;
     for (int Step = 0; Step < 4; ++Step)
@@ -157,21 +154,6 @@ void BM_Gbx_Load_File(benchmark::State& State)
   State.counters["peak_heap_per_file_byte"] = static_cast<double>(Peak_Above_Start) / File_Size;
 }
 
-void Write_Flushed(const std::string& Path, const std::vector<std::uint8_t>& Bytes)
-{
-  const int File = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  std::size_t Written = 0;
-  while (Written < Bytes.size())
-  {
-    const ssize_t Result = ::write(File, Bytes.data() + Written, Bytes.size() - Written);
-    if (Result <= 0)
-      break;
-    Written += static_cast<std::size_t>(Result);
-  }
-  ::fsync(File);
-  ::close(File);
-}
-
 // Baseline: copy the image into a buffer kept from run to run, scramble the copy word by word and
 // write it with write(2) and fsync, as a save must at least produce and flush the file's bytes once.
 void BM_Baseline_Copy_Xor_Write(benchmark::State& State)
@@ -183,7 +165,7 @@ void BM_Baseline_Copy_Xor_Write(benchmark::State& State)
   {
     std::memcpy(Copy.data(), Stored.data(), Stored.size());
     Plain_Xor_Bytes(Copy.data(), Copy.size(), Xor_Key);
-    Write_Flushed(Target, Copy);
+    Plain_Write_Flushed(Target, Copy.data(), Copy.size());
   }
   std::filesystem::remove(Target);
   Set_Throughput(State, File_Size);

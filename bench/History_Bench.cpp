@@ -1,8 +1,8 @@
 // Undoing a rename in a 20 MiB challenge, against what any undo there must do. Runs offscreen.
 #include "Main_Test_Support.h"
 
+#include "Bench_Fixtures.h"
 #include "Bench_Support.h"
-#include "Challenge_Fixture.h"
 #include "challenge/Gbx_Challenge_Read.h"
 
 #include <QAction>
@@ -15,25 +15,10 @@
 
 #include <cstring>
 #include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace
 {
-// 100,000 blocks of 40 types and a tail that makes the image 20 MiB long.
-TChallenge_Fixture Big_Map()
-{
-  TChallenge_Fixture Fixture;
-  Fixture.Environment(Test_Environment());
-  for (std::uint32_t Block = 0; Block < 100000; ++Block)
-    Fixture.Add_Block("StadiumBlockType" + std::to_string(Block % 40),
-                      {static_cast<std::uint8_t>(Block % 4), static_cast<std::uint8_t>(Block), 1,
-                       static_cast<std::uint8_t>(Block >> 8)});
-  const auto Length = static_cast<std::uint32_t>(Fixture.Plain_Expanded().size());
-  Fixture.Raw_Bytes(std::vector<std::uint8_t>((20u << 20) - Length, 0x5A));
-  return Fixture;
-}
-
 class TRenamed_Window
 {
 public:
@@ -41,7 +26,7 @@ public:
   {
     Write_Test_Name_List({QStringLiteral("StadiumBlockType0")});
     const QString Path = Folder.filePath(QStringLiteral("Big.Challenge.Gbx"));
-    Write_Challenge(Path, Big_Map());
+    Write_Challenge(Path, Many_Blocks_Challenge_Of_Twenty_MiB(Test_Environment()));
     Test.Open(Path);
     Test.Click_Line(1);
   }

@@ -5,8 +5,8 @@
 // of the image's tail. Runs offscreen.
 #include "Main_Test_Support.h"
 
+#include "Bench_Fixtures.h"
 #include "Bench_Support.h"
-#include "Challenge_Fixture.h"
 #include "Plain_Block_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
 
@@ -26,34 +26,13 @@
 namespace
 {
 
-constexpr std::uint32_t Block_Count = 100000;
-constexpr std::uint32_t Block_Types = 40;
-
-std::string Type_Name(std::uint32_t Block)
-{
-  return "StadiumBlockType" + std::to_string(Block % Block_Types);
-}
-
-// 100,000 blocks over 40 block types, as a big map has them: the first of each type holds its name.
-TChallenge_Fixture Many_Blocks(std::uint32_t Tail_Bytes = 0)
-{
-  TChallenge_Fixture Fixture;
-  Fixture.Environment(Test_Environment());
-  for (std::uint32_t Block = 0; Block < Block_Count; ++Block)
-    Fixture.Add_Block(Type_Name(Block), {static_cast<std::uint8_t>(Block % 4), static_cast<std::uint8_t>(Block), 1,
-                                         static_cast<std::uint8_t>(Block >> 8)});
-  if (Tail_Bytes > 0)
-    Fixture.Raw_Bytes(std::vector<std::uint8_t>(Tail_Bytes, 0x5A));
-  return Fixture;
-}
-
 // The names the lines show, known from the way the fixture was built.
 std::vector<TPlain_Block_Name> Known_Names()
 {
   std::vector<TPlain_Block_Name> Names;
-  Names.reserve(Block_Count);
-  for (std::uint32_t Block = 0; Block < Block_Count; ++Block)
-    Names.push_back(TPlain_Block_Name{Type_Name(Block), Block >= Block_Types});
+  Names.reserve(Many_Blocks_Count);
+  for (std::uint32_t Block = 0; Block < Many_Blocks_Count; ++Block)
+    Names.push_back(TPlain_Block_Name{Many_Blocks_Type_Name(Block), Block >= Many_Blocks_Types});
   return Names;
 }
 
@@ -90,7 +69,7 @@ QStringList Walk_Plain_Lines_Into_List(const TFlexible_Byte_Array& Image, std::u
 
 void Window_Rebuild(benchmark::State& State)
 {
-  TOpen_Window Open(Many_Blocks());
+  TOpen_Window Open(Many_Blocks_Challenge(Test_Environment()));
   for (auto _ : State)
     Open.Test.Probe->Rebuild();
   // The floor must show the very lines the window shows, or it would not be a floor of this work.
@@ -106,7 +85,7 @@ void Window_Rebuild(benchmark::State& State)
 // the lines it shows, so this is the lines' whole cost.
 void Window_Rebuild_And_Every_Line(benchmark::State& State)
 {
-  TOpen_Window Open(Many_Blocks());
+  TOpen_Window Open(Many_Blocks_Challenge(Test_Environment()));
   const QAbstractItemModel* Model = Open.Test.Child<QListView>("List_Block_ListBox")->model();
   for (auto _ : State)
   {
@@ -125,7 +104,7 @@ void Window_Rebuild_And_Every_Line(benchmark::State& State)
 // holds its lines needs; none of the window's code runs.
 void Walk_Plain_Lines_QStringList(benchmark::State& State)
 {
-  TOpen_Window Open(Many_Blocks());
+  TOpen_Window Open(Many_Blocks_Challenge(Test_Environment()));
   const TFlexible_Byte_Array& Image = Open.Test.Probe->Challenge_Data();
   const std::uint8_t Xor_Key = Open.Test.Probe->Xor_Key();
   const std::int32_t Size_Delta = Open.Test.Probe->Size_Delta();
@@ -137,17 +116,11 @@ void Walk_Plain_Lines_QStringList(benchmark::State& State)
   }
 }
 
-// The tail that makes the challenge's image 20 MiB long.
-std::uint32_t Tail_For_Twenty_MiB()
-{
-  return (20u << 20) - static_cast<std::uint32_t>(Many_Blocks().Plain_Expanded().size());
-}
-
 // The first block renamed through the inspector, one character longer then shorter again, each
 // save followed by the window's rebuild.
 void Window_Rename_Near_The_Start(benchmark::State& State)
 {
-  TOpen_Window Open(Many_Blocks(Tail_For_Twenty_MiB()));
+  TOpen_Window Open(Many_Blocks_Challenge_Of_Twenty_MiB(Test_Environment()));
   Open.Test.Click_Line(1);
   auto* Combo = Open.Test.Child<QComboBox>("Block_Name_ComboBox");
   auto* Save = Open.Test.Child<QPushButton>("Block_Save_BitBtn");
@@ -166,7 +139,7 @@ void Window_Rename_Near_The_Start(benchmark::State& State)
 // must move that tail once and show the list again.
 void Memmove_Walk_Plain_Lines_QStringList(benchmark::State& State)
 {
-  TOpen_Window Open(Many_Blocks(Tail_For_Twenty_MiB()));
+  TOpen_Window Open(Many_Blocks_Challenge_Of_Twenty_MiB(Test_Environment()));
   const TFlexible_Byte_Array& Image = Open.Test.Probe->Challenge_Data();
   std::vector<std::uint8_t> Copy = Image.Stored_Bytes();
   const std::size_t From = Open.Test.Probe->Block_List()->Block_Offsets[0] + 25;

@@ -1,16 +1,26 @@
 // Writes a challenge of many blocks saved as the game saves it, its body compressed by liblzo2's
 // LZO1X-1, for the whole-command measures of bench/blocks-command.sh:
 //   make_game_map OUT.Challenge.Gbx [BLOCKS]      (default 1,000,000 blocks)
-#include "Challenge_Fixture.h"
+#include "Bench_Fixtures.h"
 #include "Lzo_Test_Helpers.h"
 
 #include "gbx/Gbx_Memory_Tools.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <string>
 #include <vector>
+
+namespace
+{
+// Bytes that vary, as a real map's do, so that the body does not compress to nothing.
+TTMF_Block_Bytes Game_Map_Block_Bytes(std::uint32_t Block)
+{
+  return {static_cast<std::uint8_t>(Block % 4), static_cast<std::uint8_t>(Block * 7),
+          static_cast<std::uint8_t>(1 + Block % 5), static_cast<std::uint8_t>(Block >> 8)};
+}
+}
 
 int main(int Argument_Count, char** Arguments)
 {
@@ -20,15 +30,17 @@ int main(int Argument_Count, char** Arguments)
     return 2;
   }
   const unsigned long Blocks = Argument_Count == 3 ? std::strtoul(Arguments[2], nullptr, 10) : 1000000;
+  // A block count is a 32-bit field of the map.
+  if (Blocks > UINT32_MAX)
+  {
+    std::fprintf(stderr, "make_game_map: at most %u blocks\n", UINT32_MAX);
+    return 2;
+  }
   try
   {
-    // Blocks of 40 types as a big map has them: the first of each type holds its name, the others
-    // refer to it; bytes that vary, as a real map's do, so that the body does not compress to nothing.
-    TChallenge_Fixture Fixture;
-    for (unsigned long Block = 0; Block < Blocks; ++Block)
-      Fixture.Add_Block("StadiumBlockType" + std::to_string(Block % 40),
-                        {static_cast<std::uint8_t>(Block % 4), static_cast<std::uint8_t>(Block * 7),
-                         static_cast<std::uint8_t>(1 + Block % 5), static_cast<std::uint8_t>(Block >> 8)});
+    // In the game's own environment, which a fixture names when told nothing else.
+    const TChallenge_Fixture Fixture =
+        Many_Blocks_Challenge("Stadium", static_cast<std::uint32_t>(Blocks), Game_Map_Block_Bytes);
     const std::vector<std::uint8_t> Expanded = Fixture.Plain_Expanded();
     const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(TFlexible_Byte_Array(Expanded), 0);
     const std::vector<std::uint8_t> Body(Expanded.begin() + Info.Data_Offset, Expanded.end() - 3);

@@ -7,8 +7,8 @@
 #include "challenge/TMF_Map_Layout.h"
 #include "gui/Map_Painter.h"
 
+#include "Bench_Fixtures.h"
 #include "Bench_Support.h"
-#include "Challenge_Fixture.h"
 
 #include <QColor>
 #include <QImage>
@@ -19,7 +19,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <string>
 
 namespace
 {
@@ -36,7 +35,8 @@ public:
 };
 
 // A 256 x 256 grid: the first 65,536 blocks cover every cell, the other 34,464 stand on top of them,
-// so that one cell in two holds a stack. 40 block types; directions 0 to 3, and 7 now and then.
+// so that one cell in two holds a stack. The 40 block types of Bench_Fixtures.h, in a scattered order
+// (7919 is prime to 40); directions 0 to 3, and 7 now and then.
 const TBig_Map& Big_Map()
 {
   static const TBig_Map Map = [] {
@@ -44,7 +44,7 @@ const TBig_Map& Big_Map()
     for (std::uint32_t Block = 0; Block < Block_Count; ++Block)
     {
       const std::uint32_t Cell = Block < 65536 ? Block : (Block - 65536) * 2 % 65536;
-      Fixture.Add_Block("StadiumBlockType" + std::to_string(Block * 7919u % 40u),
+      Fixture.Add_Block(Many_Blocks_Type_Name(Block * 7919u),
                         {static_cast<std::uint8_t>(Block % 13 == 0 ? 7 : Block % 4),
                          static_cast<std::uint8_t>(Cell % 256), static_cast<std::uint8_t>(1 + Block / 65536),
                          static_cast<std::uint8_t>(Cell / 256)});

@@ -17,9 +17,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <unistd.h>
 
 // korvane-gbx expand of a game map with a 20 MiB body against the least such a command must do:
 // liblzo2's own decompression of the same body, then writing the plain body to a file flushed to
@@ -36,8 +34,7 @@ constexpr std::uint8_t Xor_Key = 0x6B;
 
 std::string Temporary(const std::string& Name)
 {
-  return (std::filesystem::temp_directory_path() / ("korvane-tool-bench-" + std::to_string(::getpid()) + Name))
-      .string();
+  return Plain_Temporary_Path("korvane-tool-bench-", Name);
 }
 
 // A body shaped like a big map's: runs of block records that repeat with small changes, and
@@ -80,23 +77,6 @@ const std::string& Game_Map_Path()
   return Path;
 }
 
-void Write_Flushed(const std::string& Name, const std::uint8_t* Bytes, std::size_t Count)
-{
-  const int File = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (File < 0)
-    throw std::runtime_error("cannot create " + Name);
-  std::size_t Done = 0;
-  while (Done < Count)
-  {
-    const ssize_t Written = ::write(File, Bytes + Done, Count - Done);
-    if (Written <= 0)
-      throw std::runtime_error("cannot write " + Name);
-    Done += static_cast<std::size_t>(Written);
-  }
-  ::fsync(File);
-  ::close(File);
-}
-
 void Keep_Freed_Memory(bool Warm_Heap)
 {
   if (Warm_Heap)
@@ -122,7 +102,7 @@ void Liblzo2_Decompress_And_Write(benchmark::State& State, bool Warm_Heap)
     if (lzo1x_decompress_safe(Game_File.data() + Info.Data_Offset, Info.Compressed_Size, Plain.data(), &Length,
                               nullptr) != LZO_E_OK)
       throw std::runtime_error("the benchmark's body does not decompress");
-    Write_Flushed(Target, Plain.data(), Length);
+    Plain_Write_Flushed(Target, Plain.data(), Length);
   }
   std::filesystem::remove(Target);
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * Body_Size);

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # What a challenge whose header lies about its body's size costs korvane-gbx info and expand: a 16 MiB
-# LZO1X body that expands to 16 MiB, declaring just under 4 GiB. Prints each command's wall-clock time
-# and peak memory (maximum resident set, from /usr/bin/time -v) and what it said.
+# LZO1X body that expands to 16 MiB, declaring just under 4 GiB. Prints each command's wall-clock time,
+# peak memory (maximum resident set, from /usr/bin/time -v) and exit status, and what it said.
 #
 #   bench/lzo-memory.sh [--build DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build/release
-[ "${1:-}" = "--build" ] && build=$2
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build)
+      [ $# -ge 2 ] || { echo "lzo-memory.sh: --build needs a folder" >&2; exit 2; }
+      build=$2; shift 2 ;;
+    -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "lzo-memory.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
 for program in korvane-gbx make_lying_map; do
   [ -x "$build/bin/$program" ] || { echo "lzo-memory.sh: no $build/bin/$program; build first (scripts/build)" >&2; exit 1; }
 done
@@ -18,11 +26,25 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 map=$work/Lying.Challenge.Gbx
 "$build/bin/make_lying_map" "$map"
-for command in "info $map" "expand $map -o $work/Out.Challenge.Gbx"; do
-  # shellcheck disable=SC2086 # the command's words are meant to split
-  /usr/bin/time -v -o "$work/time" "$build/bin/korvane-gbx" $command >"$work/out" 2>&1 || true
-  peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time")
-  elapsed=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time")
-  printf 'korvane-gbx %s: %s, peak %.1f MiB\n  %s\n' "${command%% *}" "$elapsed" "$(echo "$peak / 1024" | bc -l)" \
-    "$(tail -1 "$work/out" | sed "s|$work/||g")"
-done
+
+# Runs korvane-gbx with the arguments given, the first of them its command, and prints the figures
+# and the last line it wrote. The map is refused, so a failing exit is expected and reported, not fatal.
+measure() {
+  local command=("$build/bin/korvane-gbx" "$@")
+  local status=0
+  /usr/bin/time -v -o "$work/time" "${command[@]}" >"$work/out" 2>&1 || status=$?
+  local said
+  said=$(tail -n 1 "$work/out")
+  said=${said//"$work/"/}
+  # Passed through the environment: awk -v would read backslashes in them as escapes.
+  said=$said name=$1 status=$status awk -F': ' '
+    /Elapsed \(wall clock\) time/ { elapsed = $NF }
+    /Maximum resident set size \(kbytes\)/ { peak = $NF }
+    END {
+      printf "korvane-gbx %s: %s, peak %.1f MiB, exit %d\n  %s\n", ENVIRON["name"], elapsed, peak / 1024,
+             ENVIRON["status"], ENVIRON["said"]
+    }' "$work/time"
+}
+
+measure info "$map"
+measure expand "$map" -o "$work/Out.Challenge.Gbx"

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -816,6 +818,100 @@ TEST_F(Tool, A_File_System_Failure_Is_One_Line)
     const TRun Result = Run_Tool(Arguments);
     EXPECT_EQ(Result.Exit_Code, 1);
     EXPECT_TRUE(Is_One_Line_Naming(Result.Err, Loop)) << Result.Err;
+  }
+}
+
+// Results that never reach standard output are a failure, whether the write fails while the blocks
+// are printed or only when the last of them are flushed at the end.
+TEST_F(Tool, A_Failed_Write_To_Standard_Output_Is_One_Line_And_Exit_1)
+{
+  for (const std::string& Map : Real_Map_Paths())
+  {
+    SCOPED_TRACE(Map);
+    QProcess Process;
+    Process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    Process.start(QStringLiteral(KORVANE_GBX_PATH), {QStringLiteral("blocks"), Q(Map)});
+    ASSERT_TRUE(Process.waitForFinished(60000));
+    EXPECT_EQ(Process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Process.exitCode(), 1);
+    const std::string Err = Process.readAllStandardError().toStdString();
+    EXPECT_TRUE(Is_One_Line_Naming(Err, "standard output")) << Err;
+  }
+}
+
+// Every command's results, short or long, count as written only once they reach standard output.
+TEST_F(Tool, Every_Command_Fails_When_Its_Results_Cannot_Be_Written)
+{
+  const std::string File = Saved_By_The_Editor(Road_Map(), Path("Road.Challenge.Gbx"));
+  for (const QStringList& Arguments :
+       {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("--version")},
+        QStringList{QStringLiteral("info"), QStringLiteral("--help")}, QStringList{QStringLiteral("info"), Q(File)},
+        QStringList{QStringLiteral("blocks"), QStringLiteral("--json"), Q(File)},
+        QStringList{QStringLiteral("set-block"), Q(File), QStringLiteral("2"), QStringLiteral("--list-names")}})
+  {
+    SCOPED_TRACE(Arguments.join(QLatin1Char(' ')).toStdString());
+    QProcess Process;
+    Process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    Process.start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
+    ASSERT_TRUE(Process.waitForFinished(60000));
+    EXPECT_EQ(Process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Process.exitCode(), 1);
+    EXPECT_EQ(Process.readAllStandardError().toStdString(),
+              "standard output: cannot be written: " + std::string(std::strerror(ENOSPC)) + "\n");
+  }
+}
+
+// Each way of replacing a file refuses in its own words when no backup can be made, and writes nothing.
+TEST_F(Tool, A_Refused_Backup_Is_Told_In_Each_Commands_Words)
+{
+  const std::vector<std::string> Maps = Real_Map_Paths();
+  ASSERT_FALSE(Maps.empty());
+  const std::string Edited = Saved_By_The_Editor(Road_Map(), Path("Road.Challenge.Gbx"));
+  const std::string Plain = Path("Plain.Challenge.Gbx");
+  Write_File_Bytes(Plain, Rewrite_As_Literal_Run(Read_File_Bytes(Maps[0])));
+  const std::string Target = Path("Target.Challenge.Gbx");
+  Write_File_Bytes(Target, {0x42});
+  for (int Number = 1; Number <= 9; ++Number)
+  {
+    Write_File_Bytes(Edited + ".bak" + std::to_string(Number), {0x42});
+    Write_File_Bytes(Target + ".bak" + std::to_string(Number), {0x42});
+  }
+  const std::string All_Taken =
+    ": all nine backup names (.bak1 to .bak9) are taken; move some away, nothing was written\n";
+  const std::vector<std::pair<QStringList, std::string>> Cases = {
+    {{QStringLiteral("rotate"), Q(Edited), QStringLiteral("--zone"), QStringLiteral("44")}, Edited + All_Taken},
+    {{QStringLiteral("set-block"), Q(Edited), QStringLiteral("0"), QStringLiteral("--x"), QStringLiteral("1")},
+     Edited + All_Taken},
+    {{QStringLiteral("expand"), Q(Maps[0]), QStringLiteral("-o"), Q(Target)}, Target + All_Taken},
+    {{QStringLiteral("expand"), Q(Plain), QStringLiteral("-o"), Q(Target)},
+     Target + ": cannot make a backup copy before replacing it; nothing was written\n"},
+  };
+  const Bytes Edited_Before = Read_File_Bytes(Edited);
+  for (const auto& [Arguments, Error] : Cases)
+  {
+    SCOPED_TRACE(Arguments.join(QLatin1Char(' ')).toStdString());
+    const TRun Result = Run_Tool(Arguments);
+    EXPECT_EQ(Result.Exit_Code, 1);
+    EXPECT_EQ(Result.Err, Error);
+    EXPECT_EQ(Result.Out, "");
+    EXPECT_EQ(Read_File_Bytes(Edited), Edited_Before);
+    EXPECT_EQ(Read_File_Bytes(Target), Bytes{0x42});
+  }
+  EXPECT_EQ(Files_In_Folder().size(), 21u);
+}
+
+// A block past the list is refused in the same words whether it is to be changed or its names listed.
+TEST_F(Tool, A_Block_Past_The_List_Is_Refused_Alike_By_Set_Block_And_List_Names)
+{
+  const std::string File = Saved_By_The_Editor(Road_Map(), Path("Road.Challenge.Gbx"));
+  for (const QString& Option : {QStringLiteral("--list-names"), QStringLiteral("--y")})
+  {
+    QStringList Arguments{QStringLiteral("set-block"), Q(File), QStringLiteral("4"), Option};
+    if (Option == QStringLiteral("--y"))
+      Arguments << QStringLiteral("1");
+    const TRun Result = Run_Tool(Arguments);
+    EXPECT_EQ(Result.Exit_Code, 1);
+    EXPECT_EQ(Result.Err, File + ": no block 4: the map has 4 blocks (0 to 4 - 1)\n");
   }
 }
 

@@ -87,21 +87,20 @@ int main(int Argument_Count, char* Arguments[])
   QCoreApplication Application(Argument_Count, Arguments);
   QCoreApplication::setApplicationName(QStringLiteral("korvane-gbx"));
   QCoreApplication::setApplicationVersion(QString::fromLatin1(Korvane_Version));
-  // Whatever a command throws ends it with one line naming the file it was working on.
+  // Whatever a command throws ends it with one line naming the file it was working on; results that
+  // never reached standard output (a full disk) fail the run as well.
   try
   {
-    const int Exit_Code = Run(QCoreApplication::arguments());
-    std::fflush(stdout);
-    return Exit_Code;
+    return Tool_Finish(Run(QCoreApplication::arguments()));
   }
   catch (const std::exception& Failure)
   {
     const std::string& File = Tool_Current_File();
-    return Tool_Fail(File.empty() ? std::string("korvane-gbx") : File, Failure.what());
+    return Tool_Finish(Tool_Fail(File.empty() ? std::string("korvane-gbx") : File, Failure.what()));
   }
   catch (...)
   {
     const std::string& File = Tool_Current_File();
-    return Tool_Fail(File.empty() ? std::string("korvane-gbx") : File, "failed for an unknown reason");
+    return Tool_Finish(Tool_Fail(File.empty() ? std::string("korvane-gbx") : File, "failed for an unknown reason"));
   }
 }

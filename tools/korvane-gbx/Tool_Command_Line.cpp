@@ -4,8 +4,6 @@
 
 #include <QFile>
 
-#include <cstdio>
-
 TTool_Command_Line::TTool_Command_Line(const char* Command, const char* Description)
     : Command(Command), Help_Option(Parser.addHelpOption())
 {
@@ -61,10 +59,7 @@ std::optional<long> TTool_Command_Line::Number(const char* Option, long Lowest, 
 
 int TTool_Command_Line::Usage_Error(const std::string& Message) const
 {
-  std::fflush(stdout);
-  const std::string Line =
-    "korvane-gbx " + Command + ": " + Message + " (see korvane-gbx " + Command + " --help)\n";
-  std::fwrite(Line.data(), 1, Line.size(), stderr);
+  Tool_Fail("korvane-gbx " + Command, Message + " (see korvane-gbx " + Command + " --help)");
   return Tool_Exit::Usage;
 }
 

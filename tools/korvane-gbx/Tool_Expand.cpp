@@ -4,7 +4,7 @@
 #include "Tool_Files.h"
 #include "Tool_Report.h"
 
-#include "gbx/Gbx_Backup.h"
+#include "gbx/Gbx_IO.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,14 +65,13 @@ int Copy_Plain(const TExpansion& Expansion)
     return Tool_Exit::Ok;
   }
   Tool_Working_On(Expansion.Target);
-  const bool Replacing = Gbx_File_Exists(Expansion.Target);
-  const std::string Backup = Replacing ? Gbx_Free_Backup_Name(Expansion.Target) : std::string();
-  if (Replacing && (Backup.empty() || !Gbx_Copy_File(Expansion.Target, Backup)))
+  const TTool_Backup Backup = Tool_Back_Up(Expansion.Target);
+  if (Backup.Refusal != TTool_Backup_Refusal::None)
     return Tool_Fail(Expansion.Target, "cannot make a backup copy before replacing it; nothing was written");
   if (!Gbx_Copy_File(Expansion.Path, Expansion.Target))
     return Tool_Fail(Expansion.Target, "cannot be written");
   Tool_Print(Expansion.Path + ": already plain literal runs, copied unchanged to " + Expansion.Target +
-             (Backup.empty() ? "" : ", backup " + Backup) + '\n');
+             Tool_Save_Note(Backup.Name, false) + '\n');
   return Tool_Exit::Ok;
 }
 
@@ -85,12 +84,13 @@ int Expand(const TExpansion& Expansion, std::uint8_t Xor_Key)
     return Tool_Fail(Expansion.Path, Tool_Load_Error(*File));
   if (!File->Expanded_From_Lzo)
     return Copy_Plain(Expansion);
-  const std::optional<std::string> Backup = Tool_Save_File(Expansion.Target, File->Image, true, Xor_Key);
+  const std::optional<std::string> Backup = Tool_Save_File(Expansion.Target, File->Image, Xor_Key);
   if (!Backup)
     return Tool_Exit::Failure;
+  // The line says "expanded" already: no note that the body is now stored plain.
   Tool_Print(Expansion.Path + ": expanded " + std::to_string(File->Info.Compressed_Size) + " body bytes to " +
              std::to_string(File->Info.Uncompressed_Size) + ", written to " + Expansion.Target +
-             (Backup->empty() ? "" : ", backup " + *Backup) + '\n');
+             Tool_Save_Note(*Backup, false) + '\n');
   return Tool_Exit::Ok;
 }
 }

@@ -72,24 +72,36 @@ std::string Tool_Cut_Short_Error(std::uint32_t Block_Count)
   return "the block list runs past the end of the body after " + std::to_string(Block_Count) + " blocks";
 }
 
+TTool_Backup Tool_Back_Up(const std::string& Path)
+{
+  TTool_Backup Backup;
+  if (!Gbx_File_Exists(Path))
+    return Backup;
+  Backup.Name = Gbx_Free_Backup_Name(Path);
+  if (Backup.Name.empty())
+    Backup.Refusal = TTool_Backup_Refusal::All_Names_Taken;
+  else if (!Gbx_Copy_File(Path, Backup.Name))
+    Backup.Refusal = TTool_Backup_Refusal::Copy_Failed;
+  return Backup;
+}
+
 std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexible_Byte_Array& Image,
-                                          bool Make_Backup, std::uint8_t Xor_Key)
+                                          std::uint8_t Xor_Key)
 {
   Tool_Working_On(Path);
-  std::string Backup;
-  if (Make_Backup && Gbx_File_Exists(Path))
+  const TTool_Backup Backup = Tool_Back_Up(Path);
+  // The refusal spells the number of backup names out.
+  static_assert(Gbx_Backup_Count == 9);
+  if (Backup.Refusal == TTool_Backup_Refusal::All_Names_Taken)
   {
-    Backup = Gbx_Free_Backup_Name(Path);
-    if (Backup.empty())
-    {
-      Tool_Fail(Path, "all nine backup names (.bak1 to .bak9) are taken; move some away, nothing was written");
-      return std::nullopt;
-    }
-    if (!Gbx_Copy_File(Path, Backup))
-    {
-      Tool_Fail(Path, "cannot make the backup copy " + Backup + ", nothing was written");
-      return std::nullopt;
-    }
+    Tool_Fail(Path, "all nine backup names (.bak1 to .bak" + std::to_string(Gbx_Backup_Count) +
+                      ") are taken; move some away, nothing was written");
+    return std::nullopt;
+  }
+  if (Backup.Refusal == TTool_Backup_Refusal::Copy_Failed)
+  {
+    Tool_Fail(Path, "cannot make the backup copy " + Backup.Name + ", nothing was written");
+    return std::nullopt;
   }
   try
   {
@@ -108,7 +120,7 @@ std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexib
     Tool_Fail(Path, std::string("cannot be written: ") + Failure.what());
     return std::nullopt;
   }
-  return Backup;
+  return Backup.Name;
 }
 
 int Tool_Edit_Map(const std::string& Path, std::uint8_t Xor_Key,
@@ -120,7 +132,7 @@ int Tool_Edit_Map(const std::string& Path, std::uint8_t Xor_Key,
   const std::optional<std::string> Done = Edit(*Challenge);
   if (!Done)
     return Tool_Exit::Failure;
-  const std::optional<std::string> Backup = Tool_Save_File(Path, Challenge->File.Image, true, Xor_Key);
+  const std::optional<std::string> Backup = Tool_Save_File(Path, Challenge->File.Image, Xor_Key);
   if (!Backup)
     return Tool_Exit::Failure;
   Tool_Print(Path + ": " + *Done + Tool_Save_Note(*Backup, Challenge->File.Expanded_From_Lzo) + '\n');

@@ -40,12 +40,31 @@ public:
 // The failure line of a block list cut short after Block_Count blocks.
 [[nodiscard]] std::string Tool_Cut_Short_Error(std::uint32_t Block_Count);
 
-// Saves Image over Path through Gbx_Save_File, after copying Path to its first free backup name
-// when Make_Backup is set and Path exists. Refuses, writing nothing, when all nine backup names are
-// taken or the copy fails: the tool never overwrites a map it could not back up first. The name of
-// the backup made (empty when none was), or nothing after the failure line.
+// Why a file about to be replaced was not backed up.
+enum class TTool_Backup_Refusal
+{
+  None,
+  All_Names_Taken, // every backup name, .bak1 to .bak9 (Gbx_Backup_Count), stands for an older copy
+  Copy_Failed
+};
+
+class TTool_Backup
+{
+public:
+  TTool_Backup_Refusal Refusal = TTool_Backup_Refusal::None;
+  std::string Name; // the copy made, or the one that failed; empty when there was nothing to copy
+};
+
+// Copies Path to its first free backup name (Gbx_Free_Backup_Name) when it exists; makes nothing when
+// it does not. Whoever gets a refusal writes nothing over Path: the tool never replaces a file it
+// could not back up first. Reports nothing; the caller puts a refusal into words.
+[[nodiscard]] TTool_Backup Tool_Back_Up(const std::string& Path);
+
+// Saves Image over Path through Gbx_Save_File, after a backup copy (Tool_Back_Up). Refuses, writing
+// nothing, when the backup is refused. The name of the backup made (empty when none was), or nothing
+// after the failure line.
 [[nodiscard]] std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexible_Byte_Array& Image,
-                                                        bool Make_Backup, std::uint8_t Xor_Key);
+                                                        std::uint8_t Xor_Key);
 
 // One edit of a map, as rotate and set-block make it: loads Path with its whole block list, lets Edit
 // change the image, saves it after a backup copy and prints "PATH: " + what Edit says it did + the

@@ -155,7 +155,7 @@ int Tool_Info(const QStringList& Arguments, std::uint8_t Xor_Key)
   {
     const std::string Path = Tool_Path_Of(Argument);
     std::optional<TGbx_Loaded_File> File = Tool_Load_File(Path, Xor_Key);
-    if (!File || File->File_Type == Gbx_File_Type::Unknown)
+    if (!File || !Gbx_Is_Challenge_Type(File->File_Type))
     {
       Exit_Code = File ? Tool_Fail(Path, Tool_Load_Error(*File)) : Tool_Exit::Failure;
       continue;

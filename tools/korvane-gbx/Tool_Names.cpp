@@ -52,16 +52,17 @@ bool Collect(const QString& Map, TNames_Per_Environment& Names, std::uint8_t Xor
     return false;
   const std::string& Environment = Challenge->List.Environment;
   if (!TMF_Environment_Is_Writable(Environment))
-    return Tool_Fail(Path, "the environment name \"" + Gbx_Escaped_Text(Environment) +
-                             "\" cannot name a list file; its blocks were skipped") == Tool_Exit::Ok;
+  {
+    Tool_Fail(Path, "the environment name \"" + Gbx_Escaped_Text(Environment) +
+                      "\" cannot name a list file; its blocks were skipped");
+    return false;
+  }
   TName_Set& Found = Names[Environment];
   for (std::uint32_t Block = 0; Block < Challenge->List.Block_Count(); ++Block)
   {
     const TGbx_Indexed_String Name = TMF_Read_Block_Name(Challenge->File.Image, Challenge->List, Block, Xor_Key);
-    // A back-reference past the table names no block, and a name with a line end would split
-    // into two lines of the list.
-    if (Name.Index != 0 && !Gbx_Names_Table_Entry(Challenge->List, Name.Index))
-      continue;
+    // A back-reference past the table resolves to an empty name, and a name with a line end would
+    // split into two lines of the list: neither is listable.
     const std::string& Text = Gbx_Resolve_Indexed_String(Challenge->List, Name);
     if (TMF_Name_Is_Listable(Text))
       Found.insert(Text);
@@ -76,15 +77,20 @@ bool Write_List(const QString& Folder, const std::string& Environment, const TNa
   Tool_Working_On(List_Path);
   // A link planted in the folder would have the list read from and written to wherever it points.
   if (Gbx_Is_Symbolic_Link(List_Path))
-    return Tool_Fail(List_Path, "is a symbolic link: a name list is never read or written through one; it was "
-                                "left as it is") == Tool_Exit::Ok;
+  {
+    Tool_Fail(List_Path, "is a symbolic link: a name list is never read or written through one; it was left as "
+                         "it is");
+    return false;
+  }
   TName_Set Merged;
   const TGbx_File_Read Read = Gbx_Read_File(List_Path);
   if (Read.Status == TGbx_File_Read_Status::Ok)
     Tool_Add_Name_Lines(std::string(Read.Bytes.begin(), Read.Bytes.end()), Merged);
   else if (Read.Status != TGbx_File_Read_Status::No_Such_File)
-    return Tool_Fail(List_Path, "cannot be read: " + Gbx_File_Read_Reason(Read) + "; it was left as it is") ==
-           Tool_Exit::Ok;
+  {
+    Tool_Fail(List_Path, "cannot be read: " + Gbx_File_Read_Reason(Read) + "; it was left as it is");
+    return false;
+  }
   const std::size_t Before = Merged.size();
   Merged.insert(Names.begin(), Names.end());
   if (!Tool_Write_Output(List_Path, Tool_Name_List_Bytes(Merged)))
@@ -112,21 +118,14 @@ int Tool_Names(const QStringList& Arguments, std::uint8_t Xor_Key)
 
   int Exit_Code = Tool_Exit::Ok;
   TNames_Per_Environment Names;
-  std::uint32_t Maps_Read = 0;
   for (const QString& Map : Maps_Of(Line.Positionals(), Exit_Code))
-  {
-    if (Collect(Map, Names, Xor_Key))
-      ++Maps_Read;
-    else
+    if (!Collect(Map, Names, Xor_Key))
       Exit_Code = Tool_Exit::Failure;
-  }
   const QString Output = Line.Is_Set(Output_Option) ? Line.Value(Output_Option) : TMF_User_Name_List_Folder();
   if (!Names.empty() && !QDir().mkpath(Output))
     return Tool_Fail(Tool_Path_Of(Output), "the folder cannot be made");
   for (const auto& [Environment, Found] : Names)
     if (!Write_List(Output, Environment, Found))
       Exit_Code = Tool_Exit::Failure;
-  if (Maps_Read == 0 && Exit_Code == Tool_Exit::Ok)
-    Tool_Print("no challenge found\n");
   return Exit_Code;
 }

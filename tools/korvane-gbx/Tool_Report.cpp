@@ -3,7 +3,9 @@
 #include "gbx/Gbx_Text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -12,20 +14,53 @@ std::string& Working_File()
   static std::string File;
   return File;
 }
+
+// The system's error number of the first result that could not be written, 0 while all were: it is
+// kept when the write fails, since errno is long overwritten by the time the program ends.
+int& Results_Error()
+{
+  static int Error_Number = 0;
+  return Error_Number;
+}
+
+void Note_Results_Failure()
+{
+  if (Results_Error() == 0)
+    Results_Error() = errno != 0 ? errno : EIO;
+}
+
+void Flush_Results()
+{
+  if (std::fflush(stdout) != 0)
+    Note_Results_Failure();
+}
 }
 
 void Tool_Print(const std::string& Text)
 {
-  std::fwrite(Text.data(), 1, Text.size(), stdout);
+  if (std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size())
+    Note_Results_Failure();
 }
 
 int Tool_Fail(const std::string& File, const std::string& Message)
 {
   // Results printed so far come first, so that a script reading both sees them in order.
-  std::fflush(stdout);
+  Flush_Results();
   const std::string Line = File + ": " + Message + '\n';
   std::fwrite(Line.data(), 1, Line.size(), stderr);
   return Tool_Exit::Failure;
+}
+
+int Tool_Finish(int Exit_Code)
+{
+  Flush_Results();
+  // Whatever reached the stream by other means than Tool_Print failed unseen; its error flag tells.
+  if (Results_Error() == 0 && std::ferror(stdout))
+    Results_Error() = EIO;
+  if (Results_Error() == 0)
+    return Exit_Code;
+  Tool_Fail("standard output", std::string("cannot be written: ") + std::strerror(Results_Error()));
+  return Exit_Code == Tool_Exit::Usage ? Exit_Code : Tool_Exit::Failure;
 }
 
 void Tool_Working_On(const std::string& File)
@@ -36,13 +71,6 @@ void Tool_Working_On(const std::string& File)
 const std::string& Tool_Current_File()
 {
   return Working_File();
-}
-
-std::string Tool_Json_String(const std::string& Bytes)
-{
-  std::string Json;
-  Tool_Append_Json_String(Json, Bytes);
-  return Json;
 }
 
 namespace
@@ -120,12 +148,9 @@ TTool_Json_Object& TTool_Json_Object::Boolean(const char* Key, bool Value)
   return *this;
 }
 
-TTool_Json_Object& TTool_Json_Object::Bytes(const char* Key, const std::string& Value, bool Present)
+TTool_Json_Object& TTool_Json_Object::Bytes(const char* Key, const std::string& Value)
 {
-  if (Present)
-    Tool_Append_Json_String(Member(Key), Value);
-  else
-    Member(Key) += "null";
+  Tool_Append_Json_String(Member(Key), Value);
   return *this;
 }
 

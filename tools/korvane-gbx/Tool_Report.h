@@ -14,19 +14,23 @@ inline constexpr int Failure = 1; // a file could not be read, written, or its c
 inline constexpr int Usage = 2;   // the command line itself is wrong
 }
 
-// Results, buffered; standard output is flushed when the program ends.
+// Results, buffered; standard output is flushed when the program ends (Tool_Finish).
 void Tool_Print(const std::string& Text);
 
 // One failure line, "FILE: MESSAGE"; returns Tool_Exit::Failure.
 int Tool_Fail(const std::string& File, const std::string& Message);
 
+// Flushes the results when the program ends and returns its exit code: Exit_Code, or, when any result
+// could not be written, Tool_Exit::Failure (a usage error keeps its own) after one failure line naming
+// standard output with the system's reason.
+[[nodiscard]] int Tool_Finish(int Exit_Code);
+
 // The file a command works on now: the program's top-level guard names it when anything is thrown.
 void Tool_Working_On(const std::string& File);
 [[nodiscard]] const std::string& Tool_Current_File();
 
-// A text of the file's bytes as a JSON string: each byte above 127 stands for its Latin-1 character,
-// and every byte that JSON may not carry as it is, or that is not ASCII, is written \uXXXX.
-[[nodiscard]] std::string Tool_Json_String(const std::string& Bytes);
+// Appends a text of the file's bytes as a JSON string: each byte above 127 stands for its Latin-1
+// character, and every byte that JSON may not carry as it is, or that is not ASCII, is written \uXXXX.
 void Tool_Append_Json_String(std::string& Out, const std::string& Bytes);
 
 // A UTF-8 text as a JSON string: its characters as they are, but for the quote, the backslash and
@@ -43,8 +47,8 @@ public:
   // null when there is no value.
   TTool_Json_Object& Number(const char* Key, std::optional<std::uint32_t> Value);
   TTool_Json_Object& Boolean(const char* Key, bool Value);
-  // A text of the file's bytes (Tool_Append_Json_String); null when Present is false.
-  TTool_Json_Object& Bytes(const char* Key, const std::string& Value, bool Present = true);
+  // A text of the file's bytes (Tool_Append_Json_String).
+  TTool_Json_Object& Bytes(const char* Key, const std::string& Value);
   TTool_Json_Object& Utf8(const char* Key, const std::string& Value);
   // A value already written as JSON: an object, an array, null.
   TTool_Json_Object& Json(const char* Key, const std::string& Value);

@@ -91,6 +91,12 @@ std::optional<int> Parse(const QStringList& Arguments, TSet_Block_Request& Reque
 
 namespace
 {
+std::string No_Such_Block_Text(std::uint32_t Block, std::uint32_t Block_Count)
+{
+  return "no block " + std::to_string(Block) + ": the map has " + std::to_string(Block_Count) + " blocks (0 to " +
+         std::to_string(Block_Count) + " - 1)";
+}
+
 std::string Refusal_Text(const TTMF_Block_Save_Outcome& Outcome, const TSet_Block_Request& Request,
                          std::uint32_t Block_Count)
 {
@@ -99,8 +105,7 @@ std::string Refusal_Text(const TTMF_Block_Save_Outcome& Outcome, const TSet_Bloc
   switch (Outcome.Refusal)
   {
   case TTMF_Edit_Refusal::No_Such_Block:
-    return "no block " + std::to_string(Request.Block) + ": the map has " + std::to_string(Block_Count) +
-           " blocks (0 to " + std::to_string(Block_Count) + " - 1)";
+    return No_Such_Block_Text(Request.Block, Block_Count);
   case TTMF_Edit_Refusal::No_Such_Entry:
     return Block + ": no entry of the string table reads \"" + Name + "\"; nothing was written";
   case TTMF_Edit_Refusal::Entry_Past_Index_Word:
@@ -141,8 +146,7 @@ int List_Names(const TSet_Block_Request& Request, std::uint8_t Xor_Key)
     return Tool_Exit::Failure;
   const TTMF_Challenge_Block_Address_List& List = Challenge->List;
   if (Request.Block >= List.Block_Count())
-    return Tool_Fail(Request.Path, Refusal_Text(TTMF_Block_Save_Outcome{TTMF_Edit_Refusal::No_Such_Block, {}, 0, 0, {}}, Request,
-                                                List.Block_Count()));
+    return Tool_Fail(Request.Path, No_Such_Block_Text(Request.Block, List.Block_Count()));
   if (TMF_Read_Block_Name(Challenge->File.Image, List, Request.Block, Xor_Key).Index == 0)
     return Tool_Fail(Request.Path, "block " + std::to_string(Request.Block) +
                                      " holds its own name: any name may be given, and renames every block of "

@@ -125,28 +125,14 @@ std::string Name_Hash(std::string_view Name)
   return Digits;
 }
 
-// ".A.B.": appended piece by piece, since GCC 12 at -O3 warns falsely (-Wrestrict) about chained
-// operator+ on strings.
-std::string Dotted(std::string_view First, std::string_view Second)
-{
-  std::string Text;
-  Text.reserve(First.size() + Second.size() + 3);
-  Text += '.';
-  Text += First;
-  Text += '.';
-  Text += Second;
-  Text += '.';
-  return Text;
-}
-
 std::string Long_Temporary_Prefix(std::string_view Target_Base)
 {
-  return Dotted(Target_Base, Temporary_Marker);
+  return "." + std::string(Target_Base) + "." + std::string(Temporary_Marker) + ".";
 }
 
 std::string Short_Temporary_Prefix(std::string_view Target_Base)
 {
-  return Dotted(Temporary_Marker, Name_Hash(Target_Base));
+  return "." + std::string(Temporary_Marker) + "." + Name_Hash(Target_Base) + ".";
 }
 
 // The process id in the name of a temporary file of the target whose prefix is given, or none

@@ -186,9 +186,7 @@ TEST(Block_List_Lines, The_Shown_Name_Of_A_Located_Record_Is_The_Name_Read)
     ASSERT_TRUE(Record);
     std::string Shown = ">";
     TMF_Append_Shown_Name(Shown, TImage_Reader(Image, Key), List, Record->Name);
-    std::string Expected = ">";
-    Expected += TMF_Shown_Name(List, TMF_Read_Block_Name(Image, List, Block, Key));
-    EXPECT_EQ(Shown, Expected);
+    EXPECT_EQ(Shown, ">" + TMF_Shown_Name(List, TMF_Read_Block_Name(Image, List, Block, Key)));
   }
 }
 

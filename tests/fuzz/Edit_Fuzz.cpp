@@ -530,11 +530,13 @@ void Check_Save(TFlexible_Byte_Array& Image, const TList& List, bool Fresh, cons
       Require(!Request.Write_Bytes_Without_Entry && Outcome.Name_Change == TTMF_Name_Change::No_Such_Entry,
               "only korvane-gbx's save is refused for a missing entry");
     // Pointing at or renaming to an offered name never moves a block, unless the block's old name
-    // is one the walk takes for an author.
+    // is one the walk takes for an author. Entry 0, "null", is offered when the first block refers to
+    // its name, yet no entry from 1 up holds it: korvane-gbx's save refuses it as a missing entry.
     if (Fresh && Name_Offered)
       Require(Outcome.Refusal == TTMF_Edit_Refusal::Entry_Past_Index_Word ||
                 (Outcome.Refusal == TTMF_Edit_Refusal::Blocks_Would_Move &&
-                 TMF_Passes_Author_Test(Outcome.Old_Name)),
+                 TMF_Passes_Author_Test(Outcome.Old_Name)) ||
+                (Outcome.Refusal == TTMF_Edit_Refusal::No_Such_Entry && *Request.Name == List.String_Table[0]),
               "an offered name is saved");
     return;
   }

@@ -121,6 +121,16 @@ TChallenge_Fixture Author_Named_Block()
     .Add_Block("StadiumRoadMain", {0, 5, 1, 5});
 }
 
+// A first block that refers to its name, so that the names offered to a back-reference begin with
+// entry 0, "null", which no save can name a block by.
+TChallenge_Fixture First_Block_Referring_Back()
+{
+  return TChallenge_Fixture()
+    .Add_Block(TFixture_String::Back_Reference(1), {0, 1, 1, 1})
+    .Add_Block("StadiumRoadMain", {1, 2, 1, 2})
+    .Add_Block("StadiumRoadMain", {2, 3, 1, 3});
+}
+
 // Two blocks and, after the last, a reference to the first block's name cut off before its node
 // reference: no author while that name is not "Nadeo", an author cut short once it is.
 TChallenge_Fixture Tail_Referring_To_First_Block()
@@ -223,6 +233,10 @@ std::vector<TSeed> Edit_Seeds()
     {"tail_author_cut_short",
      Edit_Seed({{Window_Save, 0, Author, 1}, {Rename, 0, Author, 2}}, "",
                Tail_Referring_To_First_Block().Plain_Expanded())},
+    {"first_block_referring_back",
+     Edit_Seed({{Tool_Save, 0, Offered, 0, {1, 1, 1, 1}}, {Window_Save, 0, Offered, 0, {2, 2, 2, 2}},
+                {Tool_Save, 2, Offered, 1}},
+               "", First_Block_Referring_Back().Plain_Expanded())},
     {"no_blocks",
      Edit_Seed({{Window_Save}, {Rename}},
                "", TChallenge_Fixture().Leading_Strings({}).End_Chunk(false).Plain_Expanded())},

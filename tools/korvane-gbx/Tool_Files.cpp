@@ -90,12 +90,11 @@ std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexib
 {
   Tool_Working_On(Path);
   const TTool_Backup Backup = Tool_Back_Up(Path);
-  // The refusal spells the number of backup names out.
+  // The refusal spells the number of backup names out, in words and in the last name.
   static_assert(Gbx_Backup_Count == 9);
   if (Backup.Refusal == TTool_Backup_Refusal::All_Names_Taken)
   {
-    Tool_Fail(Path, "all nine backup names (.bak1 to .bak" + std::to_string(Gbx_Backup_Count) +
-                      ") are taken; move some away, nothing was written");
+    Tool_Fail(Path, "all nine backup names (.bak1 to .bak9) are taken; move some away, nothing was written");
     return std::nullopt;
   }
   if (Backup.Refusal == TTool_Backup_Refusal::Copy_Failed)

@@ -24,7 +24,8 @@
 
 // The real maps, each file read into memory once, turned into the block list's lines as
 // korvane-gbx blocks does it: expand the LZO1X body (Gbx_Lzo_Expand_File), walk, take the offset
-// correction and append the lines with their line ends into one text. Measured against liblzo2's
+// correction and append the lines with their line ends into one text (as they are, and as the
+// command shows them, escaped). Measured against liblzo2's
 // decompression of the same bodies alone (target 1.5x over all maps): paired run by run for each
 // map and for all, and each alone over all maps for the best of repetitions. The steps apart and
 // the plain formatter's floor show where the time goes.
@@ -80,7 +81,9 @@ const std::vector<TMap>& Maps()
   return All;
 }
 
-// What the command does with one map; the text's length, so nothing is left out.
+// What the command does with one map; the text's length, so nothing is left out. Shown: the
+// lines as korvane-gbx blocks writes them, each name escaped where it needs it.
+template <bool Shown>
 std::size_t Expand_Walk_Lines(const TMap& Map)
 {
   TFlexible_Byte_Array Image;
@@ -93,7 +96,10 @@ std::size_t Expand_Walk_Lines(const TMap& Map)
   Text.reserve((std::size_t{List.Block_Count()} + 1) * 48);
   TMF_Append_Block_Count_Line(Text, List.Block_Count());
   Text += '\n';
-  TMF_Append_Block_List_Lines(Text, Image, List, 0, List.Block_Count(), Size_Delta, Xor_Key);
+  if constexpr (Shown)
+    TMF_Append_Shown_Block_List_Lines(Text, Image, List, 0, List.Block_Count(), Size_Delta, Xor_Key);
+  else
+    TMF_Append_Block_List_Lines(Text, Image, List, 0, List.Block_Count(), Size_Delta, Xor_Key);
   benchmark::DoNotOptimize(Text.data());
   return Text.size();
 }
@@ -177,7 +183,7 @@ void Paired(benchmark::State& State, const std::vector<const TMap*>& Set)
       },
       [&Set] {
         for (const TMap* Map : Set)
-          benchmark::DoNotOptimize(Expand_Walk_Lines(*Map));
+          benchmark::DoNotOptimize(Expand_Walk_Lines<false>(*Map));
       });
   std::int64_t Body_Bytes = 0;
   std::int64_t Blocks = 0;
@@ -208,7 +214,9 @@ int main(int Argument_Count, char** Arguments)
       ->UseManualTime();
   With_Best(benchmark::RegisterBenchmark("All_Maps/Liblzo2_Decompress", All_Maps<Liblzo2_Decompress>))
       ->Unit(benchmark::kMicrosecond);
-  With_Best(benchmark::RegisterBenchmark("All_Maps/Expand_Walk_Lines", All_Maps<Expand_Walk_Lines>))
+  With_Best(benchmark::RegisterBenchmark("All_Maps/Expand_Walk_Lines", All_Maps<Expand_Walk_Lines<false>>))
+      ->Unit(benchmark::kMicrosecond);
+  With_Best(benchmark::RegisterBenchmark("All_Maps/Expand_Walk_Shown_Lines", All_Maps<Expand_Walk_Lines<true>>))
       ->Unit(benchmark::kMicrosecond);
   With_Best(benchmark::RegisterBenchmark("All_Maps/Step_Expand", Steps, 0))->Unit(benchmark::kMicrosecond);
   With_Best(benchmark::RegisterBenchmark("All_Maps/Step_Walk", Steps, 1))->Unit(benchmark::kMicrosecond);
@@ -216,6 +224,7 @@ int main(int Argument_Count, char** Arguments)
   With_Best(benchmark::RegisterBenchmark("All_Maps/Plain_Lines_Floor", Steps, 3))->Unit(benchmark::kMicrosecond);
   TRatio_Reporter Reporter;
   Reporter.Add_Pair("All_Maps/Expand_Walk_Lines", "All_Maps/Liblzo2_Decompress", 1.5);
+  Reporter.Add_Pair("All_Maps/Expand_Walk_Shown_Lines", "All_Maps/Liblzo2_Decompress", 0);
   Reporter.Add_Pair("All_Maps/Step_Expand", "All_Maps/Liblzo2_Decompress", 0);
   Reporter.Add_Pair("All_Maps/Step_Lines", "All_Maps/Plain_Lines_Floor", 0);
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);

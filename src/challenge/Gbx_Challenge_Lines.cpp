@@ -25,6 +25,10 @@ constexpr std::string_view Newline = "\n";
 constexpr std::size_t Longest_Decimal = 10;
 constexpr std::size_t Longest_Head = Block_Prefix.size() + Longest_Decimal + Offset_Prefix.size() + 8 +
                                      Held_Name_Marker.size();
+// How far the text grows at once while many lines are appended: room for some hundreds of lines,
+// or for all of them, at a usual length, when they are fewer.
+constexpr std::size_t Lines_Stretch = 16 * 1024;
+constexpr std::size_t Usual_Line_Length = 48;
 constexpr std::size_t Longest_Missing = Missing_Prefix.size() + Longest_Decimal + Missing_Suffix.size();
 
 // The two upper-case hex digits of every byte value: an offset takes four look-ups.
@@ -104,54 +108,108 @@ private:
   const std::string* Entry = nullptr;
 };
 
-// Names up to this length are put together with their line on the stack, then appended at once.
-constexpr std::size_t Buffered_Name_Length = 192;
-
-// Writes the shown name at the end of Text, which grows by the longest it can be and is cut to
-// its end.
-void Append_Shown(std::string& Text, const TImage_Reader& Reader, const TShown_Name& Shown)
+// Lines are written straight into the text's own storage: the text grows by at least the
+// longest a line can be, the line is written there, and the text is cut to what was written when
+// the writer ends (an exception included), so no line is put together anywhere else and copied.
+class TLine_Writer
 {
-  const std::size_t Start = Text.size();
-  Text.resize(Start + Shown.Longest_Length);
-  char* const Out = Text.data() + Start;
-  Text.resize(Start + static_cast<std::size_t>(Shown.Put(Out, Reader) - Out));
-}
+public:
+  // Stretch: how far the text grows at least each time it runs out of room; many lines in a row
+  // take a large stretch, so that it grows (and its new room is cleared) once for many lines.
+  TLine_Writer(std::string& Text, std::size_t Stretch) : Text(Text), Used(Text.size()), Stretch(Stretch) {}
+  TLine_Writer(const TLine_Writer&) = delete;
+  TLine_Writer& operator=(const TLine_Writer&) = delete;
+  ~TLine_Writer() { Text.resize(Used); }
 
-// Appends the line of a block whose record is known to lie wholly inside the image (or, cut
-// off, is shown as an empty name held in the record), and Line_End after it. Returns where in Text
-// the name begins.
-std::size_t Append_Line(std::string& Text, const TImage_Reader& Reader, const TTMF_Challenge_Block_Address_List& List,
-                 std::uint32_t Block_Index, std::uint32_t Position, const TGbx_String_Place& Name,
-                 std::string_view Line_End)
+  // Room for Count characters at the end of what was written.
+  char* Room_For(std::size_t Count)
+  {
+    if (Text.size() - Used < Count)
+      Text.resize(Used + std::max(Count, Stretch));
+    return Text.data() + Used;
+  }
+  void Wrote_To(const char* End) { Used = static_cast<std::size_t>(End - Text.data()); }
+  [[nodiscard]] std::size_t Used_Length() const { return Used; }
+
+  // Rewrites what was written from Start on as it is shown, when it holds a byte that could break
+  // the line or reach a terminal (Gbx_Escaped_Text's escapes).
+  void Escape_From(std::size_t Start)
+  {
+    const std::string_view Written(Text.data() + Start, Used - Start);
+    if (!Gbx_Needs_Escaping(Written))
+      return;
+    const std::string Raw(Written);
+    Text.resize(Start);
+    Gbx_Append_Escaped_Text(Text, Raw);
+    Used = Text.size();
+  }
+
+private:
+  std::string& Text;
+  std::size_t Used;
+  std::size_t Stretch;
+};
+
+// Writes the line of a block whose record is known to lie wholly inside the image (or, cut
+// off, is shown as an empty name held in the record), and Line_End after it. Returns where in the
+// text the name begins.
+std::size_t Write_Line(TLine_Writer& Writer, const TImage_Reader& Reader,
+                       const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
+                       std::uint32_t Position, const TGbx_String_Place& Name, std::string_view Line_End)
 {
   const TShown_Name Shown(List, Name);
-  char Line[Longest_Head + Buffered_Name_Length + 1];
+  char* const Line = Writer.Room_For(Longest_Head + Shown.Longest_Length + Line_End.size());
   char* Out = Put_Decimal(Put(Line, Block_Prefix), Block_Index);
   Out = Put_Hex_8(Put(Out, Offset_Prefix), Position);
   Out = Put(Out, Name.Index != 0 ? Back_Reference_Marker : Held_Name_Marker);
-  const std::size_t Name_Start = Text.size() + static_cast<std::size_t>(Out - Line);
-  // The buffer holds a name of up to Buffered_Name_Length characters and a one-character line end.
-  if (Shown.Longest_Length + Line_End.size() <= Buffered_Name_Length + 1)
-  {
-    Out = Put(Shown.Put(Out, Reader), Line_End);
-    Text.append(Line, static_cast<std::size_t>(Out - Line));
-    return Name_Start;
-  }
-  Text.append(Line, static_cast<std::size_t>(Out - Line));
-  Append_Shown(Text, Reader, Shown);
-  Text += Line_End;
+  const std::size_t Name_Start = Writer.Used_Length() + static_cast<std::size_t>(Out - Line);
+  Writer.Wrote_To(Put(Shown.Put(Out, Reader), Line_End));
   return Name_Start;
 }
 
-std::size_t Append_Block_Line(std::string& Text, const TImage_Reader& Reader, const TFlexible_Byte_Array& Image,
-                              const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
-                              std::int32_t Size_Delta, std::uint8_t Xor_Key, std::string_view Line_End)
+std::size_t Write_Block_Line(TLine_Writer& Writer, const TImage_Reader& Reader, const TFlexible_Byte_Array& Image,
+                             const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
+                             std::int32_t Size_Delta, std::uint8_t Xor_Key, std::string_view Line_End)
 {
   const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
   // A record cut off by the image's end shows as an empty name of its own, as its read gives it.
   const TGbx_String_Place Name = Record ? Record->Name : TGbx_String_Place{};
-  return Append_Line(Text, Reader, List, Block_Index,
-                     List.Block_Offsets[Block_Index] + static_cast<std::uint32_t>(Size_Delta), Name, Line_End);
+  return Write_Line(Writer, Reader, List, Block_Index,
+                    List.Block_Offsets[Block_Index] + static_cast<std::uint32_t>(Size_Delta), Name, Line_End);
+}
+
+// The line as it is shown. Only the name, after the line's head ("Block N (XXXXXXXX)-P : "), can
+// hold a byte that needs escaping.
+void Write_Shown_Block_Line(TLine_Writer& Writer, const TImage_Reader& Reader, const TFlexible_Byte_Array& Image,
+                            const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
+                            std::int32_t Size_Delta, std::uint8_t Xor_Key, std::string_view Line_End)
+{
+  Writer.Escape_From(Write_Block_Line(Writer, Reader, Image, List, Block_Index, Size_Delta, Xor_Key, No_Line_End));
+  Writer.Wrote_To(Put(Writer.Room_For(Line_End.size()), Line_End));
+}
+
+// The lines of the blocks from First_Block up to End_Block, each written by Write_One with a line
+// end. The text grows for many lines at once: some hundreds, or all of them at a usual length
+// when they are fewer.
+template <auto Write_One>
+void Append_Lines(std::string& Text, const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                  std::uint32_t First_Block, std::uint32_t End_Block, std::int32_t Size_Delta, std::uint8_t Xor_Key)
+{
+  const TImage_Reader Reader(Image, Xor_Key);
+  const std::uint32_t End = std::min(End_Block, List.Block_Count());
+  TLine_Writer Writer(Text, std::min<std::size_t>(Lines_Stretch,
+                                                  std::size_t{End - std::min(First_Block, End)} * Usual_Line_Length));
+  for (std::uint32_t Block_Index = First_Block; Block_Index < End; ++Block_Index)
+    Write_One(Writer, Reader, Image, List, Block_Index, Size_Delta, Xor_Key, Newline);
+}
+
+// One line into Text: it grows by exactly the longest the line can be.
+std::size_t Append_Block_Line(std::string& Text, const TImage_Reader& Reader, const TFlexible_Byte_Array& Image,
+                              const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
+                              std::int32_t Size_Delta, std::uint8_t Xor_Key, std::string_view Line_End)
+{
+  TLine_Writer Writer(Text, 0);
+  return Write_Block_Line(Writer, Reader, Image, List, Block_Index, Size_Delta, Xor_Key, Line_End);
 }
 }
 
@@ -171,7 +229,9 @@ std::string TMF_Block_Count_Line(std::uint32_t Block_Count)
 void TMF_Append_Shown_Name(std::string& Text, const TImage_Reader& Reader,
                            const TTMF_Challenge_Block_Address_List& List, const TGbx_String_Place& Name)
 {
-  Append_Shown(Text, Reader, TShown_Name(List, Name));
+  const TShown_Name Shown(List, Name);
+  TLine_Writer Writer(Text, 0);
+  Writer.Wrote_To(Shown.Put(Writer.Room_For(Shown.Longest_Length), Reader));
 }
 
 std::string TMF_Shown_Name(const TTMF_Challenge_Block_Address_List& List, const TGbx_Indexed_String& Name)
@@ -196,10 +256,7 @@ void TMF_Append_Block_List_Lines(std::string& Text, const TFlexible_Byte_Array& 
                                  const TTMF_Challenge_Block_Address_List& List, std::uint32_t First_Block,
                                  std::uint32_t End_Block, std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
-  const TImage_Reader Reader(Image, Xor_Key);
-  const std::uint32_t End = std::min(End_Block, List.Block_Count());
-  for (std::uint32_t Block_Index = First_Block; Block_Index < End; ++Block_Index)
-    Append_Block_Line(Text, Reader, Image, List, Block_Index, Size_Delta, Xor_Key, Newline);
+  Append_Lines<Write_Block_Line>(Text, Image, List, First_Block, End_Block, Size_Delta, Xor_Key);
 }
 
 std::string TMF_Block_List_Line(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
@@ -228,12 +285,14 @@ void TMF_Append_Shown_Block_List_Line(std::string& Text, const TFlexible_Byte_Ar
                                       const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
                                       std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
-  // Only the name, after the line's head ("Block N (XXXXXXXX)-P : "), can hold such a byte.
-  const std::size_t Name_Start = Append_Block_Line(Text, TImage_Reader(Image, Xor_Key), Image, List, Block_Index,
-                                                   Size_Delta, Xor_Key, No_Line_End);
-  if (!Gbx_Needs_Escaping(std::string_view(Text).substr(Name_Start)))
-    return;
-  const std::string Name = Text.substr(Name_Start);
-  Text.resize(Name_Start);
-  Gbx_Append_Escaped_Text(Text, Name);
+  TLine_Writer Writer(Text, 0);
+  Write_Shown_Block_Line(Writer, TImage_Reader(Image, Xor_Key), Image, List, Block_Index, Size_Delta, Xor_Key,
+                         No_Line_End);
+}
+
+void TMF_Append_Shown_Block_List_Lines(std::string& Text, const TFlexible_Byte_Array& Image,
+                                       const TTMF_Challenge_Block_Address_List& List, std::uint32_t First_Block,
+                                       std::uint32_t End_Block, std::int32_t Size_Delta, std::uint8_t Xor_Key)
+{
+  Append_Lines<Write_Shown_Block_Line>(Text, Image, List, First_Block, End_Block, Size_Delta, Xor_Key);
 }

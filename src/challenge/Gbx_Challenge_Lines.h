@@ -40,6 +40,11 @@ void TMF_Append_Shown_Block_List_Line(std::string& Text, const TFlexible_Byte_Ar
                                       const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
                                       std::int32_t Size_Delta, std::uint8_t Xor_Key);
 
+// The same lines as they are shown, from First_Block up to End_Block as below, each followed by "\n".
+void TMF_Append_Shown_Block_List_Lines(std::string& Text, const TFlexible_Byte_Array& Image,
+                                       const TTMF_Challenge_Block_Address_List& List, std::uint32_t First_Block,
+                                       std::uint32_t End_Block, std::int32_t Size_Delta, std::uint8_t Xor_Key);
+
 // Appends the lines of the blocks from First_Block up to End_Block (past the list's end, to its
 // last block), each followed by a line end "\n": what a command writes, in chunks of any size.
 // The count line is not among them.

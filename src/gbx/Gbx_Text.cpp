@@ -30,19 +30,25 @@ constexpr bool Has_Byte(std::uint64_t Word, std::uint8_t Value)
 
 bool Gbx_Needs_Escaping(std::string_view Text)
 {
-  // Eight bytes a step: the texts asked about are block list lines, which almost never need it.
-  std::size_t Done = 0;
-  for (; Text.size() - Done >= sizeof(std::uint64_t); Done += sizeof(std::uint64_t))
+  // Eight bytes a step: the texts asked about are block names and lines, which almost never need
+  // it. A text of eight bytes or more ends with its last eight bytes, which may overlap the words
+  // before them: a byte tested twice gives the same answer.
+  const auto Word_Needs_Escaping = [](std::uint64_t Word) {
+    return Has_Byte_Below(Word, 0x20) || Has_Byte(Word, 0x7F) || Has_Byte(Word, '\\');
+  };
+  constexpr std::size_t Word_Size = sizeof(std::uint64_t);
+  if (Text.size() < Word_Size)
+    return std::any_of(Text.begin(), Text.end(),
+                       [](char Character) { return Character == '\\' || Gbx_Is_Control_Byte(Character); });
+  std::uint64_t Word;
+  for (std::size_t Done = 0; Text.size() - Done > Word_Size; Done += Word_Size)
   {
-    std::uint64_t Word;
-    std::memcpy(&Word, Text.data() + Done, sizeof Word);
-    if (Has_Byte_Below(Word, 0x20) || Has_Byte(Word, 0x7F) || Has_Byte(Word, '\\'))
+    std::memcpy(&Word, Text.data() + Done, Word_Size);
+    if (Word_Needs_Escaping(Word))
       return true;
   }
-  for (; Done < Text.size(); ++Done)
-    if (Text[Done] == '\\' || Gbx_Is_Control_Byte(Text[Done]))
-      return true;
-  return false;
+  std::memcpy(&Word, Text.data() + Text.size() - Word_Size, Word_Size);
+  return Word_Needs_Escaping(Word);
 }
 
 std::string Gbx_Escaped_Text(std::string_view Text)

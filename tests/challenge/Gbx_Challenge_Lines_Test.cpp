@@ -170,7 +170,22 @@ TEST(Block_List_Lines, Streamed_Appended_And_Returned_Lines_Are_The_Same_Texts)
     std::string Range = "kept";
     TMF_Append_Block_List_Lines(Range, Image, List, First, End, Size_Delta, Key);
     EXPECT_EQ(Range, Lines_Of(First, std::max(First, std::min(End, 8u))));
+
+    // As shown: the same range, each line as the window shows it, escaped where its name needs it.
+    std::string Shown_Range = "kept";
+    TMF_Append_Shown_Block_List_Lines(Shown_Range, Image, List, First, End, Size_Delta, Key);
+    std::string Shown_Expected = "kept";
+    for (std::uint32_t Block = First; Block < std::min(End, 8u); ++Block)
+    {
+      TMF_Append_Shown_Block_List_Line(Shown_Expected, Image, List, Block, Size_Delta, Key);
+      Shown_Expected += '\n';
+    }
+    EXPECT_EQ(Shown_Range, Shown_Expected);
   }
+  // The shown line is the line with its name escaped, and only the name.
+  std::string Shown_Odd;
+  TMF_Append_Shown_Block_List_Line(Shown_Odd, Image, List, 1, Size_Delta, Key);
+  EXPECT_EQ(Shown_Odd, "Block 1 (" + Hex_8(Facts.Block_Offsets[1] - 2) + ")-P : Caf\xE9\\n\\x00Road");
 }
 
 // The shown name of a located record is the same text as the name read out of it.

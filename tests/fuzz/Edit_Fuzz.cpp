@@ -154,8 +154,17 @@ void Check_Lines(const TFlexible_Byte_Array& Image, const TList& List, std::int3
   Require(Lines.size() == std::size_t{List.Block_Count()} + 1, "a line a block and the count line");
   Require(Lines[0] == TMF_Block_Count_Line(List.Block_Count()), "the count line first");
   Require(Lines[0] == "Block Number : " + std::to_string(List.Block_Count()), "the count line's words");
+  std::string Shown_Lines;
   for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
+  {
     Check_Line(Image, List, Block, Size_Delta, Lines[Block + 1]);
+    Shown_Lines += Gbx_Escaped_Text(Lines[Block + 1]) + '\n';
+  }
+  // As korvane-gbx blocks writes them: every line shown, each with its line end, in pieces.
+  std::string Written;
+  for (std::uint32_t Block = 0; Block < List.Block_Count(); Block += 3)
+    TMF_Append_Shown_Block_List_Lines(Written, Image, List, Block, Block + 3, Size_Delta, Xor_Key);
+  Require(Written == Shown_Lines, "the shown lines are the lines escaped, each with its line end");
   // Lines alone cost as much as the whole list: a few, the last one among them, are enough.
   for (std::uint32_t Block = 0; Block < List.Block_Count(); Block += 1 + List.Block_Count() / 8)
   {

@@ -16,6 +16,10 @@ namespace
 {
 // Output is handed on in pieces of about this size, so that a big map's lines are never all held.
 constexpr std::size_t Piece_Size = 256 << 10;
+// Lines are made this many at a time between the checks for a full piece; with the room that
+// making them takes on top, they fit in the margin kept above a piece, so the text never regrows.
+constexpr std::uint32_t Lines_Per_Step = 256;
+constexpr std::size_t Piece_Margin = 64 << 10;
 
 void Flush_Piece(std::string& Text, bool Last)
 {
@@ -31,13 +35,13 @@ void Print_Lines(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std:
 {
   const TFlexible_Byte_Array& Image = Challenge.File.Image;
   std::string Text;
-  Text.reserve(Piece_Size + 4096);
+  Text.reserve(Piece_Size + Piece_Margin);
   TMF_Append_Block_Count_Line(Text, Challenge.List.Block_Count());
   Text += '\n';
-  for (std::uint32_t Block = 0; Block < Challenge.List.Block_Count(); ++Block)
+  for (std::uint32_t Block = 0; Block < Challenge.List.Block_Count(); Block += Lines_Per_Step)
   {
-    TMF_Append_Shown_Block_List_Line(Text, Image, Challenge.List, Block, Size_Delta, Xor_Key);
-    Text += '\n';
+    TMF_Append_Shown_Block_List_Lines(Text, Image, Challenge.List, Block, Block + Lines_Per_Step, Size_Delta,
+                                      Xor_Key);
     Flush_Piece(Text, false);
   }
   Flush_Piece(Text, true);

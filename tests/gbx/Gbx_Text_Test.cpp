@@ -1,0 +1,62 @@
+#include "gbx/Gbx_Text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+namespace
+{
+// Each escape reads back one way, and other bytes, the high ones included, stay as they are.
+TEST(Gbx_Text, Escapes_Every_Byte_That_Could_Break_A_Line_Or_Reach_A_Terminal)
+{
+  const std::pair<std::string, std::string> Cases[] = {
+    {"Road", "Road"},
+    {"a\nb", "a\\nb"},
+    {"\r\t", "\\r\\t"},
+    {"back\\slash", "back\\\\slash"},
+    {std::string("\0\x1B\x1F\x7F", 4), "\\x00\\x1B\\x1F\\x7F"},
+    {"\x20\x7E\x80\xE9\xFF", "\x20\x7E\x80\xE9\xFF"},
+    {"", ""},
+  };
+  for (const auto& [Text, Shown] : Cases)
+  {
+    SCOPED_TRACE(Shown);
+    EXPECT_EQ(Gbx_Escaped_Text(Text), Shown);
+    std::string Appended = "kept|";
+    Gbx_Append_Escaped_Text(Appended, Text);
+    EXPECT_EQ(Appended, "kept|" + Shown);
+  }
+}
+
+// The test eight bytes at a time answers as the escape does, whatever the text's length and
+// wherever in it the one byte that matters lies: in a whole word, in the last one, or in the
+// bytes that the last word shares with the word before it.
+TEST(Gbx_Text, Needs_Escaping_Exactly_When_The_Escape_Changes_The_Text)
+{
+  const char Needing[] = {'\0', '\n', '\x1F', '\x7F', '\\'};
+  // Neighbours of the bytes tested for: a word trick that is off by one finds them.
+  const char Plain[] = {'\x20', '\x21', '\x7E', '\x80', '\x81', '\xFF', '\x5B', '\x5D', '\xDC', '\x9F', 'A'};
+  for (std::size_t Length = 1; Length <= 25; ++Length)
+    for (std::size_t Place = 0; Place < Length; ++Place)
+    {
+      for (const char Byte : Needing)
+      {
+        std::string Text(Length, 'a');
+        Text[Place] = Byte;
+        SCOPED_TRACE(testing::Message() << "length " << Length << ", byte " << int(Byte) << " at " << Place);
+        EXPECT_TRUE(Gbx_Needs_Escaping(Text));
+        EXPECT_NE(Gbx_Escaped_Text(Text), Text);
+      }
+      for (const char Byte : Plain)
+      {
+        std::string Text(Length, Plain[Place % std::size(Plain)]);
+        Text[Place] = Byte;
+        SCOPED_TRACE(testing::Message() << "length " << Length << ", plain byte " << int(Byte) << " at " << Place);
+        EXPECT_FALSE(Gbx_Needs_Escaping(Text));
+        EXPECT_EQ(Gbx_Escaped_Text(Text), Text);
+      }
+    }
+  EXPECT_FALSE(Gbx_Needs_Escaping(""));
+}
+}

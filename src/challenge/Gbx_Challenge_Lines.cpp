@@ -19,8 +19,6 @@ constexpr std::string_view Back_Reference_Marker = ")-@ : ";
 constexpr std::string_view Held_Name_Marker = ")-P : ";
 constexpr std::string_view Missing_Prefix = "<entry ";
 constexpr std::string_view Missing_Suffix = " missing>";
-// Empty, yet pointing at characters: memcpy is never handed a null pointer.
-constexpr std::string_view No_Line_End = "";
 constexpr std::string_view Newline = "\n";
 constexpr std::size_t Longest_Decimal = 10;
 constexpr std::size_t Longest_Head = Block_Prefix.size() + Longest_Decimal + Offset_Prefix.size() + 8 +
@@ -104,18 +102,30 @@ public:
   std::size_t Longest_Length = 0;
 
 private:
-  const TGbx_String_Place& Place;
+  TGbx_String_Place Place;
   const std::string* Entry = nullptr;
 };
 
-// Lines are written straight into the text's own storage: the text grows by at least the
-// longest a line can be, the line is written there, and the text is cut to what was written when
-// the writer ends (an exception included), so no line is put together anywhere else and copied.
+// Rewrites Text from Start up to End (where what was written ends) as it is shown, when it holds a
+// byte that could break the line or reach a terminal, and drops whatever follows End. Returns the
+// new end.
+std::size_t Escape_Written(std::string& Text, std::size_t Start, std::size_t End)
+{
+  const std::string_view Written(Text.data() + Start, End - Start);
+  if (!Gbx_Needs_Escaping(Written))
+    return End;
+  const std::string Raw(Written);
+  Text.resize(Start);
+  Gbx_Append_Escaped_Text(Text, Raw);
+  return Text.size();
+}
+
+// Many lines in a row are written straight into the text's own storage: the text grows by a
+// stretch of lines at a time (its new room cleared once for all of them), each line is written
+// there, and the text is cut to what was written when the writer ends (an exception included).
 class TLine_Writer
 {
 public:
-  // Stretch: how far the text grows at least each time it runs out of room; many lines in a row
-  // take a large stretch, so that it grows (and its new room is cleared) once for many lines.
   TLine_Writer(std::string& Text, std::size_t Stretch) : Text(Text), Used(Text.size()), Stretch(Stretch) {}
   TLine_Writer(const TLine_Writer&) = delete;
   TLine_Writer& operator=(const TLine_Writer&) = delete;
@@ -130,19 +140,7 @@ public:
   }
   void Wrote_To(const char* End) { Used = static_cast<std::size_t>(End - Text.data()); }
   [[nodiscard]] std::size_t Used_Length() const { return Used; }
-
-  // Rewrites what was written from Start on as it is shown, when it holds a byte that could break
-  // the line or reach a terminal (Gbx_Escaped_Text's escapes).
-  void Escape_From(std::size_t Start)
-  {
-    const std::string_view Written(Text.data() + Start, Used - Start);
-    if (!Gbx_Needs_Escaping(Written))
-      return;
-    const std::string Raw(Written);
-    Text.resize(Start);
-    Gbx_Append_Escaped_Text(Text, Raw);
-    Used = Text.size();
-  }
+  void Escape_From(std::size_t Start) { Used = Escape_Written(Text, Start, Used); }
 
 private:
   std::string& Text;
@@ -150,48 +148,95 @@ private:
   std::size_t Stretch;
 };
 
-// Writes the line of a block whose record is known to lie wholly inside the image (or, cut
-// off, is shown as an empty name held in the record), and Line_End after it. Returns where in the
-// text the name begins.
-std::size_t Write_Line(TLine_Writer& Writer, const TImage_Reader& Reader,
-                       const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
-                       std::uint32_t Position, const TGbx_String_Place& Name, std::string_view Line_End)
+// What a line shows of a block whose record is known to lie wholly inside the image (or, cut
+// off, is shown as an empty name held in the record).
+class TLine_Facts
 {
-  const TShown_Name Shown(List, Name);
-  char* const Line = Writer.Room_For(Longest_Head + Shown.Longest_Length + Line_End.size());
-  char* Out = Put_Decimal(Put(Line, Block_Prefix), Block_Index);
-  Out = Put_Hex_8(Put(Out, Offset_Prefix), Position);
-  Out = Put(Out, Name.Index != 0 ? Back_Reference_Marker : Held_Name_Marker);
-  const std::size_t Name_Start = Writer.Used_Length() + static_cast<std::size_t>(Out - Line);
-  Writer.Wrote_To(Put(Shown.Put(Out, Reader), Line_End));
-  return Name_Start;
-}
+public:
+  TLine_Facts(const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index, std::uint32_t Position,
+              const TGbx_String_Place& Name)
+      : Block_Index(Block_Index), Position(Position), Back_Reference(Name.Index != 0), Shown(List, Name)
+  {
+  }
 
-std::size_t Write_Block_Line(TLine_Writer& Writer, const TImage_Reader& Reader, const TFlexible_Byte_Array& Image,
-                             const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
-                             std::int32_t Size_Delta, std::uint8_t Xor_Key, std::string_view Line_End)
+  [[nodiscard]] std::size_t Longest_Length() const { return Longest_Head + Shown.Longest_Length; }
+
+  std::uint32_t Block_Index;
+  std::uint32_t Position;
+  bool Back_Reference;
+  TShown_Name Shown;
+};
+
+TLine_Facts Facts_Of_Block(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                           std::uint32_t Block_Index, std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
   const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
   // A record cut off by the image's end shows as an empty name of its own, as its read gives it.
   const TGbx_String_Place Name = Record ? Record->Name : TGbx_String_Place{};
-  return Write_Line(Writer, Reader, List, Block_Index,
-                    List.Block_Offsets[Block_Index] + static_cast<std::uint32_t>(Size_Delta), Name, Line_End);
+  return TLine_Facts(List, Block_Index, List.Block_Offsets[Block_Index] + static_cast<std::uint32_t>(Size_Delta),
+                     Name);
 }
 
-// The line as it is shown. Only the name, after the line's head ("Block N (XXXXXXXX)-P : "), can
-// hold a byte that needs escaping.
-void Write_Shown_Block_Line(TLine_Writer& Writer, const TImage_Reader& Reader, const TFlexible_Byte_Array& Image,
-                            const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
-                            std::int32_t Size_Delta, std::uint8_t Xor_Key, std::string_view Line_End)
+// Writes the line at Out, which has room for Facts.Longest_Length() characters, and returns its
+// end; Name_At is set to where the name begins.
+char* Put_Line(char* Out, const TImage_Reader& Reader, const TLine_Facts& Facts, char*& Name_At)
 {
-  Writer.Escape_From(Write_Block_Line(Writer, Reader, Image, List, Block_Index, Size_Delta, Xor_Key, No_Line_End));
-  Writer.Wrote_To(Put(Writer.Room_For(Line_End.size()), Line_End));
+  Out = Put_Decimal(Put(Out, Block_Prefix), Facts.Block_Index);
+  Out = Put_Hex_8(Put(Out, Offset_Prefix), Facts.Position);
+  Name_At = Put(Out, Facts.Back_Reference ? Back_Reference_Marker : Held_Name_Marker);
+  return Facts.Shown.Put(Name_At, Reader);
 }
 
-// The lines of the blocks from First_Block up to End_Block, each written by Write_One with a line
-// end. The text grows for many lines at once: some hundreds, or all of them at a usual length
-// when they are fewer.
-template <auto Write_One>
+// One of many lines, with a line end, through the writer; Shown escapes its name where needed.
+template <bool Shown>
+void Write_Block_Line(TLine_Writer& Writer, const TImage_Reader& Reader, const TFlexible_Byte_Array& Image,
+                      const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
+                      std::int32_t Size_Delta, std::uint8_t Xor_Key)
+{
+  const TLine_Facts Facts = Facts_Of_Block(Image, List, Block_Index, Size_Delta, Xor_Key);
+  char* const Line = Writer.Room_For(Facts.Longest_Length() + Newline.size());
+  char* Name_At = nullptr;
+  char* const End = Put_Line(Line, Reader, Facts, Name_At);
+  if constexpr (Shown)
+  {
+    Writer.Wrote_To(End);
+    Writer.Escape_From(Writer.Used_Length() - static_cast<std::size_t>(End - Name_At));
+    Writer.Wrote_To(Put(Writer.Room_For(Newline.size()), Newline));
+  }
+  else
+    Writer.Wrote_To(Put(End, Newline));
+}
+
+// Names up to this length are put together with their line on the stack and appended at once:
+// one growth of the text, to the line's own length.
+constexpr std::size_t Buffered_Name_Length = 192;
+
+// One line on its own, appended to Text with no line end; returns where in Text its name begins.
+std::size_t Append_Block_Line(std::string& Text, const TImage_Reader& Reader, const TFlexible_Byte_Array& Image,
+                              const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
+                              std::int32_t Size_Delta, std::uint8_t Xor_Key)
+{
+  const TLine_Facts Facts = Facts_Of_Block(Image, List, Block_Index, Size_Delta, Xor_Key);
+  char* Name_At = nullptr;
+  if (Facts.Shown.Longest_Length <= Buffered_Name_Length)
+  {
+    char Line[Longest_Head + Buffered_Name_Length];
+    const char* const End = Put_Line(Line, Reader, Facts, Name_At);
+    const std::size_t Name_Start = Text.size() + static_cast<std::size_t>(Name_At - Line);
+    Text.append(Line, static_cast<std::size_t>(End - Line));
+    return Name_Start;
+  }
+  TLine_Writer Writer(Text, 0);
+  char* const Line = Writer.Room_For(Facts.Longest_Length());
+  const std::size_t Start = Writer.Used_Length();
+  Writer.Wrote_To(Put_Line(Line, Reader, Facts, Name_At));
+  return Start + static_cast<std::size_t>(Name_At - Line);
+}
+
+// The lines of the blocks from First_Block up to End_Block, each with its line end. The text
+// grows for many lines at once: some hundreds, or all of them at a usual length when they are
+// fewer.
+template <bool Shown>
 void Append_Lines(std::string& Text, const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                   std::uint32_t First_Block, std::uint32_t End_Block, std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
@@ -200,16 +245,7 @@ void Append_Lines(std::string& Text, const TFlexible_Byte_Array& Image, const TT
   TLine_Writer Writer(Text, std::min<std::size_t>(Lines_Stretch,
                                                   std::size_t{End - std::min(First_Block, End)} * Usual_Line_Length));
   for (std::uint32_t Block_Index = First_Block; Block_Index < End; ++Block_Index)
-    Write_One(Writer, Reader, Image, List, Block_Index, Size_Delta, Xor_Key, Newline);
-}
-
-// One line into Text: it grows by exactly the longest the line can be.
-std::size_t Append_Block_Line(std::string& Text, const TImage_Reader& Reader, const TFlexible_Byte_Array& Image,
-                              const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
-                              std::int32_t Size_Delta, std::uint8_t Xor_Key, std::string_view Line_End)
-{
-  TLine_Writer Writer(Text, 0);
-  return Write_Block_Line(Writer, Reader, Image, List, Block_Index, Size_Delta, Xor_Key, Line_End);
+    Write_Block_Line<Shown>(Writer, Reader, Image, List, Block_Index, Size_Delta, Xor_Key);
 }
 }
 
@@ -248,15 +284,14 @@ void TMF_Append_Block_List_Line(std::string& Text, const TFlexible_Byte_Array& I
                                 const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
                                 std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
-  const TImage_Reader Reader(Image, Xor_Key);
-  Append_Block_Line(Text, Reader, Image, List, Block_Index, Size_Delta, Xor_Key, No_Line_End);
+  Append_Block_Line(Text, TImage_Reader(Image, Xor_Key), Image, List, Block_Index, Size_Delta, Xor_Key);
 }
 
 void TMF_Append_Block_List_Lines(std::string& Text, const TFlexible_Byte_Array& Image,
                                  const TTMF_Challenge_Block_Address_List& List, std::uint32_t First_Block,
                                  std::uint32_t End_Block, std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
-  Append_Lines<Write_Block_Line>(Text, Image, List, First_Block, End_Block, Size_Delta, Xor_Key);
+  Append_Lines<false>(Text, Image, List, First_Block, End_Block, Size_Delta, Xor_Key);
 }
 
 std::string TMF_Block_List_Line(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
@@ -277,7 +312,7 @@ std::vector<std::string> TMF_Block_List_Lines(const TFlexible_Byte_Array& Image,
   // Each line is written in its own string, which grows once: one allocation a line.
   const TImage_Reader Reader(Image, Xor_Key);
   for (std::uint32_t Block_Index = 0; Block_Index < List.Block_Count(); ++Block_Index)
-    Append_Block_Line(Lines.emplace_back(), Reader, Image, List, Block_Index, Size_Delta, Xor_Key, No_Line_End);
+    Append_Block_Line(Lines.emplace_back(), Reader, Image, List, Block_Index, Size_Delta, Xor_Key);
   return Lines;
 }
 
@@ -285,14 +320,14 @@ void TMF_Append_Shown_Block_List_Line(std::string& Text, const TFlexible_Byte_Ar
                                       const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
                                       std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
-  TLine_Writer Writer(Text, 0);
-  Write_Shown_Block_Line(Writer, TImage_Reader(Image, Xor_Key), Image, List, Block_Index, Size_Delta, Xor_Key,
-                         No_Line_End);
+  const std::size_t Name_Start =
+      Append_Block_Line(Text, TImage_Reader(Image, Xor_Key), Image, List, Block_Index, Size_Delta, Xor_Key);
+  Escape_Written(Text, Name_Start, Text.size());
 }
 
 void TMF_Append_Shown_Block_List_Lines(std::string& Text, const TFlexible_Byte_Array& Image,
                                        const TTMF_Challenge_Block_Address_List& List, std::uint32_t First_Block,
                                        std::uint32_t End_Block, std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
-  Append_Lines<Write_Shown_Block_Line>(Text, Image, List, First_Block, End_Block, Size_Delta, Xor_Key);
+  Append_Lines<true>(Text, Image, List, First_Block, End_Block, Size_Delta, Xor_Key);
 }

@@ -573,9 +573,12 @@ void Check_Save(TFlexible_Byte_Array& Image, const TList& List, bool Fresh, cons
     break;
   case TTMF_Name_Change::Pointed:
     Require(Request.Name && Old_Name.Index != 0 && Outcome.Length_Change == 0, "a back-reference re-pointed");
-    Require(Now.Index == Outcome.Entry && Outcome.Entry == TMF_Find_String_Entry(List, *Request.Name) &&
-              Gbx_Resolve_Indexed_String(After, Now) == *Request.Name,
+    Require(Now.Index == Outcome.Entry && Outcome.Entry == TMF_Find_String_Entry(List, *Request.Name),
             "the back-reference names the first entry holding the name");
+    // A stale list's entry may hold a text that the image no longer holds there: only the walk the
+    // save was given promises what the entry reads as after it.
+    if (Fresh)
+      Require(Gbx_Resolve_Indexed_String(After, Now) == *Request.Name, "the block shows the name asked for");
     break;
   case TTMF_Name_Change::Renamed:
     Require(Request.Name && Old_Name.Index == 0 && Now.Index == 0 && Now.Text == *Request.Name,

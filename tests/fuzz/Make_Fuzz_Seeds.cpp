@@ -208,6 +208,12 @@ std::vector<TSeed> Edit_Seeds()
                 {Stale_List | Window_Save, 6, Entry, 3},
                 {Stale_List | Rename, 7, Longer, 0}},
                "LongerStillLongerName", Road)},
+    // The first block pointed, through the list from before a rename, at the renamed block's entry
+    // (the new name of the same length, so nothing moves): the entry then reads as the new name,
+    // not as the name asked for.
+    {"stale_point_at_renamed_entry",
+     Edit_Seed({{Rename, 1, Same_Length, 3}, {Stale_List | Window_Save, 0, Entry, 7}}, "",
+               First_Block_Referring_Back().Plain_Expanded())},
     {"stale_past_the_end",
      Edit_Seed({{Rename, 0, Shorter, 7},
                 {Stale_List | Minus90, 0, 0, 0, {31}},

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace
@@ -47,16 +48,31 @@ void Print_Lines(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std:
   Flush_Piece(Text, true);
 }
 
-void Append_Decimal(std::string& Text, std::uint32_t Value)
+// The parts of a block's JSON object around its name are each put together in a buffer and
+// appended at once: a million blocks make some tens of millions of pieces otherwise.
+char* Put(char* Out, std::string_view Text)
 {
-  char Digits[10];
-  Text.append(Digits, std::to_chars(Digits, Digits + sizeof Digits, Value).ptr);
+  std::memcpy(Out, Text.data(), Text.size());
+  return Out + Text.size();
+}
+
+char* Put_Decimal(char* Out, std::uint32_t Value)
+{
+  return std::to_chars(Out, Out + 10, Value).ptr;
 }
 
 void Print_Json(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
   static constexpr std::array<std::string_view, 8> Keys = {
     ", \"direction\": ", ", \"x\": ", ", \"z\": ", ", \"y\": ", ", \"v1\": ", ", \"v2\": ", ", \"v3\": ", ", \"v4\": "};
+  constexpr std::string_view Index_Key = ",\n  {\"index\": ";
+  constexpr std::string_view Offset_Key = ", \"offset\": ";
+  constexpr std::string_view Name_Key = ", \"name\": ";
+  constexpr std::string_view Held_Name = ", \"name_in_record\": true";
+  constexpr std::string_view Referred_Name = ", \"name_in_record\": false";
+  // Room for the longest head and the longest tail: every number has at most 10 digits.
+  constexpr std::size_t Longest_Head = Index_Key.size() + 10 + Offset_Key.size() + 10 + Name_Key.size();
+  constexpr std::size_t Longest_Tail = Referred_Name.size() + 8 * (Keys[0].size() + 3) + 1;
   const TFlexible_Byte_Array& Image = Challenge.File.Image;
   const TTMF_Challenge_Block_Address_List& List = Challenge.List;
   const TImage_Reader Reader(Image, Xor_Key);
@@ -65,11 +81,12 @@ void Print_Json(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std::
   Text.reserve(Piece_Size + 4096);
   for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
   {
-    Text += Block == 0 ? "\n  {\"index\": " : ",\n  {\"index\": ";
-    Append_Decimal(Text, Block);
-    Text += ", \"offset\": ";
-    Append_Decimal(Text, List.Block_Offsets[Block] + static_cast<std::uint32_t>(Size_Delta));
-    Text += ", \"name\": ";
+    char Head[Longest_Head];
+    // The first object follows the opening bracket without a comma.
+    char* Out = Put(Head, Block == 0 ? Index_Key.substr(1) : Index_Key);
+    Out = Put(Put_Decimal(Out, Block), Offset_Key);
+    Out = Put(Put_Decimal(Out, List.Block_Offsets[Block] + static_cast<std::uint32_t>(Size_Delta)), Name_Key);
+    Text.append(Head, Out);
     const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block, Xor_Key);
     if (!Record)
     {
@@ -80,13 +97,13 @@ void Print_Json(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std::
     Name.clear();
     TMF_Append_Shown_Name(Name, Reader, List, Record->Name);
     Tool_Append_Json_String(Text, Name);
-    Text += Record->Name.Index == 0 ? ", \"name_in_record\": true" : ", \"name_in_record\": false";
-    for (std::uint32_t Place = 0; Place < Keys.size(); ++Place)
-    {
-      Text += Keys[Place];
-      Append_Decimal(Text, Image[Record->Bytes_Offset + Place] ^ Xor_Key);
-    }
-    Text += '}';
+    char Tail[Longest_Tail];
+    Out = Put(Tail, Record->Name.Index == 0 ? Held_Name : Referred_Name);
+    const TTMF_Block_Bytes Bytes = TMF_Block_Bytes_At(Image, *Record, Xor_Key);
+    for (std::size_t Place = 0; Place < Keys.size(); ++Place)
+      Out = Put_Decimal(Put(Out, Keys[Place]), Bytes[Place]);
+    *Out++ = '}';
+    Text.append(Tail, Out);
     Flush_Piece(Text, false);
   }
   Text += List.Block_Count() == 0 ? "]\n" : "\n]\n";

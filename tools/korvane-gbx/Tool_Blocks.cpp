@@ -70,7 +70,8 @@ void Print_Json(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std::
   constexpr std::string_view Name_Key = ", \"name\": ";
   constexpr std::string_view Held_Name = ", \"name_in_record\": true";
   constexpr std::string_view Referred_Name = ", \"name_in_record\": false";
-  // Room for the longest head and the longest tail: every number has at most 10 digits.
+  // Room for the longest head and the longest tail: a 32-bit number has at most 10 digits, a byte
+  // 3, and the direction's key is the longest of the eight.
   constexpr std::size_t Longest_Head = Index_Key.size() + 10 + Offset_Key.size() + 10 + Name_Key.size();
   constexpr std::size_t Longest_Tail = Referred_Name.size() + 8 * (Keys[0].size() + 3) + 1;
   const TFlexible_Byte_Array& Image = Challenge.File.Image;

@@ -65,7 +65,8 @@ bool Read_Chunk_Table(TImage_Reader& Reader, TUser_Data_Bounds& Bounds, TTMF_Cha
   const std::uint64_t Table_Start = Reader.Position();
   if (!Reader.Read_Cardinal(Count) || !Reader.Fits(std::uint64_t{Count} * 8))
   {
-    const std::uint64_t Table_End = Table_Start + 4 + (Reader.Position() > Table_Start ? std::uint64_t{Count} * 8 : 0);
+    // A count that cannot be read stays 0: the table then ends with its 4 bytes.
+    const std::uint64_t Table_End = Table_Start + 4 + std::uint64_t{Count} * 8;
     Add_Problem(Header, TKind::Chunk_Table_Cut_Off,
                 std::string("the header's chunk table runs past ") + Bounds.Crossed(Table_End));
     return false;

@@ -100,12 +100,13 @@ TTMF_Name_List TMF_Read_Name_List(const QStringList& Folders, const std::string&
     return List;
   List.Opened = true;
 
-  // The user's own list adds the names the first list lacks.
-  const std::string User_List = Search.Tried.size() < Local_Folders.size() ? Local_Folders.back() : std::string();
-  const std::string User_Path = User_List.empty() ? User_List : (User_List + '/' + TMF_Name_List_File_Name(Environment));
+  // The user's own list adds the names the first list lacks, when the search stopped before it.
+  const std::string User_Path = Search.Tried.size() < Local_Folders.size()
+                                  ? TMF_Find_Name_List({Local_Folders.back()}, Environment).Path
+                                  : std::string();
   QStringList User_Names;
   QString Ignored;
-  if (!User_Path.empty() && Gbx_File_Exists(User_Path) && Read_Names(User_Path, User_Names, Ignored))
+  if (!User_Path.empty() && Read_Names(User_Path, User_Names, Ignored))
     for (const QString& Name : User_Names)
       if (!Name.isEmpty() && !List.Names.contains(Name))
         List.Names.append(Name);

@@ -288,8 +288,7 @@ struct TFile_Owner
 // the link itself.
 std::string Through_Links(const std::string& File_Name)
 {
-  struct stat Status {};
-  if (::lstat(File_Name.c_str(), &Status) != 0 || !S_ISLNK(Status.st_mode))
+  if (!Gbx_Is_Symbolic_Link(File_Name))
     return File_Name;
   char* Resolved = ::realpath(File_Name.c_str(), nullptr);
   if (Resolved == nullptr)

@@ -874,10 +874,10 @@ void TMainForm::Select_List_Line_From_Code(int Line)
 
 void TMainForm::List_Block_ListBoxDblClick()
 {
-  const int Line = List_Block_ListBox->currentIndex().row();
-  if (Line <= 0 || !Block_List || static_cast<std::uint32_t>(Line - 1) >= Block_List->Block_Count())
+  const int Line_Block = Selected_Line_Block();
+  if (Line_Block < 0)
     return;
-  Selected_Block = Line - 1;
+  Selected_Block = Line_Block;
   const auto Block = static_cast<std::uint32_t>(Selected_Block);
   if (!TMF_Block_Record_Fits(Challenge_Data, *Block_List, Block, Xor_Key))
   {

@@ -434,7 +434,7 @@ void Map_Paint(QPainter& Painter, const TTMF_Map_Layout& Layout, const TMap_Geom
       continue;
     const int X = Column_Edges[Column - First_Column];
     if (Column % 8 == 0 ? Strong : Light)
-      (Column % 8 == 0 && Strong ? Strong_Lines : Light_Lines).emplace_back(X, Top, X, Bottom);
+      (Column % 8 == 0 ? Strong_Lines : Light_Lines).emplace_back(X, Top, X, Bottom);
   }
   for (std::uint32_t Row = First_Row; Row <= Last_Row; ++Row)
   {
@@ -442,7 +442,7 @@ void Map_Paint(QPainter& Painter, const TTMF_Map_Layout& Layout, const TMap_Geom
       continue;
     const int Y = Row_Edges[Row - First_Row];
     if (Row % 8 == 0 ? Strong : Light)
-      (Row % 8 == 0 && Strong ? Strong_Lines : Light_Lines).emplace_back(Left, Y, Right, Y);
+      (Row % 8 == 0 ? Strong_Lines : Light_Lines).emplace_back(Left, Y, Right, Y);
   }
   Painter.setBrush(Qt::NoBrush);
   Painter.setPen(QPen(Light_Line_Colour, 0));

@@ -1,7 +1,6 @@
 #include "gui/Map_Thumbnail.h"
 
-#include <QBuffer>
-#include <QByteArray>
+#include "gui/Image_Bytes.h"
 
 #include <algorithm>
 #include <limits>
@@ -22,9 +21,5 @@ std::vector<std::uint8_t> TMF_Upright_Thumbnail_Jpeg(const std::vector<std::uint
   const QImage Upright = TMF_Upright_Thumbnail(Jpeg);
   if (Upright.isNull())
     return {};
-  QByteArray Encoded;
-  QBuffer Buffer(&Encoded);
-  if (!Buffer.open(QIODevice::WriteOnly) || !Upright.save(&Buffer, "JPG", TMF_Thumbnail_Jpeg_Quality))
-    return {};
-  return std::vector<std::uint8_t>(Encoded.begin(), Encoded.end());
+  return Encoded_Image_Bytes(Upright, "JPG", TMF_Thumbnail_Jpeg_Quality);
 }

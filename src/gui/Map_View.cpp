@@ -85,7 +85,7 @@ QString TMap_View::Empty_Text() const
 void TMap_View::Select_Block(int Block)
 {
   Selected = Block < 0 ? -1 : Block;
-  if (const TTMF_Map_Block* Found = Selected >= 0 ? Map.Find(static_cast<std::uint32_t>(Selected)) : nullptr)
+  if (const TTMF_Map_Block* Found = Selected_Map_Block())
     Scroll_Into_View(Found->X, Found->Y);
   Update_Description();
   viewport()->update();
@@ -280,7 +280,7 @@ void TMap_View::keyPressEvent(QKeyEvent* Event)
   else if (Showing_Map && Modifiers == Qt::NoModifier &&
            (Event->key() == Qt::Key_Space || Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter))
   {
-    if (const TTMF_Map_Block* Found = Selected >= 0 ? Map.Find(static_cast<std::uint32_t>(Selected)) : nullptr)
+    if (const TTMF_Map_Block* Found = Selected_Map_Block())
       Pick_Cell(Found->X, Found->Y);
     else
       Move_Selection(0, 0);
@@ -336,6 +336,11 @@ double TMap_View::Fit_Cell_Size() const
   return Map_Fit_Geometry(Map, QRectF(viewport()->rect())).Cell_Size;
 }
 
+const TTMF_Map_Block* TMap_View::Selected_Map_Block() const
+{
+  return Selected >= 0 ? Map.Find(static_cast<std::uint32_t>(Selected)) : nullptr;
+}
+
 void TMap_View::Update_Scroll_Ranges()
 {
   const QSize Area = viewport()->size();
@@ -377,7 +382,7 @@ void TMap_View::Move_Selection(int Step_X, int Step_Y)
 {
   if (Map.Blocks.empty())
     return;
-  const TTMF_Map_Block* From = Selected >= 0 ? Map.Find(static_cast<std::uint32_t>(Selected)) : nullptr;
+  const TTMF_Map_Block* From = Selected_Map_Block();
   if (!From || (Step_X == 0 && Step_Y == 0))
   {
     // Nothing selected on the map yet: any move starts at the first occupied cell, top left.
@@ -449,7 +454,7 @@ void TMap_View::Update_Description()
                             .arg(Map.Width)
                             .arg(Map.Height)
                             .arg(static_cast<qulonglong>(Map.Blocks.size()));
-  if (const TTMF_Map_Block* Found = Selected >= 0 ? Map.Find(static_cast<std::uint32_t>(Selected)) : nullptr)
+  if (const TTMF_Map_Block* Found = Selected_Map_Block())
     Description += QStringLiteral(" Selected: block %1, %2.").arg(Found->Block).arg(Block_Bytes_Text(*Found));
   setAccessibleDescription(Description);
 }

@@ -81,6 +81,8 @@ protected:
 
 private:
   [[nodiscard]] double Fit_Cell_Size() const;
+  // The selected block on the map, or none when no block is selected or it lies off the map.
+  [[nodiscard]] const TTMF_Map_Block* Selected_Map_Block() const;
   void Update_Scroll_Ranges();
   void Pick_Cell(std::uint32_t X, std::uint32_t Y);
   void Pick_Block(std::uint32_t Block);

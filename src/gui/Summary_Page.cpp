@@ -2,20 +2,18 @@
 
 #include "gui/Map_Thumbnail.h"
 
-#include <QByteArray>
 #include <QFont>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 // The thumbnail, always as wide as the page and as tall as its aspect makes it (height for width),
 // drawn from one copy scaled smoothly at each new size. It keeps the upright picture as its pixmap,

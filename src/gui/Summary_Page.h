@@ -4,7 +4,6 @@
 #include "challenge/TMF_Formatted_Text.h"
 
 #include <QColor>
-#include <QImage>
 #include <QString>
 #include <QWidget>
 

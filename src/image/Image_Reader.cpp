@@ -19,8 +19,7 @@ bool TImage_Reader::Read_Bytes(std::uint32_t Count, std::vector<std::uint8_t>& P
   if (!Fits(Count))
     return false;
   Plain.resize(Count);
-  for (std::uint32_t I = 0; I < Count; ++I)
-    Plain[I] = static_cast<std::uint8_t>(Bytes[Cursor + I] ^ Xor_Key);
+  Xor_Copy_Bytes(Bytes + Cursor, Plain.data(), Count, Xor_Key);
   Cursor += Count;
   return true;
 }

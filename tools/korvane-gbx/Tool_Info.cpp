@@ -26,9 +26,9 @@ public:
   QSize Thumbnail_Size;
 };
 
-TFile_Facts Facts_Of(const QString& Argument, TGbx_Loaded_File File, std::uint8_t Xor_Key)
+TFile_Facts Facts_Of(const std::string& Path, const QString& Argument, TGbx_Loaded_File File, std::uint8_t Xor_Key)
 {
-  TFile_Facts Facts{Tool_Path_Of(Argument), Argument.toStdString(), std::move(File), {}, {}, {}};
+  TFile_Facts Facts{Path, Argument.toStdString(), std::move(File), {}, {}, {}};
   if (!Facts.File.Opened())
     return Facts;
   Facts.List = Gbx_Read_Block_Address_List(Facts.File.Image, Xor_Key);
@@ -160,7 +160,7 @@ int Tool_Info(const QStringList& Arguments, std::uint8_t Xor_Key)
       Exit_Code = File ? Tool_Fail(Path, Tool_Load_Error(*File)) : Tool_Exit::Failure;
       continue;
     }
-    const TFile_Facts Facts = Facts_Of(Argument, std::move(*File), Xor_Key);
+    const TFile_Facts Facts = Facts_Of(Path, Argument, std::move(*File), Xor_Key);
     Tool_Print(Separator);
     Separator = Json ? ",\n  " : "\n";
     if (Json)

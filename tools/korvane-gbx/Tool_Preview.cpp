@@ -5,25 +5,14 @@
 #include "Tool_Report.h"
 
 #include "challenge/TMF_Map_Layout.h"
+#include "gui/Image_Bytes.h"
 #include "gui/Map_Painter.h"
-
-#include <QBuffer>
-#include <QByteArray>
 
 namespace
 {
+constexpr long Smallest_Size = 16;
 constexpr long Default_Size = 1024;
 constexpr long Largest_Size = 8192;
-
-// The picture as PNG bytes; empty when it cannot be encoded.
-std::vector<std::uint8_t> Png_Of(const QImage& Picture)
-{
-  QByteArray Encoded;
-  QBuffer Buffer(&Encoded);
-  if (!Buffer.open(QIODevice::WriteOnly) || !Picture.save(&Buffer, "PNG"))
-    return {};
-  return std::vector<std::uint8_t>(Encoded.begin(), Encoded.end());
-}
 }
 
 int Tool_Preview(const QStringList& Arguments, std::uint8_t Xor_Key)
@@ -35,8 +24,10 @@ int Tool_Preview(const QStringList& Arguments, std::uint8_t Xor_Key)
                                          QStringLiteral("The PNG file to write; an existing file is replaced."),
                                          QStringLiteral("OUT.png"));
   const QCommandLineOption Size_Option(QStringLiteral("size"),
-                                       QStringLiteral("The picture's width and height in pixels, 16 to 8192 "
-                                                      "(default 1024)."),
+                                       QStringLiteral("The picture's width and height in pixels, %1 to %2 (default %3).")
+                                         .arg(Smallest_Size)
+                                         .arg(Largest_Size)
+                                         .arg(Default_Size),
                                        QStringLiteral("N"), QString::number(Default_Size));
   Line.Parser.addOption(Output_Option);
   Line.Parser.addOption(Size_Option);
@@ -45,7 +36,7 @@ int Tool_Preview(const QStringList& Arguments, std::uint8_t Xor_Key)
     return *Exit;
   if (!Line.Is_Set(Output_Option))
     return Line.Usage_Error("-o OUT.png is required");
-  const std::optional<long> Size = Line.Number("size", 16, Largest_Size);
+  const std::optional<long> Size = Line.Number("size", Smallest_Size, Largest_Size);
   if (!Size)
     return Tool_Exit::Usage;
   const std::string Path = Tool_Path_Of(Line.Positionals().front());
@@ -55,7 +46,7 @@ int Tool_Preview(const QStringList& Arguments, std::uint8_t Xor_Key)
   if (!Challenge)
     return Tool_Exit::Failure;
   const TTMF_Map_Layout Layout = TMF_Map_Layout(Challenge->File.Image, Challenge->List, Xor_Key);
-  const std::vector<std::uint8_t> Png = Png_Of(Map_Render_Image(Layout, QSize(int(*Size), int(*Size))));
+  const std::vector<std::uint8_t> Png = Encoded_Image_Bytes(Map_Render_Image(Layout, QSize(int(*Size), int(*Size))), "PNG");
   if (Png.empty())
     return Tool_Fail(Path, "the picture could not be drawn");
   if (!Tool_Write_Output(Output, Png))

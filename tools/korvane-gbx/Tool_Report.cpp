@@ -79,12 +79,14 @@ namespace
 void Append_Json(std::string& Out, const std::string& Text, bool Escape_High_Bytes)
 {
   static constexpr char Hex_Digits[] = "0123456789ABCDEF";
+  // A quote or a backslash takes a backslash before it; the bytes below are written as \u00XX.
+  const auto Backslashed = [](char Character) { return Character == '"' || Character == '\\'; };
+  const auto Written_As_Code = [Escape_High_Bytes](char Character) {
+    return Gbx_Is_Control_Byte(Character) || (Escape_High_Bytes && static_cast<unsigned char>(Character) > 0x7F);
+  };
+  const auto Escaped = [&](char Character) { return Backslashed(Character) || Written_As_Code(Character); };
   Out += '"';
-  const bool Plain = std::none_of(Text.begin(), Text.end(), [Escape_High_Bytes](char Character) {
-    return Character == '"' || Character == '\\' || Gbx_Is_Control_Byte(Character) ||
-           (Escape_High_Bytes && static_cast<unsigned char>(Character) > 0x7F);
-  });
-  if (Plain)
+  if (std::none_of(Text.begin(), Text.end(), Escaped))
   {
     Out += Text;
     Out += '"';
@@ -93,12 +95,12 @@ void Append_Json(std::string& Out, const std::string& Text, bool Escape_High_Byt
   for (const char Character : Text)
   {
     const auto Code = static_cast<unsigned char>(Character);
-    if (Character == '"' || Character == '\\')
+    if (Backslashed(Character))
     {
       Out += '\\';
       Out += Character;
     }
-    else if (Gbx_Is_Control_Byte(Character) || (Escape_High_Bytes && Code > 0x7F))
+    else if (Written_As_Code(Character))
     {
       Out += "\\u00";
       Out += Hex_Digits[Code >> 4];

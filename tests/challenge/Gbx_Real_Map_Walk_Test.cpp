@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <set>
 #include <string>
 
@@ -63,11 +62,7 @@ TEST_P(Challenge_Read_Real_Maps, Walk_To_A_Plausible_Block_List)
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, Challenge_Read_Real_Maps, testing::ValuesIn(Real_Map_Paths()), [](const auto& Info) {
-  std::string Name = Info.param.substr(Info.param.find_last_of('/') + 1);
-  for (char& Letter : Name)
-    if (!std::isalnum(static_cast<unsigned char>(Letter)))
-      Letter = '_';
-  return Name;
+  return Real_Map_Test_Name(Info.param);
 });
 
 // The fixture promises the expanded image that Gbx_Unpack makes of its file, and one that

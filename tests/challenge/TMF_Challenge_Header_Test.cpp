@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <set>
 #include <string>
@@ -461,15 +460,6 @@ TEST(Challenge_Header, Author_Score_Counts_In_Stunts_Maps_Only)
   EXPECT_FALSE(TMF_Author_Score_Counts(Header));
 }
 
-std::string Test_Name(const std::string& Path)
-{
-  std::string Name = Path.substr(Path.find_last_of('/') + 1);
-  for (char& Letter : Name)
-    if (!std::isalnum(static_cast<unsigned char>(Letter)))
-      Letter = '_';
-  return Name;
-}
-
 class Challenge_Header_Real_Maps : public testing::TestWithParam<std::string>
 {
 };
@@ -512,7 +502,7 @@ TEST_P(Challenge_Header_Real_Maps, Read_Whole_From_The_File_And_From_The_Expande
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, Challenge_Header_Real_Maps, testing::ValuesIn(Real_Map_Paths()),
-                         [](const auto& Info) { return Test_Name(Info.param); });
+                         [](const auto& Info) { return Real_Map_Test_Name(Info.param); });
 
 // The names of the real maps, as the game shows them.
 TEST(Challenge_Header, Real_Map_Names_Read_As_The_Game_Shows_Them)

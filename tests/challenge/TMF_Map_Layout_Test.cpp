@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -325,11 +324,7 @@ TEST_P(Map_Of_Real_Maps, Holds_Every_Listed_Block_Once_In_A_Sorted_Stack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, Map_Of_Real_Maps, testing::ValuesIn(Real_Map_Paths()), [](const auto& Info) {
-  std::string Name = Info.param.substr(Info.param.find_last_of('/') + 1);
-  for (char& Letter : Name)
-    if (!std::isalnum(static_cast<unsigned char>(Letter)))
-      Letter = '_';
-  return Name;
+  return Real_Map_Test_Name(Info.param);
 });
 
 // Over the real maps, neighbouring cells whose top blocks have different names share a colour

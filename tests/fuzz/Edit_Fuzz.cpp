@@ -388,6 +388,21 @@ void Check_One_Turn(const TFlexible_Byte_Array& Before, const TFlexible_Byte_Arr
   Require(Same_List(Gbx_Read_Block_Address_List(After, Xor_Key), List), "a turn leaves the walk as it was");
 }
 
+// The walk after an edit of the name at Name_Offset finds the same blocks, those after the name
+// moved by Length_Change.
+void Require_Blocks_Moved(const TList& Before, const TList& After, std::uint32_t Name_Offset,
+                          std::int64_t Length_Change, const char* Same_Blocks, const char* Moved)
+{
+  Require(After.Block_Count() == Before.Block_Count() && After.Walk_Cut_Short == Before.Walk_Cut_Short, Same_Blocks);
+  for (std::uint32_t Each = 0; Each < Before.Block_Count(); ++Each)
+  {
+    const std::uint32_t Old_Offset = Before.Block_Offsets[Each];
+    const std::uint32_t Expected =
+      Old_Offset > Name_Offset ? Old_Offset + static_cast<std::uint32_t>(Length_Change) : Old_Offset;
+    Require(After.Block_Offsets[Each] == Expected, Moved);
+  }
+}
+
 void Check_Write_Bytes(TFlexible_Byte_Array& Image, const TList& List, bool Fresh, std::uint32_t Block,
                        const TTMF_Block_Bytes& Bytes)
 {
@@ -495,15 +510,8 @@ void Check_Rename(TFlexible_Byte_Array& Image, const TList& List, bool Fresh, st
   if (TMF_Passes_Author_Test(New_Name) || TMF_Passes_Author_Test(Old_Text))
     return;
   const TList After = Gbx_Read_Block_Address_List(Image, Xor_Key);
-  Require(After.Block_Count() == List.Block_Count() && After.Walk_Cut_Short == List.Walk_Cut_Short,
-          "a rename keeps the blocks");
-  for (std::uint32_t Each = 0; Each < List.Block_Count(); ++Each)
-  {
-    const std::uint32_t Old_Offset = List.Block_Offsets[Each];
-    const std::uint32_t Expected =
-      Old_Offset > Record->Name.Offset ? Old_Offset + static_cast<std::uint32_t>(Outcome.Length_Change) : Old_Offset;
-    Require(After.Block_Offsets[Each] == Expected, "the blocks after the name move by the change");
-  }
+  Require_Blocks_Moved(List, After, Record->Name.Offset, Outcome.Length_Change, "a rename keeps the blocks",
+                       "the blocks after the name move by the change");
   const std::uint32_t Own_Entry = List.Block_Last_String_Index[Block];
   Require(After.String_Table.size() == List.String_Table.size() && After.String_Table[Own_Entry] == New_Name,
           "the renamed block's entry holds the new name");
@@ -551,15 +559,8 @@ void Check_Save(TFlexible_Byte_Array& Image, const TList& List, bool Fresh, cons
   }
 
   const TList After = Gbx_Read_Block_Address_List(Image, Xor_Key);
-  Require(After.Block_Count() == List.Block_Count() && After.Walk_Cut_Short == List.Walk_Cut_Short,
-          "a kept save keeps the blocks");
-  for (std::uint32_t Each = 0; Each < List.Block_Count(); ++Each)
-  {
-    const std::uint32_t Old_Offset = List.Block_Offsets[Each];
-    const std::uint32_t Expected =
-      Old_Offset > Record->Name.Offset ? Old_Offset + static_cast<std::uint32_t>(Outcome.Length_Change) : Old_Offset;
-    Require(After.Block_Offsets[Each] == Expected, "a kept save finds every block where the save left it");
-  }
+  Require_Blocks_Moved(List, After, Record->Name.Offset, Outcome.Length_Change, "a kept save keeps the blocks",
+                       "a kept save finds every block where the save left it");
   Require(std::int64_t{Image.Length()} == std::int64_t{Before.Length()} + Outcome.Length_Change,
           "the length changes by Length_Change");
   Require(TMF_Read_Block_Bytes(Image, After, Request.Block, Xor_Key) == Request.Bytes, "the bytes are written");

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -29,12 +28,7 @@ void Write_Seeds(const std::filesystem::path& Folder, const std::vector<TSeed>& 
   std::filesystem::remove_all(Folder);
   std::filesystem::create_directories(Folder);
   for (const auto& [Name, Bytes] : Seeds)
-  {
-    std::ofstream File(Folder / Name, std::ios::binary | std::ios::trunc);
-    File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-    if (!File)
-      throw std::runtime_error("cannot write " + (Folder / Name).string());
-  }
+    Write_File_Bytes((Folder / Name).string(), Bytes);
 }
 
 TChallenge_Fixture Mixed_Blocks()

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -37,11 +36,7 @@ TEST_P(Lzo_Expand_Real_Maps, Gives_The_Image_Of_The_Map_Rewritten_As_A_Literal_R
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, Lzo_Expand_Real_Maps, ::testing::ValuesIn(Real_Map_Paths()), [](const auto& Info) {
-  std::string Name = Info.param.substr(Info.param.find_last_of('/') + 1);
-  for (char& Letter : Name)
-    if (!std::isalnum(static_cast<unsigned char>(Letter)))
-      Letter = '_';
-  return Name;
+  return Real_Map_Test_Name(Info.param);
 });
 
 // A body that does not decompress to exactly the declared size, consuming all of it, is refused

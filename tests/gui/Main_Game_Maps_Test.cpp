@@ -34,14 +34,6 @@ QString Run_Tool(const QStringList& Arguments)
   return QString::fromLatin1(Process.readAllStandardOutput());
 }
 
-std::string Real_Map_Path(const std::string& Name_Part)
-{
-  for (const std::string& Map : Real_Map_Paths())
-    if (Map.find(Name_Part) != std::string::npos)
-      return Map;
-  qFatal("no real map named like %s", Name_Part.c_str());
-}
-
 // A value of the Summary page as assistive technology reads it, empty when its row is hidden.
 QString Summary_Value(const TWindow_Under_Test& Test, const char* Name)
 {

@@ -6,6 +6,7 @@
 #include "challenge/Gbx_Challenge_Read.h"
 
 #include "Challenge_Fixture.h"
+#include "Pixel_Checks.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -41,12 +42,6 @@ public:
   TTMF_Map_Layout Layout;
 };
 
-bool Near(QRgb Left, QRgb Right, int Tolerance = 12)
-{
-  return std::abs(qRed(Left) - qRed(Right)) <= Tolerance && std::abs(qGreen(Left) - qGreen(Right)) <= Tolerance &&
-         std::abs(qBlue(Left) - qBlue(Right)) <= Tolerance;
-}
-
 QImage Paint(const TTMF_Map_Layout& Layout, const TMap_Geometry& Geometry, QSize Size, std::int64_t Selected = -1)
 {
   QImage Picture(Size, QImage::Format_RGB32);
@@ -72,16 +67,6 @@ QRect Interior(const QRect& Cell)
   return Cell.adjusted(1, 1, 0, 0);
 }
 
-// Pixels of a cell's interior that differ clearly from Base: its arrow and its marks.
-int Marked_Pixels(const QImage& Picture, const QRect& Area, QRgb Base)
-{
-  int Count = 0;
-  for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
-    for (int X = Area.left(); X <= Area.right(); ++X)
-      Count += !Near(Picture.pixel(X, Y), Base, 40);
-  return Count;
-}
-
 // Which way a cell's arrow points, read from the picture: the half of the cell that holds
 // clearly more of the arrow is the side of its head. 0 up, 1 right, 2 down, 3 left; nothing when
 // no arrow is drawn or no side wins.
@@ -90,10 +75,10 @@ std::optional<int> Arrow_Direction(const QImage& Picture, const QRect& Cell, QRg
   const QRect Area = Interior(Cell);
   const int Middle_X = Cell.left() + Cell.width() / 2;
   const int Middle_Y = Cell.top() + Cell.height() / 2;
-  const int Up = Marked_Pixels(Picture, QRect(QPoint(Area.left(), Area.top()), QPoint(Area.right(), Middle_Y - 1)), Base);
-  const int Down = Marked_Pixels(Picture, QRect(QPoint(Area.left(), Middle_Y), Area.bottomRight()), Base);
-  const int Left = Marked_Pixels(Picture, QRect(Area.topLeft(), QPoint(Middle_X - 1, Area.bottom())), Base);
-  const int Right = Marked_Pixels(Picture, QRect(QPoint(Middle_X, Area.top()), Area.bottomRight()), Base);
+  const int Up = Pixels_Unlike(Picture, QRect(QPoint(Area.left(), Area.top()), QPoint(Area.right(), Middle_Y - 1)), Base);
+  const int Down = Pixels_Unlike(Picture, QRect(QPoint(Area.left(), Middle_Y), Area.bottomRight()), Base);
+  const int Left = Pixels_Unlike(Picture, QRect(Area.topLeft(), QPoint(Middle_X - 1, Area.bottom())), Base);
+  const int Right = Pixels_Unlike(Picture, QRect(QPoint(Middle_X, Area.top()), Area.bottomRight()), Base);
   if (Up + Down < 20)
     return std::nullopt;
   if (Up > 3 * Down / 2 && std::abs(Left - Right) * 4 < Left + Right)
@@ -144,7 +129,7 @@ void TMap_Painter_Test::Paints_A_Picture_Without_A_Gui_Application()
   QVERIFY(Geometry.Cell_Size >= 18);
   const QRect Cell = Geometry.Cell_Rect(5, 9);
   const QRect Count_Corner(Cell.center() + QPoint(2, 2), Cell.bottomRight() - QPoint(1, 1));
-  QVERIFY(Marked_Pixels(Picture, Count_Corner, Colour_Of("A")) > 10);
+  QVERIFY(Pixels_Unlike(Picture, Count_Corner, Colour_Of("A")) > 10);
   QCOMPARE(Picture.pixel(1, 1), Map_Page_Colour);
   QVERIFY(Map_Render_Image(Map.Layout, QSize(0, 10)).isNull());
 }
@@ -200,7 +185,7 @@ void TMap_Painter_Test::Arrow_Points_Along_The_Direction()
   // Below the arrows' least size the cell is plain.
   const TMap_Geometry Small = Geometry_Of(7);
   const QImage Picture = Paint(Map.Layout, Small, QSize(40, 40));
-  QCOMPARE(Marked_Pixels(Picture, Interior(Small.Cell_Rect(1, 1)), Colour_Of("A")), 0);
+  QCOMPARE(Pixels_Unlike(Picture, Interior(Small.Cell_Rect(1, 1)), Colour_Of("A")), 0);
 }
 
 void TMap_Painter_Test::Minus90_Turns_The_Picture_And_Its_Arrows_A_Quarter_Turn()
@@ -281,9 +266,9 @@ void TMap_Painter_Test::Stacked_Cell_Is_Marked_When_Cells_Are_Large_Enough()
   const TMap_Geometry Geometry = Geometry_Of(Cell_Size);
   const int Side = 4 + static_cast<int>(11 * Cell_Size);
   const QImage Picture = Paint(Map.Layout, Geometry, QSize(Side, Side));
-  const int Stacked = Marked_Pixels(Picture, Interior(Geometry.Cell_Rect(5, 9)), Colour_Of("A"));
+  const int Stacked = Pixels_Unlike(Picture, Interior(Geometry.Cell_Rect(5, 9)), Colour_Of("A"));
   QCOMPARE(Stacked > 3, Marked);
-  QCOMPARE(Marked_Pixels(Picture, Interior(Geometry.Cell_Rect(7, 9)), Colour_Of("A")), 0);
+  QCOMPARE(Pixels_Unlike(Picture, Interior(Geometry.Cell_Rect(7, 9)), Colour_Of("A")), 0);
   // Its centre keeps the block's colour: the mark sits in a corner.
   QCOMPARE(Picture.pixel(Geometry.Cell_Rect(5, 9).center()), Colour_Of("A"));
 }

@@ -6,6 +6,7 @@
 #include "challenge/Gbx_Challenge_Read.h"
 
 #include "Challenge_Fixture.h"
+#include "Pixel_Checks.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -81,21 +82,6 @@ public:
   QStringList Lines;
   TMap_View View;
 };
-
-bool Near(QRgb Left, QRgb Right, int Tolerance)
-{
-  return std::abs(qRed(Left) - qRed(Right)) <= Tolerance && std::abs(qGreen(Left) - qGreen(Right)) <= Tolerance &&
-         std::abs(qBlue(Left) - qBlue(Right)) <= Tolerance;
-}
-
-int Pixels_Unlike(const QImage& Picture, const QRect& Area, QRgb Base)
-{
-  int Count = 0;
-  for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
-    for (int X = Area.left(); X <= Area.right(); ++X)
-      Count += !Near(Picture.pixel(X, Y), Base, 40);
-  return Count;
-}
 
 QList<int> Picked(const QSignalSpy& Spy)
 {

@@ -39,10 +39,7 @@ TTMF_Challenge_Header Header_Of_File(const std::vector<std::uint8_t>& Plain_File
 
 TTMF_Challenge_Header Real_Map_Header(const char* Name_Part)
 {
-  for (const std::string& Path : Real_Map_Paths())
-    if (Path.find(Name_Part) != std::string::npos)
-      return Header_Of_File(Read_File_Bytes(Path));
-  qFatal("no real map named like %s", Name_Part);
+  return Header_Of_File(Read_File_Bytes(Real_Map_Path(Name_Part)));
 }
 
 // A JPEG of Size whose top half is red and bottom half blue, stored upside down as the game does.

@@ -7,6 +7,7 @@
 #include <lzo/lzo1x.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,6 +39,23 @@ std::vector<std::string> Real_Map_Paths()
       Paths.push_back(Entry.path().string());
   std::sort(Paths.begin(), Paths.end());
   return Paths;
+}
+
+std::string Real_Map_Path(const std::string& Name_Part)
+{
+  for (const std::string& Path : Real_Map_Paths())
+    if (Path.find(Name_Part) != std::string::npos)
+      return Path;
+  throw std::runtime_error("no real map named like " + Name_Part);
+}
+
+std::string Real_Map_Test_Name(const std::string& Path)
+{
+  std::string Name = Path.substr(Path.find_last_of('/') + 1);
+  for (char& Letter : Name)
+    if (!std::isalnum(static_cast<unsigned char>(Letter)))
+      Letter = '_';
+  return Name;
 }
 
 std::vector<std::uint8_t> Read_File_Bytes(const std::string& Path)

@@ -10,6 +10,10 @@
 
 // Every *.Gbx file under KORVANE_MAPS_DIR (searched recursively), sorted by path.
 [[nodiscard]] std::vector<std::string> Real_Map_Paths();
+// The first of them whose path holds Name_Part.
+[[nodiscard]] std::string Real_Map_Path(const std::string& Name_Part);
+// A real map's file name with every character but letters and digits as '_': a test's name.
+[[nodiscard]] std::string Real_Map_Test_Name(const std::string& Path);
 
 [[nodiscard]] std::vector<std::uint8_t> Read_File_Bytes(const std::string& Path);
 void Write_File_Bytes(const std::string& Path, const std::vector<std::uint8_t>& Bytes);

@@ -386,10 +386,7 @@ TEST_F(Tool, A_Missing_File_Gives_The_Cores_Code)
 // info --json holds the header's layout and the map's own description.
 TEST_F(Tool, Info_Json_Describes_A_Real_Map)
 {
-  std::string Map;
-  for (const std::string& Each : Real_Map_Paths())
-    if (Each.find("A01-Race") != std::string::npos)
-      Map = Each;
+  const std::string Map = Real_Map_Path("A01-Race");
   const TRun Result = Run_Tool({QStringLiteral("info"), QStringLiteral("--json"), Q(Map), Q(Map)});
   ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
   QJsonParseError Error;

@@ -112,42 +112,29 @@ const TTMF_Challenge_Block_Address_List& Lines_List()
 
 constexpr std::int32_t Lines_Size_Delta = 2;
 
-void Block_List_Lines(benchmark::State& State)
+// The five ways of making the 100,000 blocks' lines, one run each: the stand-alone benchmarks and
+// the paired runs run these same steps. What a step makes stays in the work, for the checks.
+class TLines_Work
 {
-  const TBig_Challenge& Challenge = Lines_Challenge();
-  const TTMF_Challenge_Block_Address_List& List = Lines_List();
-  std::vector<std::string> Lines;
-  for (auto _ : State)
+public:
+  // The lines, one string a line.
+  void One_String_A_Line()
   {
     Lines = TMF_Block_List_Lines(Challenge.Image, List, Lines_Size_Delta, Xor_Key);
     benchmark::DoNotOptimize(Lines.data());
   }
-  if (Lines != Plain_Block_Lines(Challenge.Offsets, Challenge.Names, Lines_Size_Delta))
-    State.SkipWithError("the lines are not the plain formatter's texts");
-  State.SetItemsProcessed(static_cast<std::int64_t>(State.iterations()) * Lines_Block_Count);
-}
 
-// Baseline: the same texts, one string a line, from names and kinds known beforehand (no record
-// is read): to_chars, a nibble table and memcpy, and one allocation a line, as the lines need.
-void Plain_Lines(benchmark::State& State)
-{
-  const TBig_Challenge& Challenge = Lines_Challenge();
-  for (auto _ : State)
+  // Baseline: the same texts, one string a line, from names and kinds known beforehand (no record
+  // is read): to_chars, a nibble table and memcpy, and one allocation a line, as the lines need.
+  void Plain_Strings()
   {
-    const std::vector<std::string> Lines = Plain_Block_Lines(Challenge.Offsets, Challenge.Names, Lines_Size_Delta);
+    Lines = Plain_Block_Lines(Challenge.Offsets, Challenge.Names, Lines_Size_Delta);
     benchmark::DoNotOptimize(Lines.data());
   }
-  State.SetItemsProcessed(static_cast<std::int64_t>(State.iterations()) * Lines_Block_Count);
-}
 
-// The lines as a command writes them: the count line, then every block's line appended with its
-// line end into one text.
-void Appended_Lines(benchmark::State& State)
-{
-  const TBig_Challenge& Challenge = Lines_Challenge();
-  const TTMF_Challenge_Block_Address_List& List = Lines_List();
-  std::string Text;
-  for (auto _ : State)
+  // The lines as a command writes them: the count line, then every block's line appended with its
+  // line end into one reused text.
+  void Appended()
   {
     Text.clear();
     TMF_Append_Block_Count_Line(Text, List.Block_Count());
@@ -155,91 +142,91 @@ void Appended_Lines(benchmark::State& State)
     TMF_Append_Block_List_Lines(Text, Challenge.Image, List, 0, List.Block_Count(), Lines_Size_Delta, Xor_Key);
     benchmark::DoNotOptimize(Text.data());
   }
-  std::string Plain;
-  Plain_Append_Block_Lines(Plain, Challenge.Offsets, Challenge.Names, Lines_Size_Delta);
-  if (Text != Plain)
-    State.SkipWithError("the appended text is not the plain formatter's");
-  State.SetItemsProcessed(static_cast<std::int64_t>(State.iterations()) * Lines_Block_Count);
-}
 
-// The lines handed one by one to a caller (as the window takes them), who only counts them here:
-// what is measured is making them.
-void Each_Line(benchmark::State& State)
-{
-  const TBig_Challenge& Challenge = Lines_Challenge();
-  const TTMF_Challenge_Block_Address_List& List = Lines_List();
-  for (auto _ : State)
+  // The lines handed one by one to a caller, who only counts them here: what is measured is
+  // making them.
+  void Handed_Over()
   {
-    std::size_t Characters = 0;
+    Characters = 0;
     TMF_For_Each_Block_List_Line(Challenge.Image, List, Lines_Size_Delta, Xor_Key,
-                                 [&Characters](std::string_view Line) { Characters += Line.size() + 1; });
+                                 [this](std::string_view Line) { Characters += Line.size() + 1; });
     benchmark::DoNotOptimize(Characters);
   }
-  std::string Text;
-  TMF_For_Each_Block_List_Line(Challenge.Image, List, Lines_Size_Delta, Xor_Key, [&Text](std::string_view Line) {
-    Text += Line;
-    Text += '\n';
-  });
-  std::string Plain;
-  Plain_Append_Block_Lines(Plain, Challenge.Offsets, Challenge.Names, Lines_Size_Delta);
-  if (Text != Plain)
-    State.SkipWithError("the lines handed over are not the plain formatter's");
-  State.SetItemsProcessed(static_cast<std::int64_t>(State.iterations()) * Lines_Block_Count);
-}
 
-// Baseline: the same text from names and kinds known beforehand, into one reused text.
-void Plain_Text(benchmark::State& State)
-{
-  const TBig_Challenge& Challenge = Lines_Challenge();
-  std::string Text;
-  for (auto _ : State)
+  // Baseline: the appended text from names and kinds known beforehand, into one reused text.
+  void Plain_One_Text()
   {
     Text.clear();
     Plain_Append_Block_Lines(Text, Challenge.Offsets, Challenge.Names, Lines_Size_Delta);
     benchmark::DoNotOptimize(Text.data());
   }
+
+  const TBig_Challenge& Challenge = Lines_Challenge();
+  const TTMF_Challenge_Block_Address_List& List = Lines_List();
+  std::vector<std::string> Lines;
+  std::string Text;
+  std::size_t Characters = 0;
+};
+
+// The text of every line, each with its line end, as the plain formatter writes it: what the
+// appended lines and the lines handed over must come to.
+const std::string& Plain_Reference_Text()
+{
+  static const std::string Text = [] {
+    TLines_Work Work;
+    Work.Plain_One_Text();
+    return Work.Text;
+  }();
+  return Text;
+}
+
+template <void (TLines_Work::*Step)()>
+void Run_Lines(benchmark::State& State)
+{
+  TLines_Work Work;
+  for (auto _ : State)
+    (Work.*Step)();
   State.SetItemsProcessed(static_cast<std::int64_t>(State.iterations()) * Lines_Block_Count);
 }
 
-// The three forms of lines, each paired with its plain baseline run by run (see Run_Paired).
-void Paired_Lines(benchmark::State& State, int Form)
+void Block_List_Lines(benchmark::State& State)
 {
-  const TBig_Challenge& Challenge = Lines_Challenge();
-  const TTMF_Challenge_Block_Address_List& List = Lines_List();
+  Run_Lines<&TLines_Work::One_String_A_Line>(State);
+  TLines_Work Work;
+  Work.One_String_A_Line();
+  if (Work.Lines != Plain_Block_Lines(Work.Challenge.Offsets, Work.Challenge.Names, Lines_Size_Delta))
+    State.SkipWithError("the lines are not the plain formatter's texts");
+}
+
+void Appended_Lines(benchmark::State& State)
+{
+  Run_Lines<&TLines_Work::Appended>(State);
+  TLines_Work Work;
+  Work.Appended();
+  if (Work.Text != Plain_Reference_Text())
+    State.SkipWithError("the appended text is not the plain formatter's");
+}
+
+void Each_Line(benchmark::State& State)
+{
+  Run_Lines<&TLines_Work::Handed_Over>(State);
+  TLines_Work Work;
   std::string Text;
-  std::string Plain;
-  const auto One_String_A_Line = [&] {
-    const std::vector<std::string> Lines = TMF_Block_List_Lines(Challenge.Image, List, Lines_Size_Delta, Xor_Key);
-    benchmark::DoNotOptimize(Lines.data());
-  };
-  const auto Appended = [&] {
-    Text.clear();
-    TMF_Append_Block_Count_Line(Text, List.Block_Count());
-    Text += '\n';
-    TMF_Append_Block_List_Lines(Text, Challenge.Image, List, 0, List.Block_Count(), Lines_Size_Delta, Xor_Key);
-    benchmark::DoNotOptimize(Text.data());
-  };
-  const auto Handed_Over = [&] {
-    std::size_t Characters = 0;
-    TMF_For_Each_Block_List_Line(Challenge.Image, List, Lines_Size_Delta, Xor_Key,
-                                 [&Characters](std::string_view Line) { Characters += Line.size() + 1; });
-    benchmark::DoNotOptimize(Characters);
-  };
-  const auto Plain_Strings = [&] {
-    const std::vector<std::string> Lines = Plain_Block_Lines(Challenge.Offsets, Challenge.Names, Lines_Size_Delta);
-    benchmark::DoNotOptimize(Lines.data());
-  };
-  const auto Plain_One_Text = [&] {
-    Plain.clear();
-    Plain_Append_Block_Lines(Plain, Challenge.Offsets, Challenge.Names, Lines_Size_Delta);
-    benchmark::DoNotOptimize(Plain.data());
-  };
-  if (Form == 0)
-    Run_Paired(State, Plain_Strings, One_String_A_Line);
-  else if (Form == 1)
-    Run_Paired(State, Plain_One_Text, Appended);
-  else
-    Run_Paired(State, Plain_One_Text, Handed_Over);
+  TMF_For_Each_Block_List_Line(Work.Challenge.Image, Work.List, Lines_Size_Delta, Xor_Key,
+                               [&Text](std::string_view Line) {
+                                 Text += Line;
+                                 Text += '\n';
+                               });
+  if (Text != Plain_Reference_Text())
+    State.SkipWithError("the lines handed over are not the plain formatter's");
+}
+
+// The three forms of lines, each paired with its plain baseline run by run (see Run_Paired).
+template <void (TLines_Work::*Baseline)(), void (TLines_Work::*Measured)()>
+void Paired_Lines(benchmark::State& State)
+{
+  TLines_Work Work;
+  Run_Paired(State, [&Work] { (Work.*Baseline)(); }, [&Work] { (Work.*Measured)(); });
 }
 
 // The 20 MiB challenge of the rename benchmarks as a file holds it, and the list its walk finds.
@@ -249,7 +236,7 @@ public:
   TRename_Challenge()
   {
     constexpr std::uint32_t Image_Length = 20u << 20;
-    const std::uint32_t Blocks_Length = TBig_Challenge(Lines_Block_Count).Image.Length();
+    const std::uint32_t Blocks_Length = Lines_Challenge().Image.Length();
     const TBig_Challenge Challenge(Lines_Block_Count, Image_Length - Blocks_Length);
     File = Stored_Image(Challenge.Fixture.Plain_File(), Xor_Key);
     Image = Challenge.Image;
@@ -329,15 +316,18 @@ int main(int Argument_Count, char** Arguments)
 {
   With_Best(benchmark::RegisterBenchmark("Linear_Pass", Linear_Pass))->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Walk_Million_Blocks", Walk_Million_Blocks))->Unit(benchmark::kMillisecond);
-  With_Best(benchmark::RegisterBenchmark("Plain_Lines", Plain_Lines))->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Plain_Lines", Run_Lines<&TLines_Work::Plain_Strings>))
+      ->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Block_List_Lines", Block_List_Lines))->Unit(benchmark::kMillisecond);
-  With_Best(benchmark::RegisterBenchmark("Plain_Text", Plain_Text))->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Plain_Text", Run_Lines<&TLines_Work::Plain_One_Text>))
+      ->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Appended_Lines", Appended_Lines))->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Each_Line", Each_Line))->Unit(benchmark::kMillisecond);
-  for (const auto& [Form, Name] : {std::pair{0, "Block_List_Lines"}, {1, "Appended_Lines"}, {2, "Each_Line"}})
-    With_Best(benchmark::RegisterBenchmark((std::string("Paired/") + Name).c_str(), Paired_Lines, Form))
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime();
+  for (const auto& [Name, Paired] :
+       {std::pair{"Paired/Block_List_Lines", &Paired_Lines<&TLines_Work::Plain_Strings, &TLines_Work::One_String_A_Line>},
+        {"Paired/Appended_Lines", &Paired_Lines<&TLines_Work::Plain_One_Text, &TLines_Work::Appended>},
+        {"Paired/Each_Line", &Paired_Lines<&TLines_Work::Plain_One_Text, &TLines_Work::Handed_Over>}})
+    With_Best(benchmark::RegisterBenchmark(Name, Paired))->Unit(benchmark::kMillisecond)->UseManualTime();
   With_Best(benchmark::RegisterBenchmark("Memmove_Tail", Memmove_Tail))->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("First_Rename_After_Load", First_Rename_After_Load))
       ->Unit(benchmark::kMillisecond);

@@ -1,15 +1,13 @@
 // Undoing a rename in a 20 MiB challenge, against what any undo there must do. Runs offscreen.
-#include "Main_Test_Support.h"
-
 #include "Bench_Fixtures.h"
 #include "Bench_Support.h"
+#include "Bench_Window.h"
 #include "challenge/Gbx_Challenge_Read.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -19,27 +17,17 @@
 
 namespace
 {
-class TRenamed_Window
+// The 20 MiB challenge the renames are made in.
+TChallenge_Fixture Renamed_Challenge()
 {
-public:
-  TRenamed_Window()
-  {
-    Write_Test_Name_List({QStringLiteral("StadiumBlockType0")});
-    const QString Path = Folder.filePath(QStringLiteral("Big.Challenge.Gbx"));
-    Write_Challenge(Path, Many_Blocks_Challenge_Of_Twenty_MiB(Test_Environment()));
-    Test.Open(Path);
-    Test.Click_Line(1);
-  }
-  ~TRenamed_Window() { QFile::remove(Test_Name_List_Path()); }
-
-  QTemporaryDir Folder;
-  TWindow_Under_Test Test;
-};
+  return Many_Blocks_Challenge_Of_Twenty_MiB(Test_Environment());
+}
 
 // Undo, then redo, of a rename near the start of the image: each replaces the image whole and rebuilds.
 void Undo_Rename(benchmark::State& State)
 {
-  TRenamed_Window Window;
+  TOpen_Window Window(Renamed_Challenge());
+  Window.Test.Click_Line(1);
   // The first block's name, one character longer: a rename that moves nearly the whole image.
   auto* Combo = Window.Test.Child<QComboBox>("Block_Name_ComboBox");
   Combo->setEnabled(true);
@@ -63,7 +51,7 @@ void Undo_Rename(benchmark::State& State)
 // the history's or the window's code runs.
 void Memcpy_And_Walk(benchmark::State& State)
 {
-  TRenamed_Window Window;
+  const TOpen_Window Window(Renamed_Challenge());
   const TFlexible_Byte_Array& Image = Window.Test.Probe->Challenge_Data();
   const std::uint8_t Xor_Key = Window.Test.Probe->Xor_Key();
   std::vector<std::uint8_t> Copy(Image.Length());

@@ -3,20 +3,17 @@
 // formatter of Plain_Block_Lines.h given the names beforehand, and one QString a line in a
 // QStringList. Targets: the rebuild within 2x of that, the rename within 2x of that plus one move
 // of the image's tail. Runs offscreen.
-#include "Main_Test_Support.h"
-
 #include "Bench_Fixtures.h"
 #include "Bench_Support.h"
+#include "Bench_Window.h"
 #include "Plain_Block_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QListView>
 #include <QPushButton>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -35,24 +32,6 @@ std::vector<TPlain_Block_Name> Known_Names()
     Names.push_back(TPlain_Block_Name{Many_Blocks_Type_Name(Block), Block >= Many_Blocks_Types});
   return Names;
 }
-
-// A window with the challenge open.
-class TOpen_Window
-{
-public:
-  explicit TOpen_Window(const TChallenge_Fixture& Fixture)
-  {
-    Write_Test_Name_List({QStringLiteral("StadiumBlockType0")});
-    Path = Folder.filePath(QStringLiteral("Big.Challenge.Gbx"));
-    Write_Challenge(Path, Fixture);
-    Test.Open(Path);
-  }
-  ~TOpen_Window() { QFile::remove(Test_Name_List_Path()); }
-
-  QTemporaryDir Folder;
-  QString Path;
-  TWindow_Under_Test Test;
-};
 
 // The floor of a rebuild: the walk, the plain lines from the names given and one QString a line.
 QStringList Walk_Plain_Lines_Into_List(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key,

@@ -81,17 +81,14 @@ const std::vector<TMap>& Maps()
   return All;
 }
 
-// What the command does with one map; the text's length, so nothing is left out. Shown: the
-// lines as korvane-gbx blocks writes them, each name escaped where it needs it.
+// The offset correction and the lines of a walked map, appended into one text with room for
+// lines of a usual length, as a command's output buffer would have; the text's length, so
+// nothing is left out. Shown: the lines as korvane-gbx blocks writes them, each name escaped
+// where it needs it.
 template <bool Shown>
-std::size_t Expand_Walk_Lines(const TMap& Map)
+std::size_t Lines_Of(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List)
 {
-  TFlexible_Byte_Array Image;
-  if (!Gbx_Lzo_Expand_File(Map.File, Image, Xor_Key).Ok)
-    throw std::runtime_error(Map.Name + " does not expand");
-  const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Image, Xor_Key);
   const std::int32_t Size_Delta = Gbx_Packed_Size_Delta(Image, Xor_Key);
-  // Room for lines of a usual length at once, as a command's output buffer would have.
   std::string Text;
   Text.reserve((std::size_t{List.Block_Count()} + 1) * 48);
   TMF_Append_Block_Count_Line(Text, List.Block_Count());
@@ -102,6 +99,16 @@ std::size_t Expand_Walk_Lines(const TMap& Map)
     TMF_Append_Block_List_Lines(Text, Image, List, 0, List.Block_Count(), Size_Delta, Xor_Key);
   benchmark::DoNotOptimize(Text.data());
   return Text.size();
+}
+
+// What the command does with one map.
+template <bool Shown>
+std::size_t Expand_Walk_Lines(const TMap& Map)
+{
+  TFlexible_Byte_Array Image;
+  if (!Gbx_Lzo_Expand_File(Map.File, Image, Xor_Key).Ok)
+    throw std::runtime_error(Map.Name + " does not expand");
+  return Lines_Of<Shown>(Image, Gbx_Read_Block_Address_List(Image, Xor_Key));
 }
 
 // Baseline: liblzo2 alone decompressing the body into a fresh buffer, left uninitialised; any
@@ -152,15 +159,7 @@ void Steps(benchmark::State& State, int Step)
       else if (Step == 1)
         benchmark::DoNotOptimize(Gbx_Read_Block_Address_List(Images[Map], Xor_Key).Block_Count());
       else
-      {
-        std::string Text;
-        Text.reserve((std::size_t{Lists[Map].Block_Count()} + 1) * 48);
-        TMF_Append_Block_Count_Line(Text, Lists[Map].Block_Count());
-        Text += '\n';
-        TMF_Append_Block_List_Lines(Text, Images[Map], Lists[Map], 0, Lists[Map].Block_Count(),
-                                    Gbx_Packed_Size_Delta(Images[Map], Xor_Key), Xor_Key);
-        benchmark::DoNotOptimize(Text.data());
-      }
+        benchmark::DoNotOptimize(Lines_Of<false>(Images[Map], Lists[Map]));
 }
 
 // One of the two alone over every map, for the best-of-repetitions figures.

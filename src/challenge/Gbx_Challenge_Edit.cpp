@@ -66,9 +66,9 @@ bool TMF_Write_Block_Bytes(TFlexible_Byte_Array& Image, const TTMF_Challenge_Blo
 
 std::uint32_t TMF_Find_String_Entry(const TTMF_Challenge_Block_Address_List& List, const std::string& Name)
 {
-  for (std::size_t Entry = 1; Entry < List.String_Table.size(); ++Entry)
+  for (std::uint32_t Entry = 1; Entry < List.String_Table.Count(); ++Entry)
     if (List.String_Table[Entry] == Name)
-      return static_cast<std::uint32_t>(Entry);
+      return Entry;
   return 0;
 }
 

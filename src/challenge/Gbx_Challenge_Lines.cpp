@@ -5,7 +5,7 @@
 #include "challenge/TMF_Block_Record.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -29,18 +29,6 @@ constexpr std::size_t Lines_Stretch = 16 * 1024;
 constexpr std::size_t Usual_Line_Length = 48;
 constexpr std::size_t Longest_Missing = Missing_Prefix.size() + Longest_Decimal + Missing_Suffix.size();
 
-// The two upper-case hex digits of every byte value: an offset takes four look-ups.
-constexpr std::array<char, 512> Hex_Pairs = [] {
-  constexpr char Digits[] = "0123456789ABCDEF";
-  std::array<char, 512> Pairs{};
-  for (std::size_t Byte = 0; Byte < 256; ++Byte)
-  {
-    Pairs[2 * Byte] = Digits[Byte >> 4];
-    Pairs[2 * Byte + 1] = Digits[Byte & 0xF];
-  }
-  return Pairs;
-}();
-
 // The Put functions write into a buffer the caller sized for the longest text and return its new end.
 char* Put(char* Out, std::string_view Text)
 {
@@ -53,15 +41,23 @@ char* Put_Decimal(char* Out, std::uint32_t Value)
   return std::to_chars(Out, Out + Longest_Decimal, Value).ptr;
 }
 
+// The eight upper-case hex digits of Value, made in one 64-bit word and written at once: each of
+// its nibbles is spread to a byte of its own, the most significant first in memory, and each byte
+// becomes its digit, '0' to '9' or 'A' to 'F'.
 char* Put_Hex_8(char* Out, std::uint32_t Value)
 {
-  for (int Shift = 24; Shift >= 0; Shift -= 8)
-  {
-    const std::size_t Pair = 2 * ((Value >> Shift) & 0xFF);
-    *Out++ = Hex_Pairs[Pair];
-    *Out++ = Hex_Pairs[Pair + 1];
-  }
-  return Out;
+  std::uint64_t Nibbles = Value;
+  Nibbles = (Nibbles | Nibbles << 16) & 0x0000FFFF0000FFFFu;
+  Nibbles = (Nibbles | Nibbles << 8) & 0x00FF00FF00FF00FFu;
+  Nibbles = (Nibbles | Nibbles << 4) & 0x0F0F0F0F0F0F0F0Fu;
+  // The least significant nibble now stands in the word's lowest byte.
+  if constexpr (std::endian::native == std::endian::little)
+    Nibbles = __builtin_bswap64(Nibbles);
+  // A nibble of 10 or more carries into its byte's fifth bit once 6 is added to it.
+  const std::uint64_t Letters = ((Nibbles + 0x0606060606060606u) >> 4) & 0x0101010101010101u;
+  const std::uint64_t Digits = Nibbles + 0x3030303030303030u + Letters * ('A' - '9' - 1);
+  std::memcpy(Out, &Digits, sizeof Digits);
+  return Out + sizeof Digits;
 }
 
 char* Put_Missing(char* Out, std::uint32_t Index)
@@ -79,7 +75,7 @@ public:
       Longest_Length = Name.Text_Length;
     else if (Gbx_Names_Table_Entry(List, Name.Index))
     {
-      Entry = &List.String_Table[Name.Index];
+      Entry = List.String_Table[Name.Index];
       Longest_Length = Entry->size();
     }
     else
@@ -90,9 +86,10 @@ public:
   {
     if (Place.Index == 0)
       return Reader.Copy_Text_At(Place.Text_Offset, Place.Text_Length, Out);
-    if (Entry != nullptr)
+    if (Entry)
     {
-      std::memcpy(Out, Entry->data(), Entry->size());
+      // The byte 0 makes it a plain copy, inline for a name's usual length.
+      Xor_Copy_Bytes(Entry->data(), Out, Entry->size(), 0);
       return Out + Entry->size();
     }
     // A back-reference that names no entry: the table is never read there, and the line says so.
@@ -103,7 +100,7 @@ public:
 
 private:
   TGbx_String_Place Place;
-  const std::string* Entry = nullptr;
+  std::optional<std::string_view> Entry;
 };
 
 // Rewrites Text from Start up to End (where what was written ends) as it is shown, when it holds a
@@ -167,8 +164,12 @@ public:
   TShown_Name Shown;
 };
 
-TLine_Facts Facts_Of_Block(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                           std::uint32_t Block_Index, std::int32_t Size_Delta, std::uint8_t Xor_Key)
+// Facts_Of_Block and Put_Line are always inline: called for every line, out of line they hand the
+// facts over through memory, which costs a fifth of a line's work.
+[[gnu::always_inline]] inline TLine_Facts Facts_Of_Block(const TFlexible_Byte_Array& Image,
+                                                         const TTMF_Challenge_Block_Address_List& List,
+                                                         std::uint32_t Block_Index, std::int32_t Size_Delta,
+                                                         std::uint8_t Xor_Key)
 {
   const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
   // A record cut off by the image's end shows as an empty name of its own, as its read gives it.
@@ -179,7 +180,8 @@ TLine_Facts Facts_Of_Block(const TFlexible_Byte_Array& Image, const TTMF_Challen
 
 // Writes the line at Out, which has room for Facts.Longest_Length() characters, and returns its
 // end; Name_At is set to where the name begins.
-char* Put_Line(char* Out, const TImage_Reader& Reader, const TLine_Facts& Facts, char*& Name_At)
+[[gnu::always_inline]] inline char* Put_Line(char* Out, const TImage_Reader& Reader, const TLine_Facts& Facts,
+                                             char*& Name_At)
 {
   Out = Put_Decimal(Put(Out, Block_Prefix), Facts.Block_Index);
   Out = Put_Hex_8(Put(Out, Offset_Prefix), Facts.Position);
@@ -275,7 +277,7 @@ std::string TMF_Shown_Name(const TTMF_Challenge_Block_Address_List& List, const 
   if (Name.Index == 0)
     return Name.Text;
   if (Gbx_Names_Table_Entry(List, Name.Index))
-    return List.String_Table[Name.Index];
+    return std::string(List.String_Table[Name.Index]);
   char Missing[Longest_Missing];
   return std::string(Missing, Put_Missing(Missing, Name.Index));
 }

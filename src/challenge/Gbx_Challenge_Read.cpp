@@ -39,7 +39,7 @@ TGbx_Indexed_String Gbx_String_At(const TImage_Reader& Reader, const TGbx_String
 
 // ASCII letters only are folded: the game writes "Nadeo" in any mix of cases, and a byte above
 // 127 is no letter in any code page the game uses for this name.
-bool TMF_Passes_Author_Test(const std::string& Text)
+bool TMF_Passes_Author_Test(std::string_view Text)
 {
   static constexpr char Nadeo[] = "nadeo";
   if (Text.size() != 5)
@@ -69,30 +69,32 @@ class TWalk_Table
 public:
   explicit TWalk_Table(TTMF_Challenge_Block_Address_List& List) : List(List)
   {
-    // A map's table holds a few dozen entries (its block types and authors): room for them at
-    // once saves the table's regrowth on every map.
+    // A map's table holds a few dozen entries (its block types and authors), most of them some
+    // tens of characters long: room for them at once saves the table's regrowth on every map.
     constexpr std::size_t Usual_Entries = 64;
-    List.String_Table.reserve(Usual_Entries);
+    constexpr std::size_t Usual_Characters = Usual_Entries * 32;
+    List.String_Table.Reserve(Usual_Entries, Usual_Characters);
     Author_Entries.reserve(Usual_Entries);
-    Append("null");
-  }
-
-  void Append(std::string Text)
-  {
-    Author_Entries.push_back(TMF_Passes_Author_Test(Text));
-    List.String_Table.push_back(std::move(Text));
+    List.String_Table.Append("null");
+    Mark_Last_Entry();
   }
 
   void Append_If_New(const TGbx_Indexed_String& String)
   {
     if (String.Index == 0)
-      Append(String.Text);
+    {
+      List.String_Table.Append(String.Text);
+      Mark_Last_Entry();
+    }
   }
 
   void Append_If_New(const TImage_Reader& Reader, const TGbx_String_Place& Place)
   {
     if (Place.Index == 0)
-      Append(Reader.Text_At(Place.Text_Offset, Place.Text_Length));
+    {
+      List.String_Table.Append_Text_At(Reader, Place.Text_Offset, Place.Text_Length);
+      Mark_Last_Entry();
+    }
   }
 
   // A back-reference past the table's end names no entry, so it is no author.
@@ -101,11 +103,13 @@ public:
     return Index < Author_Entries.size() && Author_Entries[Index];
   }
 
-  [[nodiscard]] std::uint32_t Last_Entry() const { return static_cast<std::uint32_t>(List.String_Table.size() - 1); }
+  [[nodiscard]] std::uint32_t Last_Entry() const { return List.String_Table.Count() - 1; }
 
   TTMF_Challenge_Block_Address_List& List;
 
 private:
+  void Mark_Last_Entry() { Author_Entries.push_back(TMF_Passes_Author_Test(List.String_Table[Last_Entry()])); }
+
   std::vector<bool> Author_Entries;
 };
 

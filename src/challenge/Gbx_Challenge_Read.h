@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Reads one indexed string at the cursor: index word, flags word, and for Index 0 a 32-bit
 // length and that many characters. With Advance false the cursor keeps its value (a peek).
@@ -54,7 +55,7 @@
 
 // The walk's author test: the text is "nadeo" with its ASCII letters in any case. A block name
 // that passes it is taken for the author of the block before it.
-[[nodiscard]] bool TMF_Passes_Author_Test(const std::string& Text);
+[[nodiscard]] bool TMF_Passes_Author_Test(std::string_view Text);
 
 // Walks an expanded challenge image once, from the header to the end of the block list.
 // Never reads outside the image: when a count, length or skip runs past its end the walk stops,

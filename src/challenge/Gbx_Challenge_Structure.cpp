@@ -1,12 +1,46 @@
 #include "challenge/Gbx_Challenge_Structure.h"
 
-const std::string& Gbx_Resolve_Indexed_String(const TTMF_Challenge_Block_Address_List& List,
-                                              const TGbx_Indexed_String& String)
+#include "image/Image_Reader.h"
+
+TGbx_String_Table::TGbx_String_Table(const std::vector<std::string>& Texts)
+{
+  for (const std::string& Text : Texts)
+    Append(Text);
+}
+
+void TGbx_String_Table::Append(std::string_view Text)
+{
+  Characters.append(Text);
+  Ends.push_back(Characters.size());
+}
+
+void TGbx_String_Table::Append_Text_At(const TImage_Reader& Reader, std::uint32_t Offset, std::uint32_t Count)
+{
+  Reader.Append_Text_At(Offset, Count, Characters);
+  Ends.push_back(Characters.size());
+}
+
+void TGbx_String_Table::Reserve(std::size_t Entries, std::size_t Characters_Count)
+{
+  Ends.reserve(Entries);
+  Characters.reserve(Characters_Count);
+}
+
+std::vector<std::string> TGbx_String_Table::Texts() const
+{
+  std::vector<std::string> All;
+  All.reserve(Ends.size());
+  for (std::uint32_t Entry = 0; Entry < Count(); ++Entry)
+    All.emplace_back((*this)[Entry]);
+  return All;
+}
+
+std::string_view Gbx_Resolve_Indexed_String(const TTMF_Challenge_Block_Address_List& List,
+                                            const TGbx_Indexed_String& String)
 {
   // A back-reference past the table's end names nothing; an empty text lets every caller go on
   // (the walk's author test simply fails, the window shows an empty name) without a special case.
-  static const std::string No_Entry;
   if (String.Index == 0)
     return String.Text;
-  return Gbx_Names_Table_Entry(List, String.Index) ? List.String_Table[String.Index] : No_Entry;
+  return Gbx_Names_Table_Entry(List, String.Index) ? List.String_Table[String.Index] : std::string_view();
 }

@@ -4,7 +4,46 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+class TImage_Reader;
+
+// The table of the indexed strings a walk met, entry 0 first. The texts lie one after another in
+// one buffer, with where each ends: a walk allocates for its table a few times, not once for every
+// name longer than a short string holds.
+class TGbx_String_Table
+{
+public:
+  TGbx_String_Table() = default;
+  // The table of these texts, in order.
+  explicit TGbx_String_Table(const std::vector<std::string>& Texts);
+
+  [[nodiscard]] std::uint32_t Count() const { return static_cast<std::uint32_t>(Ends.size()); }
+  [[nodiscard]] bool Empty() const { return Ends.empty(); }
+  // The entry's text; Entry must be below Count(). It stays valid until the next Append.
+  [[nodiscard]] std::string_view operator[](std::uint32_t Entry) const
+  {
+    const std::size_t Start = Entry == 0 ? 0 : Ends[Entry - 1];
+    return std::string_view(Characters.data() + Start, Ends[Entry] - Start);
+  }
+
+  void Append(std::string_view Text);
+  // Appends the text of Count plain bytes from Offset of the reader's image, which the caller has
+  // checked lie inside it.
+  void Append_Text_At(const TImage_Reader& Reader, std::uint32_t Offset, std::uint32_t Count);
+  // Room for Entries texts of Characters characters in all.
+  void Reserve(std::size_t Entries, std::size_t Characters_Count);
+
+  // Every entry's text, in order.
+  [[nodiscard]] std::vector<std::string> Texts() const;
+
+  friend bool operator==(const TGbx_String_Table&, const TGbx_String_Table&) = default;
+
+private:
+  std::string Characters;
+  std::vector<std::size_t> Ends;
+};
 
 // Everything the editor knows of a challenge's inner structure: where the two body-size fields
 // lie, the environment name, the table of indexed strings met, and the offset of every block.
@@ -14,7 +53,7 @@ class TTMF_Challenge_Block_Address_List
 public:
   std::uint32_t Sizes_Offset = 0;
   std::string Environment;
-  std::vector<std::string> String_Table;
+  TGbx_String_Table String_Table;
   std::uint32_t First_Block_Name_Index = 0;
   std::vector<std::uint32_t> Block_Last_String_Index;
   std::vector<std::uint32_t> Block_Offsets;
@@ -30,10 +69,11 @@ public:
 // list asks it.
 [[nodiscard]] inline bool Gbx_Names_Table_Entry(const TTMF_Challenge_Block_Address_List& List, std::uint32_t Index)
 {
-  return Index < List.String_Table.size();
+  return Index < List.String_Table.Count();
 }
 
 // The text an indexed string stands for: its own Text when Index is 0, else the table entry it
-// names; a back-reference past the table's end names no entry and resolves to an empty text.
-[[nodiscard]] const std::string& Gbx_Resolve_Indexed_String(const TTMF_Challenge_Block_Address_List& List,
-                                                            const TGbx_Indexed_String& String);
+// names; a back-reference past the table's end names no entry and resolves to an empty text. The
+// text lies in String or in the list's table, and lasts as long as both.
+[[nodiscard]] std::string_view Gbx_Resolve_Indexed_String(const TTMF_Challenge_Block_Address_List& List,
+                                                          const TGbx_Indexed_String& String);

@@ -43,7 +43,7 @@ bool TMF_Environment_Is_Writable(const std::string& Environment)
   return TMF_Environment_Is_Usable(Environment) && Environment != "." && Environment.find(':') == std::string::npos;
 }
 
-bool TMF_Name_Is_Listable(const std::string& Name)
+bool TMF_Name_Is_Listable(std::string_view Name)
 {
   return !Name.empty() && !Gbx_Has_Control_Byte(Name);
 }

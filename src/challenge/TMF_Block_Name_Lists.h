@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The block name list of an environment: a text file "Blocks-" + environment + ".Lst", one name a
@@ -40,7 +41,7 @@ public:
 [[nodiscard]] bool TMF_Environment_Is_Writable(const std::string& Environment);
 
 // Whether a block name can stand on a line of a list: not empty, no control character.
-[[nodiscard]] bool TMF_Name_Is_Listable(const std::string& Name);
+[[nodiscard]] bool TMF_Name_Is_Listable(std::string_view Name);
 
 // The lines of a name list. A last line without its line end still counts, a line end at the very
 // end adds no empty line, and empty lines in the middle are kept.

@@ -9,10 +9,10 @@ std::vector<std::uint32_t> TMF_Offered_Name_Entries(const TTMF_Challenge_Block_A
                                                     std::uint32_t Block_Index)
 {
   std::vector<std::uint32_t> Entries;
-  if (Block_Index >= List.Block_Count() || List.String_Table.empty())
+  if (Block_Index >= List.Block_Count() || List.String_Table.Empty())
     return Entries;
   const std::uint32_t Last = std::min<std::uint32_t>(List.Block_Last_String_Index[Block_Index],
-                                                     static_cast<std::uint32_t>(List.String_Table.size()) - 1);
+                                                     List.String_Table.Count() - 1);
   for (std::uint32_t Entry = List.First_Block_Name_Index; Entry <= Last; ++Entry)
     if (!TMF_Passes_Author_Test(List.String_Table[Entry]))
       Entries.push_back(Entry);

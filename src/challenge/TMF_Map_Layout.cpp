@@ -49,7 +49,7 @@ TTMF_Map_Layout TMF_Map_Layout(const TFlexible_Byte_Array& Image, const TTMF_Cha
                                std::uint8_t Xor_Key)
 {
   TTMF_Map_Layout Layout;
-  Layout.Names = List.String_Table;
+  Layout.Names = List.String_Table.Texts();
 
   // One colour per table entry, worked out once: a map has far fewer names than blocks.
   std::vector<std::uint8_t> Entry_Colours(Layout.Names.size());

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 
-QString From_File_Bytes(const std::string& Bytes)
+QString From_File_Bytes(std::string_view Bytes)
 {
   return QString::fromLatin1(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
 }

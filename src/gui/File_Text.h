@@ -3,12 +3,13 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 // Conversions between the window's texts and the bytes of files and paths. Texts inside a
 // challenge and its name lists are bytes, one Latin-1 character each; paths are in the system's
 // file-name encoding.
 
-[[nodiscard]] QString From_File_Bytes(const std::string& Bytes);
+[[nodiscard]] QString From_File_Bytes(std::string_view Bytes);
 // Every character becomes one byte; a character outside Latin-1 becomes '?'.
 [[nodiscard]] std::string To_File_Bytes(const QString& Text);
 

@@ -23,8 +23,15 @@ std::uint32_t Image_Capacity_With_Edit_Room(std::uint32_t Length)
       std::min<std::uint64_t>(std::uint64_t{Length} + Room, Largest_Image_Length));
 }
 
-void Xor_Copy_Bytes(const void* From, void* To, std::size_t Count, std::uint8_t Xor_Key)
+void Xor_Copy_Many_Bytes(const void* From, void* To, std::size_t Count, std::uint8_t Xor_Key)
 {
+  // The byte 0 changes nothing: a plain copy (none at all of no bytes, whose pointers may be null).
+  if (Xor_Key == 0)
+  {
+    if (Count != 0)
+      std::memmove(To, From, Count);
+    return;
+  }
   const auto* In = static_cast<const std::uint8_t*>(From);
   auto* Out = static_cast<std::uint8_t*>(To);
   // Whole 64-bit words XOR a word of scramble bytes: every byte of the pattern is the same, so the

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // The most bytes an image holds: its length is an unsigned 32-bit count.
@@ -44,9 +45,44 @@ private:
 // plus a sixteenth of it, at least 64 KiB more, never past the largest length, 4 GiB - 1.
 [[nodiscard]] std::uint32_t Image_Capacity_With_Edit_Room(std::uint32_t Length);
 
+// Xor_Copy_Bytes for any count: whole words at a time.
+void Xor_Copy_Many_Bytes(const void* From, void* To, std::size_t Count, std::uint8_t Xor_Key);
+
 // Writes Count bytes from From to To, each XOR the scramble byte: scrambles or unscrambles while
-// copying. From and To may be the same bytes (in place) but must not otherwise overlap.
-void Xor_Copy_Bytes(const void* From, void* To, std::size_t Count, std::uint8_t Xor_Key);
+// copying, and copies them as they are with the byte 0. From and To may be the same bytes (in
+// place) but must not otherwise overlap.
+// From 8 to 32 bytes, a block name's usual length, the copy is inline, where a call would cost
+// more than the copy: four words that may overlap, all read before any is written, so that the
+// copy in place holds too.
+inline void Xor_Copy_Bytes(const void* From, void* To, std::size_t Count, std::uint8_t Xor_Key)
+{
+  if (Count < 8 || Count > 32)
+  {
+    Xor_Copy_Many_Bytes(From, To, Count, Xor_Key);
+    return;
+  }
+  const auto* In = static_cast<const std::uint8_t*>(From);
+  auto* Out = static_cast<std::uint8_t*>(To);
+  // The words at 0 and Count - 8 cover up to 16 bytes; those at 8 and Count - 16 the rest, up to 32.
+  const std::size_t Inner = Count > 16 ? 8 : 0;
+  const std::uint64_t Pattern = 0x0101010101010101u * Xor_Key;
+  std::uint64_t First = 0;
+  std::uint64_t Second = 0;
+  std::uint64_t Third = 0;
+  std::uint64_t Last = 0;
+  std::memcpy(&First, In, 8);
+  std::memcpy(&Second, In + Inner, 8);
+  std::memcpy(&Third, In + Count - 8 - Inner, 8);
+  std::memcpy(&Last, In + Count - 8, 8);
+  First ^= Pattern;
+  Second ^= Pattern;
+  Third ^= Pattern;
+  Last ^= Pattern;
+  std::memcpy(Out, &First, 8);
+  std::memcpy(Out + Inner, &Second, 8);
+  std::memcpy(Out + Count - 8 - Inner, &Third, 8);
+  std::memcpy(Out + Count - 8, &Last, 8);
+}
 
 // XORs every stored byte of the image with the scramble byte, in place.
 void Xor_Bytes(TFlexible_Byte_Array& Image, std::uint8_t Xor_Key);

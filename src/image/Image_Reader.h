@@ -2,7 +2,9 @@
 
 #include "image/Base_Structure.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -94,13 +96,17 @@ public:
     return true;
   }
 
-  // The plain 32-bit value at Offset; the caller has checked that its 4 bytes lie inside.
+  // The plain 32-bit value at Offset; the caller has checked that its 4 bytes lie inside. One
+  // load and one XOR of four scramble bytes (the same in every byte, so order does not matter),
+  // then the bytes in the host's order: the walk reads every record's words through it.
   [[nodiscard]] std::uint32_t Cardinal_At(std::uint32_t Offset) const
   {
-    return std::uint32_t{static_cast<std::uint8_t>(Bytes[Offset] ^ Xor_Key)} |
-           std::uint32_t{static_cast<std::uint8_t>(Bytes[Offset + 1] ^ Xor_Key)} << 8 |
-           std::uint32_t{static_cast<std::uint8_t>(Bytes[Offset + 2] ^ Xor_Key)} << 16 |
-           std::uint32_t{static_cast<std::uint8_t>(Bytes[Offset + 3] ^ Xor_Key)} << 24;
+    std::uint32_t Stored = 0;
+    std::memcpy(&Stored, Bytes + Offset, sizeof Stored);
+    const std::uint32_t Plain = Stored ^ (0x01010101u * Xor_Key);
+    if constexpr (std::endian::native == std::endian::big)
+      return __builtin_bswap32(Plain);
+    return Plain;
   }
 
   // Count plain bytes from Offset as a text; the caller has checked that they lie inside.

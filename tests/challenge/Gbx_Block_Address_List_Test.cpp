@@ -21,7 +21,7 @@ std::string Block_Name(const TFlexible_Byte_Array& Image, const TTMF_Challenge_B
                        std::uint32_t Block, std::uint8_t Xor_Key)
 {
   std::uint32_t Cursor = List.Block_Offsets[Block];
-  return Gbx_Resolve_Indexed_String(List, Gbx_Read_Indexed_String(Image, Cursor, true, Xor_Key));
+  return std::string(Gbx_Resolve_Indexed_String(List, Gbx_Read_Indexed_String(Image, Cursor, true, Xor_Key)));
 }
 
 // The walk finds exactly what the fixture built, whatever the scramble byte.
@@ -35,7 +35,7 @@ void Expect_Walk_Finds_Facts(const TChallenge_Fixture& Fixture)
     const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Image, Xor_Key);
     EXPECT_EQ(List.Sizes_Offset, Facts.Sizes_Offset);
     EXPECT_EQ(List.Environment, Facts.Environment);
-    EXPECT_EQ(List.String_Table, Facts.String_Table);
+    EXPECT_EQ(List.String_Table.Texts(), Facts.String_Table);
     EXPECT_EQ(List.First_Block_Name_Index, Facts.First_Block_Name_Index);
     EXPECT_EQ(List.Block_Last_String_Index, Facts.Block_Last_String_Index);
     EXPECT_EQ(List.Block_Offsets, Facts.Block_Offsets);
@@ -70,7 +70,7 @@ const TWalk_Case Walk_Cases[] = {
      EXPECT_EQ(List.First_Block_Name_Index, 0u);
      EXPECT_EQ(List.Sizes_Offset, 25u + 24u);
      EXPECT_EQ(List.Environment, "Stadium");
-     EXPECT_EQ(List.String_Table,
+     EXPECT_EQ(List.String_Table.Texts(),
                (TStrings{"null", "StadiumCar", "Nadeo", "FixtureMapUid0000000000000", "Stadium", "fixture_author",
                          "Day"}));
    }},
@@ -123,7 +123,7 @@ const TWalk_Case Walk_Cases[] = {
    },
    [](const TTMF_Challenge_Block_Address_List& List) {
      // The author is appended after the first block's name, so only the second block counts it.
-     EXPECT_EQ(List.String_Table.back(), "NaDeO");
+     EXPECT_EQ(List.String_Table[List.String_Table.Count() - 1], "NaDeO");
      EXPECT_EQ(List.Block_Last_String_Index[1], List.Block_Last_String_Index[0] + 1);
    }},
   {"Author_Folded_As_Back_Reference",
@@ -154,7 +154,7 @@ const TWalk_Case Walk_Cases[] = {
    [] { return TChallenge_Fixture().Leading_Strings({"AlpineCar", "Alpine"}).Environment("Alpine").Add_Block("A"); },
    [](const TTMF_Challenge_Block_Address_List& List) {
      EXPECT_EQ(List.Environment, "Alpine");
-     EXPECT_EQ(List.String_Table, (TStrings{"null", "AlpineCar", "Alpine", "FixtureMapUid0000000000000",
+     EXPECT_EQ(List.String_Table.Texts(), (TStrings{"null", "AlpineCar", "Alpine", "FixtureMapUid0000000000000",
                                             "fixture_author", "Day", "Stadium", "Nadeo", "A"}));
    }},
   {"Environment_Past_The_Table_Is_Empty",
@@ -287,7 +287,7 @@ TEST_P(Challenge_Read_Walk_Cut_Short, Keeps_The_Blocks_Found_And_Says_So)
   EXPECT_EQ(List.Block_Last_String_Index.size(), List.Block_Offsets.size());
   const TOffsets Built = Three_Blocks().Facts().Block_Offsets;
   EXPECT_EQ(List.Block_Offsets, TOffsets(Built.begin(), Built.begin() + List.Block_Count()));
-  EXPECT_FALSE(List.String_Table.empty());
+  EXPECT_FALSE(List.String_Table.Empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Challenge_Read_Walk_Cut_Short, testing::ValuesIn(Cut_Cases),
@@ -323,9 +323,10 @@ TEST(Challenge_Read_Walk_Truncated, Every_Prefix_Walks_To_A_Consistent_Prefix)
     EXPECT_EQ(List.Block_Offsets, TOffsets(Whole.Block_Offsets.begin(), Whole.Block_Offsets.begin() + Count));
     EXPECT_EQ(List.Block_Last_String_Index,
               TOffsets(Whole.Block_Last_String_Index.begin(), Whole.Block_Last_String_Index.begin() + Count));
-    ASSERT_LE(List.String_Table.size(), Whole.String_Table.size());
-    EXPECT_EQ(List.String_Table, TStrings(Whole.String_Table.begin(), Whole.String_Table.begin() +
-                                                                         static_cast<long>(List.String_Table.size())));
+    ASSERT_LE(List.String_Table.Count(), Whole.String_Table.Count());
+    const TStrings Whole_Texts = Whole.String_Table.Texts();
+    EXPECT_EQ(List.String_Table.Texts(),
+              TStrings(Whole_Texts.begin(), Whole_Texts.begin() + static_cast<long>(List.String_Table.Count())));
     if (Count < Whole.Block_Count())
     {
       EXPECT_TRUE(List.Walk_Cut_Short);

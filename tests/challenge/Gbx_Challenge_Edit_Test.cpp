@@ -30,7 +30,7 @@ TTMF_Challenge_Block_Address_List List_Of(const TChallenge_Fixture& Fixture)
   TTMF_Challenge_Block_Address_List List;
   List.Sizes_Offset = Facts.Sizes_Offset;
   List.Environment = Facts.Environment;
-  List.String_Table = Facts.String_Table;
+  List.String_Table = TGbx_String_Table(Facts.String_Table);
   List.First_Block_Name_Index = Facts.First_Block_Name_Index;
   List.Block_Last_String_Index = Facts.Block_Last_String_Index;
   List.Block_Offsets = Facts.Block_Offsets;
@@ -175,7 +175,7 @@ TEST_P(Rename, Saved_And_Reloaded_Still_Walks)
   const TChallenge_Fixture_Facts Expected = Road_Map(New_Name).Facts();
   EXPECT_FALSE(Walked.Walk_Cut_Short);
   EXPECT_EQ(Walked.Block_Offsets, Expected.Block_Offsets);
-  EXPECT_EQ(Walked.String_Table, Expected.String_Table);
+  EXPECT_EQ(Walked.String_Table.Texts(), Expected.String_Table);
   EXPECT_EQ(TMF_Read_Block_Bytes(Reloaded, Walked, 4, Key), (TTMF_Block_Bytes{0, 14, 5, 24}));
   std::filesystem::remove(File_Name);
 }
@@ -260,7 +260,7 @@ TEST_F(Point_At, Rewrites_Only_The_Index_Word)
 
 TEST_F(Point_At, Takes_The_Lowest_Of_Two_Equal_Entries)
 {
-  const std::vector<std::string>& Table = List.String_Table;
+  const std::vector<std::string> Table = List.String_Table.Texts();
   ASSERT_EQ(std::count(Table.begin(), Table.end(), "Dup"), 2);
   const auto First = static_cast<std::uint32_t>(std::find(Table.begin(), Table.end(), "Dup") - Table.begin());
   EXPECT_EQ(TMF_Find_String_Entry(List, "Dup"), First);
@@ -272,7 +272,7 @@ TEST_F(Point_At, Takes_The_Lowest_Of_Two_Equal_Entries)
 TEST_F(Point_At, Finds_A_Name_Only_A_Later_Block_Holds_And_Any_Other_Entry)
 {
   ASSERT_TRUE(TMF_Point_Block_Name_At(Image, List, 2, "OnlyLater", Key));
-  EXPECT_EQ(Index_Word(2), List.String_Table.size() - 1);
+  EXPECT_EQ(Index_Word(2), List.String_Table.Count() - 1);
   ASSERT_TRUE(TMF_Point_Block_Name_At(Image, List, 2, "Stadium", Key));
   EXPECT_EQ(Index_Word(2), 4);
 }

@@ -22,7 +22,7 @@ TTMF_Challenge_Block_Address_List List_Of(const TChallenge_Fixture_Facts& Facts)
 {
   TTMF_Challenge_Block_Address_List List;
   List.Sizes_Offset = Facts.Sizes_Offset;
-  List.String_Table = Facts.String_Table;
+  List.String_Table = TGbx_String_Table(Facts.String_Table);
   List.Block_Offsets = Facts.Block_Offsets;
   List.Block_Last_String_Index = Facts.Block_Last_String_Index;
   return List;
@@ -70,6 +70,11 @@ TEST(Block_List_Lines, Position_Is_Eight_Upper_Case_Digits_Of_The_Sum_In_32_Bits
             "Block 0 (FFFFFFFF)-P : RoadMain");
   EXPECT_EQ(TMF_Block_List_Line(Image, List, 0, 0x1A49 - static_cast<std::int32_t>(Offset), Key),
             "Block 0 (00001A49)-P : RoadMain");
+  // Every digit at every place, the two sides of 9 and A next to each other.
+  for (const std::uint32_t Position : {0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u, 0x9A9A9A9Au, 0xA0000009u,
+                                       0x00000000u})
+    EXPECT_EQ(TMF_Block_List_Line(Image, List, 0, static_cast<std::int32_t>(Position - Offset), Key),
+              "Block 0 (" + Hex_8(Position) + ")-P : RoadMain");
 }
 
 // A back-reference that names no entry says so, and the table is not read past its end.

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Challenge_Read_Indexed_String,
 TEST(Challenge_Read_Resolve, Names_Entries_Below_The_Tables_Length_Only)
 {
   TTMF_Challenge_Block_Address_List List;
-  List.String_Table = {"null", "StadiumCar", "Nadeo"};
+  List.String_Table = TGbx_String_Table({"null", "StadiumCar", "Nadeo"});
 
   EXPECT_TRUE(Gbx_Names_Table_Entry(List, 2));
   EXPECT_FALSE(Gbx_Names_Table_Entry(List, 3));

@@ -10,10 +10,11 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace
 {
-bool Printable(const std::string& Text)
+bool Printable(std::string_view Text)
 {
   for (char Letter : Text)
     if (static_cast<unsigned char>(Letter) < 0x20 || static_cast<unsigned char>(Letter) > 0x7E)
@@ -36,7 +37,7 @@ TEST_P(Challenge_Read_Real_Maps, Walk_To_A_Plausible_Block_List)
   static const std::set<std::string> Environments{"Stadium", "Alpine", "Bay", "Coast", "Island", "Rally", "Speed"};
   EXPECT_TRUE(Environments.count(List.Environment)) << List.Environment;
   EXPECT_FALSE(List.Walk_Cut_Short);
-  EXPECT_EQ(List.String_Table.front(), "null");
+  EXPECT_EQ(List.String_Table[0], "null");
   ASSERT_GT(List.Block_Count(), 0u);
   ASSERT_EQ(List.Block_Last_String_Index.size(), List.Block_Count());
 
@@ -57,7 +58,7 @@ TEST_P(Challenge_Read_Real_Maps, Walk_To_A_Plausible_Block_List)
     {
       EXPECT_GE(List.Block_Last_String_Index[Block], List.Block_Last_String_Index[Block - 1]);
     }
-    EXPECT_LT(List.Block_Last_String_Index[Block], List.String_Table.size());
+    EXPECT_LT(List.Block_Last_String_Index[Block], List.String_Table.Count());
   }
 }
 

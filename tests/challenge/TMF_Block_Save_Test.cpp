@@ -34,8 +34,8 @@ TChallenge_Fixture Road_Map()
 
 std::uint32_t Entry_Of(const TTMF_Challenge_Block_Address_List& List, const std::string& Text)
 {
-  const auto Found = std::find(List.String_Table.begin(), List.String_Table.end(), Text);
-  return static_cast<std::uint32_t>(Found - List.String_Table.begin());
+  const std::vector<std::string> Table = List.String_Table.Texts();
+  return static_cast<std::uint32_t>(std::find(Table.begin(), Table.end(), Text) - Table.begin());
 }
 
 class TSave_Case
@@ -155,7 +155,7 @@ TEST(Block_Save, Never_Makes_A_Real_Map_Unreadable)
       ++Block;
     if (Block == List.Block_Count())
       continue; // every block of this map holds its own name
-    ASSERT_LT(Entry_Of(List, "Nadeo"), List.String_Table.size());
+    ASSERT_LT(Entry_Of(List, "Nadeo"), List.String_Table.Count());
 
     TTMF_Block_Save_Request Request;
     Request.Block = Block;
@@ -181,7 +181,7 @@ TEST(Offered_Names, Run_From_The_First_Block_Name_To_The_Blocks_Own_Without_Auth
   const auto Texts = [&List](std::uint32_t Block) {
     std::vector<std::string> Names;
     for (const std::uint32_t Entry : TMF_Offered_Name_Entries(List, Block))
-      Names.push_back(List.String_Table[Entry]);
+      Names.emplace_back(List.String_Table[Entry]);
     return Names;
   };
   EXPECT_EQ(Texts(1), std::vector<std::string>{"RoadMain"});

@@ -19,7 +19,7 @@ void Walk_And_Read_Names(const TFlexible_Byte_Array& Image)
 {
   const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Image, Xor_Key);
   Require(List.Block_Last_String_Index.size() == List.Block_Offsets.size(), "per-block arrays of one length");
-  Require(!List.String_Table.empty() && List.String_Table[0] == "null", "entry 0 is null");
+  Require(!List.String_Table.Empty() && List.String_Table[0] == "null", "entry 0 is null");
   std::uint64_t Previous_End = 0;
   for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
   {
@@ -27,9 +27,9 @@ void Walk_And_Read_Names(const TFlexible_Byte_Array& Image)
     Require(Cursor >= Previous_End, "blocks in order, one after another");
     const TGbx_Indexed_String Name = Gbx_Read_Indexed_String(Image, Cursor, true, Xor_Key);
     Require(std::uint64_t{Cursor} + 8 <= Image.Length(), "every block record inside the image");
-    Require(List.Block_Last_String_Index[Block] < List.String_Table.size(), "last string index names an entry");
+    Require(List.Block_Last_String_Index[Block] < List.String_Table.Count(), "last string index names an entry");
     Previous_End = std::uint64_t{Cursor} + 8;
-    const std::string& Text = Gbx_Resolve_Indexed_String(List, Name);
+    const std::string_view Text = Gbx_Resolve_Indexed_String(List, Name);
     Require(Name.Index == 0 || Text.empty() || Gbx_Names_Table_Entry(List, Name.Index), "resolution");
   }
 }

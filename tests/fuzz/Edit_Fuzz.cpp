@@ -190,7 +190,7 @@ void Check_Lines(const TFlexible_Byte_Array& Image, const TList& List, std::int3
 void Check_Layout(const TFlexible_Byte_Array& Image, const TList& List)
 {
   const TTMF_Map_Layout Layout = TMF_Map_Layout(Image, List, Xor_Key);
-  Require(Layout.Names == List.String_Table, "the names are the table's");
+  Require(Layout.Names == List.String_Table.Texts(), "the names are the table's");
   Require(Layout.Block_Places.size() == List.Block_Count(), "a place for every listed block");
   std::uint32_t Largest_X = 0;
   std::uint32_t Largest_Y = 0;
@@ -213,7 +213,7 @@ void Check_Layout(const TFlexible_Byte_Array& Image, const TList& List)
             "placed by its bytes");
     const std::uint32_t Name_Index = Record->Name.Index != 0 ? Record->Name.Index : List.Block_Last_String_Index[Block];
     Require(Found->Name_Index == Name_Index, "the name's entry");
-    if (Name_Index < List.String_Table.size())
+    if (Name_Index < List.String_Table.Count())
       Require(Found->Colour == TMF_Name_Colour_Index(List.String_Table[Name_Index]) &&
                 &Layout.Name(*Found) == &Layout.Names[Name_Index],
               "the name's colour and text");
@@ -270,14 +270,14 @@ void Check_Offered(const TList& List, std::uint32_t Block)
   }
   std::size_t Expected = 0;
   for (std::uint32_t Entry = List.First_Block_Name_Index;
-       Entry <= List.Block_Last_String_Index[Block] && Entry < List.String_Table.size(); ++Entry)
+       Entry <= List.Block_Last_String_Index[Block] && Entry < List.String_Table.Count(); ++Entry)
     Expected += TMF_Passes_Author_Test(List.String_Table[Entry]) ? 0 : 1;
   Require(Offered.size() == Expected, "every entry of the range but the authors");
   for (std::size_t I = 0; I < Offered.size(); ++I)
   {
     Require(I == 0 || Offered[I - 1] < Offered[I], "offered in table order");
     Require(Offered[I] >= List.First_Block_Name_Index && Offered[I] <= List.Block_Last_String_Index[Block] &&
-              Offered[I] < List.String_Table.size(),
+              Offered[I] < List.String_Table.Count(),
             "offered from the first block name up to the block's own");
     Require(!TMF_Passes_Author_Test(List.String_Table[Offered[I]]), "no author offered");
   }
@@ -310,11 +310,11 @@ std::uint32_t Pick_Block(const TList& List, std::uint16_t Selector)
 std::string Pick_Name(const TFlexible_Byte_Array& Image, const TList& List, std::uint32_t Block,
                       const TEdit_Control& Edit, const std::string& Free_Name)
 {
-  const std::string Own = Gbx_Resolve_Indexed_String(List, TMF_Read_Block_Name(Image, List, Block, Xor_Key));
+  const std::string Own(Gbx_Resolve_Indexed_String(List, TMF_Read_Block_Name(Image, List, Block, Xor_Key)));
   switch (Edit.Name_Source % Name_Source::Count)
   {
   case Name_Source::Entry:
-    return List.String_Table[Edit.Selector % List.String_Table.size()];
+    return std::string(List.String_Table[Edit.Selector % List.String_Table.Count()]);
   case Name_Source::Same_Length:
   {
     std::string Changed = Own;
@@ -341,7 +341,7 @@ std::string Pick_Name(const TFlexible_Byte_Array& Image, const TList& List, std:
   default:
   {
     const std::vector<std::uint32_t> Offered = TMF_Offered_Name_Entries(List, Block);
-    return Offered.empty() ? Free_Name : List.String_Table[Offered[Edit.Selector % Offered.size()]];
+    return Offered.empty() ? Free_Name : std::string(List.String_Table[Offered[Edit.Selector % Offered.size()]]);
   }
   }
 }
@@ -453,7 +453,7 @@ void Check_Point(TFlexible_Byte_Array& Image, const TList& List, bool Fresh, std
   // The walk takes a block whose name passes the author test for the author of the block before
   // it: only a re-point between two other names is sure to keep it. A back-reference adds no entry,
   // so the whole list, string table included, is compared.
-  const std::string& Old_Text = Gbx_Resolve_Indexed_String(List, TGbx_Indexed_String{Record->Name.Index, 0, {}});
+  const std::string Old_Text(Gbx_Resolve_Indexed_String(List, TGbx_Indexed_String{Record->Name.Index, 0, {}}));
   if (Fresh && !TMF_Passes_Author_Test(Name) && !TMF_Passes_Author_Test(Old_Text))
     Require(Same_List(Gbx_Read_Block_Address_List(Image, Xor_Key), List), "a re-point leaves the walk as it was");
 }
@@ -513,9 +513,9 @@ void Check_Rename(TFlexible_Byte_Array& Image, const TList& List, bool Fresh, st
   Require_Blocks_Moved(List, After, Record->Name.Offset, Outcome.Length_Change, "a rename keeps the blocks",
                        "the blocks after the name move by the change");
   const std::uint32_t Own_Entry = List.Block_Last_String_Index[Block];
-  Require(After.String_Table.size() == List.String_Table.size() && After.String_Table[Own_Entry] == New_Name,
+  Require(After.String_Table.Count() == List.String_Table.Count() && After.String_Table[Own_Entry] == New_Name,
           "the renamed block's entry holds the new name");
-  for (std::size_t Entry = 0; Entry < List.String_Table.size(); ++Entry)
+  for (std::uint32_t Entry = 0; Entry < List.String_Table.Count(); ++Entry)
     Require(Entry == Own_Entry || After.String_Table[Entry] == List.String_Table[Entry], "every other entry stays");
   Require(After.Sizes_Offset == List.Sizes_Offset && After.Environment == List.Environment &&
             After.First_Block_Name_Index == List.First_Block_Name_Index &&

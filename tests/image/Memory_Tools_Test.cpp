@@ -122,8 +122,9 @@ TEST(Scramble, Key_Zero_Stores_Plain_Bytes_And_Xor_Bytes_Toggles_Every_Byte)
   EXPECT_EQ(Image.Stored_Bytes(), Counting_Bytes(1000));
 }
 
-// The word-wide copy gives every byte XOR the key, whatever the length (each tail of the 32-byte
-// and 8-byte steps), the alignment of either end and the key; in place as well.
+// The copy gives every byte XOR the key, whatever the length (the inline copy of 8 to 32 bytes,
+// each tail of the 32-byte and 8-byte steps), the alignment of either end and the key; in place
+// as well.
 TEST(Scramble, Xor_Copy_Gives_Every_Byte_Xor_The_Key_At_Any_Length_And_Alignment)
 {
   const Bytes Source = Counting_Bytes(300, 0x11);

@@ -63,9 +63,9 @@ bool Collect(const QString& Map, TNames_Per_Environment& Names, std::uint8_t Xor
     const TGbx_Indexed_String Name = TMF_Read_Block_Name(Challenge->File.Image, Challenge->List, Block, Xor_Key);
     // A back-reference past the table resolves to an empty name, and a name with a line end would
     // split into two lines of the list: neither is listable.
-    const std::string& Text = Gbx_Resolve_Indexed_String(Challenge->List, Name);
+    const std::string_view Text = Gbx_Resolve_Indexed_String(Challenge->List, Name);
     if (TMF_Name_Is_Listable(Text))
-      Found.insert(Text);
+      Found.emplace(Text);
   }
   return true;
 }

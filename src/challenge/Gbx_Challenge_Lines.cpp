@@ -5,8 +5,8 @@
 #include "challenge/TMF_Block_Record.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
-#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -36,9 +36,42 @@ char* Put(char* Out, std::string_view Text)
   return Out + Text.size();
 }
 
-char* Put_Decimal(char* Out, std::uint32_t Value)
+// The two decimal digits of every value below 100.
+constexpr std::array<char, 200> Digit_Pairs = [] {
+  std::array<char, 200> Pairs{};
+  for (std::size_t Value = 0; Value < 100; ++Value)
+  {
+    Pairs[2 * Value] = static_cast<char>('0' + Value / 10);
+    Pairs[2 * Value + 1] = static_cast<char>('0' + Value % 10);
+  }
+  return Pairs;
+}();
+
+// Value in decimal without leading zeros: the count of digits first, then two digits at a time
+// from the last. Always inline, as every line writes its block's number, where std::to_chars
+// would be a call.
+[[gnu::always_inline]] inline char* Put_Decimal(char* Out, std::uint32_t Value)
 {
-  return std::to_chars(Out, Out + Longest_Decimal, Value).ptr;
+  std::size_t Digits = 1;
+  for (std::uint64_t Power = 10; Power <= Value; Power *= 10)
+    ++Digits;
+  char* const End = Out + Digits;
+  char* Last = End;
+  while (Value >= 100)
+  {
+    const std::size_t Pair = 2 * (Value % 100);
+    Value /= 100;
+    *--Last = Digit_Pairs[Pair + 1];
+    *--Last = Digit_Pairs[Pair];
+  }
+  if (Value >= 10)
+  {
+    *--Last = Digit_Pairs[2 * Value + 1];
+    *--Last = Digit_Pairs[2 * Value];
+  }
+  else
+    *--Last = static_cast<char>('0' + Value);
+  return End;
 }
 
 // The eight upper-case hex digits of Value, made in one 64-bit word and written at once: each of
@@ -82,7 +115,8 @@ public:
       Longest_Length = Longest_Missing;
   }
 
-  char* Put(char* Out, const TImage_Reader& Reader) const
+  // Always inline: every line writes its name through it.
+  [[gnu::always_inline]] char* Put(char* Out, const TImage_Reader& Reader) const
   {
     if (Place.Index == 0)
       return Reader.Copy_Text_At(Place.Text_Offset, Place.Text_Length, Out);

@@ -25,7 +25,7 @@ std::uint32_t Image_Capacity_With_Edit_Room(std::uint32_t Length)
 
 void Xor_Copy_Many_Bytes(const void* From, void* To, std::size_t Count, std::uint8_t Xor_Key)
 {
-  // The byte 0 changes nothing: a plain copy (none at all of no bytes, whose pointers may be null).
+  // The byte 0 changes nothing: a plain copy, skipped for no bytes, whose pointers may then be null.
   if (Xor_Key == 0)
   {
     if (Count != 0)

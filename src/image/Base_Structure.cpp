@@ -37,15 +37,28 @@ void Xor_Copy_Many_Bytes(const void* From, void* To, std::size_t Count, std::uin
   // Whole 64-bit words XOR a word of scramble bytes: every byte of the pattern is the same, so the
   // host's byte order does not matter. Four words a step, which the compiler turns into vector
   // operations at any optimisation level that vectorises; a byte loop it would leave byte by byte.
+  // Each word is a variable of its own: an array of them would also be stored to the stack at
+  // every step, which halved the speed.
   const std::uint64_t Pattern = 0x0101010101010101u * Xor_Key;
   std::size_t Done = 0;
   for (; Count - Done >= 32; Done += 32)
   {
-    std::uint64_t Words[4];
-    std::memcpy(Words, In + Done, sizeof Words);
-    for (std::uint64_t& Word : Words)
-      Word ^= Pattern;
-    std::memcpy(Out + Done, Words, sizeof Words);
+    std::uint64_t First = 0;
+    std::uint64_t Second = 0;
+    std::uint64_t Third = 0;
+    std::uint64_t Fourth = 0;
+    std::memcpy(&First, In + Done, 8);
+    std::memcpy(&Second, In + Done + 8, 8);
+    std::memcpy(&Third, In + Done + 16, 8);
+    std::memcpy(&Fourth, In + Done + 24, 8);
+    First ^= Pattern;
+    Second ^= Pattern;
+    Third ^= Pattern;
+    Fourth ^= Pattern;
+    std::memcpy(Out + Done, &First, 8);
+    std::memcpy(Out + Done + 8, &Second, 8);
+    std::memcpy(Out + Done + 16, &Third, 8);
+    std::memcpy(Out + Done + 24, &Fourth, 8);
   }
   for (; Count - Done >= 8; Done += 8)
   {

@@ -8,7 +8,6 @@
 
 namespace
 {
-
 void Write_Name(TFlexible_Byte_Array& Image, std::uint32_t Cursor, std::uint16_t Flags, const std::string& Name,
                 std::uint8_t Xor_Key)
 {

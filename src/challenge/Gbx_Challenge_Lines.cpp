@@ -200,12 +200,11 @@ public:
 
 // Facts_Of_Block and Put_Line are always inline: called for every line, out of line they hand the
 // facts over through memory, which costs a fifth of a line's work.
-[[gnu::always_inline]] inline TLine_Facts Facts_Of_Block(const TFlexible_Byte_Array& Image,
+[[gnu::always_inline]] inline TLine_Facts Facts_Of_Block(const TImage_Reader& Reader,
                                                          const TTMF_Challenge_Block_Address_List& List,
-                                                         std::uint32_t Block_Index, std::int32_t Size_Delta,
-                                                         std::uint8_t Xor_Key)
+                                                         std::uint32_t Block_Index, std::int32_t Size_Delta)
 {
-  const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
+  const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block_Index);
   // A record cut off by the image's end shows as an empty name of its own, as its read gives it.
   const TGbx_String_Place Name = Record ? Record->Name : TGbx_String_Place{};
   return TLine_Facts(List, Block_Index, List.Block_Offsets[Block_Index] + static_cast<std::uint32_t>(Size_Delta),
@@ -225,11 +224,10 @@ public:
 
 // One of many lines, with a line end, through the writer; Shown escapes its name where needed.
 template <bool Shown>
-void Write_Block_Line(TLine_Writer& Writer, const TImage_Reader& Reader, const TFlexible_Byte_Array& Image,
-                      const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
-                      std::int32_t Size_Delta, std::uint8_t Xor_Key)
+void Write_Block_Line(TLine_Writer& Writer, const TImage_Reader& Reader, const TTMF_Challenge_Block_Address_List& List,
+                      std::uint32_t Block_Index, std::int32_t Size_Delta)
 {
-  const TLine_Facts Facts = Facts_Of_Block(Image, List, Block_Index, Size_Delta, Xor_Key);
+  const TLine_Facts Facts = Facts_Of_Block(Reader, List, Block_Index, Size_Delta);
   char* const Line = Writer.Room_For(Facts.Longest_Length() + Newline.size());
   char* Name_At = nullptr;
   char* const End = Put_Line(Line, Reader, Facts, Name_At);
@@ -248,11 +246,11 @@ void Write_Block_Line(TLine_Writer& Writer, const TImage_Reader& Reader, const T
 constexpr std::size_t Buffered_Name_Length = 192;
 
 // One line on its own, appended to Text with no line end; returns where in Text its name begins.
-std::size_t Append_Block_Line(std::string& Text, const TImage_Reader& Reader, const TFlexible_Byte_Array& Image,
+std::size_t Append_Block_Line(std::string& Text, const TImage_Reader& Reader,
                               const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
-                              std::int32_t Size_Delta, std::uint8_t Xor_Key)
+                              std::int32_t Size_Delta)
 {
-  const TLine_Facts Facts = Facts_Of_Block(Image, List, Block_Index, Size_Delta, Xor_Key);
+  const TLine_Facts Facts = Facts_Of_Block(Reader, List, Block_Index, Size_Delta);
   char* Name_At = nullptr;
   if (Facts.Shown.Longest_Length <= Buffered_Name_Length)
   {
@@ -281,7 +279,7 @@ void Append_Lines(std::string& Text, const TFlexible_Byte_Array& Image, const TT
   TLine_Writer Writer(Text, std::min<std::size_t>(Lines_Stretch,
                                                   std::size_t{End - std::min(First_Block, End)} * Usual_Line_Length));
   for (std::uint32_t Block_Index = First_Block; Block_Index < End; ++Block_Index)
-    Write_Block_Line<Shown>(Writer, Reader, Image, List, Block_Index, Size_Delta, Xor_Key);
+    Write_Block_Line<Shown>(Writer, Reader, List, Block_Index, Size_Delta);
 }
 }
 
@@ -320,7 +318,7 @@ void TMF_Append_Block_List_Line(std::string& Text, const TFlexible_Byte_Array& I
                                 const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
                                 std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
-  Append_Block_Line(Text, TImage_Reader(Image, Xor_Key), Image, List, Block_Index, Size_Delta, Xor_Key);
+  Append_Block_Line(Text, TImage_Reader(Image, Xor_Key), List, Block_Index, Size_Delta);
 }
 
 void TMF_Append_Block_List_Lines(std::string& Text, const TFlexible_Byte_Array& Image,
@@ -348,7 +346,7 @@ std::vector<std::string> TMF_Block_List_Lines(const TFlexible_Byte_Array& Image,
   // Each line is written in its own string, which grows once: one allocation a line.
   const TImage_Reader Reader(Image, Xor_Key);
   for (std::uint32_t Block_Index = 0; Block_Index < List.Block_Count(); ++Block_Index)
-    Append_Block_Line(Lines.emplace_back(), Reader, Image, List, Block_Index, Size_Delta, Xor_Key);
+    Append_Block_Line(Lines.emplace_back(), Reader, List, Block_Index, Size_Delta);
   return Lines;
 }
 
@@ -357,7 +355,7 @@ void TMF_Append_Shown_Block_List_Line(std::string& Text, const TFlexible_Byte_Ar
                                       std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
   const std::size_t Name_Start =
-      Append_Block_Line(Text, TImage_Reader(Image, Xor_Key), Image, List, Block_Index, Size_Delta, Xor_Key);
+      Append_Block_Line(Text, TImage_Reader(Image, Xor_Key), List, Block_Index, Size_Delta);
   Escape_Written(Text, Name_Start, Text.size());
 }
 

@@ -50,19 +50,26 @@ public:
   return Reader.Skip(Record.Name.Size + std::tuple_size_v<TTMF_Block_Bytes>);
 }
 
-// The record of the listed block Block_Index as it lies in Image now; nothing when the index is
-// past the list or the record does not lie wholly inside the image.
+// The record of the listed block Block_Index as it lies now in the image Reader reads (its cursor
+// is not used); nothing when the index is past the list or the record does not lie wholly inside
+// the image.
 [[nodiscard]] inline std::optional<TTMF_Block_Record> TMF_Locate_Block_Record(
-    const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
-    std::uint8_t Xor_Key)
+    TImage_Reader Reader, const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index)
 {
   if (Block_Index >= List.Block_Count())
     return std::nullopt;
-  TImage_Reader Reader(Image, Xor_Key);
   TTMF_Block_Record Record;
   if (!Reader.Jump_To(List.Block_Offsets[Block_Index]) || !TMF_Read_Block_Record(Reader, Record))
     return std::nullopt;
   return Record;
+}
+
+// The same in Image itself.
+[[nodiscard]] inline std::optional<TTMF_Block_Record> TMF_Locate_Block_Record(
+    const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
+    std::uint8_t Xor_Key)
+{
+  return TMF_Locate_Block_Record(TImage_Reader(Image, Xor_Key), List, Block_Index);
 }
 
 // The block's name: a new string with its text, or a back-reference with its Index. A record

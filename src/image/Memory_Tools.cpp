@@ -5,7 +5,6 @@
 
 namespace
 {
-
 // The stored byte at Offset, or a stored 0 at or past the end: a read never leaves the image.
 std::uint8_t Stored_Byte_At(const TFlexible_Byte_Array& Image, std::uint64_t Offset)
 {

@@ -88,7 +88,7 @@ void Print_Json(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std::
     Out = Put(Put_Decimal(Out, Block), Offset_Key);
     Out = Put(Put_Decimal(Out, List.Block_Offsets[Block] + static_cast<std::uint32_t>(Size_Delta)), Name_Key);
     Text.append(Head, Out);
-    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block, Xor_Key);
+    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block);
     if (!Record)
     {
       // A listed block always lies inside the image it was walked from; say so if it ever does not.

@@ -47,10 +47,16 @@ public:
   std::string Err;
 };
 
-TRun Run_Tool(const QStringList& Arguments, const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment())
+// korvane-gbx run to its end; Standard_Output names a file its standard output goes to instead of
+// being kept in Out. Exit_Code stays -1 when it does not end normally.
+TRun Run_Tool(const QStringList& Arguments,
+              const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment(),
+              const QString& Standard_Output = QString())
 {
   QProcess Process;
   Process.setProcessEnvironment(Environment);
+  if (!Standard_Output.isEmpty())
+    Process.setStandardOutputFile(Standard_Output);
   Process.start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
   TRun Result;
   if (!Process.waitForFinished(120000) || Process.exitStatus() != QProcess::NormalExit)
@@ -818,6 +824,9 @@ TEST_F(Tool, A_File_System_Failure_Is_One_Line)
   }
 }
 
+// A device that refuses every write as the disk being full.
+const QString Full_Disk = QStringLiteral("/dev/full");
+
 // Results that never reach standard output are a failure, whether the write fails while the blocks
 // are printed or only when the last of them are flushed at the end.
 TEST_F(Tool, A_Failed_Write_To_Standard_Output_Is_One_Line_And_Exit_1)
@@ -825,14 +834,10 @@ TEST_F(Tool, A_Failed_Write_To_Standard_Output_Is_One_Line_And_Exit_1)
   for (const std::string& Map : Real_Map_Paths())
   {
     SCOPED_TRACE(Map);
-    QProcess Process;
-    Process.setStandardOutputFile(QStringLiteral("/dev/full"));
-    Process.start(QStringLiteral(KORVANE_GBX_PATH), {QStringLiteral("blocks"), Q(Map)});
-    ASSERT_TRUE(Process.waitForFinished(60000));
-    EXPECT_EQ(Process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(Process.exitCode(), 1);
-    const std::string Err = Process.readAllStandardError().toStdString();
-    EXPECT_TRUE(Is_One_Line_Naming(Err, "standard output")) << Err;
+    const TRun Result =
+      Run_Tool({QStringLiteral("blocks"), Q(Map)}, QProcessEnvironment::systemEnvironment(), Full_Disk);
+    EXPECT_EQ(Result.Exit_Code, 1);
+    EXPECT_TRUE(Is_One_Line_Naming(Result.Err, "standard output")) << Result.Err;
   }
 }
 
@@ -847,14 +852,9 @@ TEST_F(Tool, Every_Command_Fails_When_Its_Results_Cannot_Be_Written)
         QStringList{QStringLiteral("set-block"), Q(File), QStringLiteral("2"), QStringLiteral("--list-names")}})
   {
     SCOPED_TRACE(Arguments.join(QLatin1Char(' ')).toStdString());
-    QProcess Process;
-    Process.setStandardOutputFile(QStringLiteral("/dev/full"));
-    Process.start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
-    ASSERT_TRUE(Process.waitForFinished(60000));
-    EXPECT_EQ(Process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(Process.exitCode(), 1);
-    EXPECT_EQ(Process.readAllStandardError().toStdString(),
-              "standard output: cannot be written: " + std::string(std::strerror(ENOSPC)) + "\n");
+    const TRun Result = Run_Tool(Arguments, QProcessEnvironment::systemEnvironment(), Full_Disk);
+    EXPECT_EQ(Result.Exit_Code, 1);
+    EXPECT_EQ(Result.Err, "standard output: cannot be written: " + std::string(std::strerror(ENOSPC)) + "\n");
   }
 }
 

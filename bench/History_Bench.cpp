@@ -57,7 +57,7 @@ void Memcpy_And_Walk(benchmark::State& State)
   std::vector<std::uint8_t> Copy(Image.Length());
   for (auto _ : State)
   {
-    std::memcpy(Copy.data(), Image.Stored_Bytes().data(), Copy.size());
+    std::memcpy(Copy.data(), Image.Data(), Copy.size());
     benchmark::ClobberMemory();
     benchmark::DoNotOptimize(Gbx_Read_Block_Address_List(Image, Xor_Key).Block_Count());
   }

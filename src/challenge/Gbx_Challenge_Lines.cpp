@@ -166,7 +166,12 @@ public:
   char* Room_For(std::size_t Count)
   {
     if (Text.size() - Used < Count)
-      Text.resize(Used + std::max(Count, Stretch));
+    {
+      // Inside the room the text already has, a stretch stops at its end: growing past it would
+      // move the whole text for lines that may still fit.
+      const std::size_t Wanted = Used + std::max(Count, Stretch);
+      Text.resize(Used + Count <= Text.capacity() ? std::min(Wanted, Text.capacity()) : Wanted);
+    }
     return Text.data() + Used;
   }
   void Wrote_To(const char* End) { Used = static_cast<std::size_t>(End - Text.data()); }

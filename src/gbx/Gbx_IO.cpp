@@ -433,6 +433,7 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
   if (Read_Whole)
   {
     const auto Size = static_cast<std::uint32_t>(Status.st_size);
+    // Left uninitialised: the reads below write every byte, and a file not read whole is emptied.
     Read.Bytes.resize(Size);
     std::uint32_t Arrived = 0;
     while (Arrived < Size)

@@ -38,7 +38,7 @@ public:
   TGbx_File_Read_Status Status = TGbx_File_Read_Status::Ok;
   int Error_Number = 0;
   std::string Message; // System_Error: the failure, naming the file
-  std::vector<std::uint8_t> Bytes;
+  TStored_Bytes Bytes;  // read straight into, never cleared first
 };
 
 // Reads a file whole (a symbolic link is followed): the one way the program reads a file. Never

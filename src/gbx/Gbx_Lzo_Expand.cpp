@@ -126,7 +126,9 @@ TGbx_Lzo_Expand_Result Gbx_Lzo_Expand_File(const TFlexible_Byte_Array& Plain_Fil
   // Room for edits on top, so that the first renames after the load move nothing.
   TFlexible_Byte_Array Image;
   Image.Reserve(Image_Capacity_With_Edit_Room(static_cast<std::uint32_t>(Expanded_Length)));
-  Image.Set_Length(static_cast<std::uint32_t>(Expanded_Length));
+  // Not cleared first: the header's copy, liblzo2, the end mark and the size field below write
+  // every byte, and an image refused on the way is dropped unread.
+  Image.Set_Length_For_Overwrite(static_cast<std::uint32_t>(Expanded_Length));
   std::uint8_t* Out = Image.Data();
   // One pass over each byte after the decompression: the header is scrambled as it is copied,
   // the body where liblzo2 wrote it, while it is still in the cache.

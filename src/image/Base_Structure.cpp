@@ -4,13 +4,68 @@
 #include <cstring>
 #include <utility>
 
-TFlexible_Byte_Array::TFlexible_Byte_Array(std::vector<std::uint8_t> Stored_Bytes) : Bytes(std::move(Stored_Bytes))
+TFlexible_Byte_Array::TFlexible_Byte_Array(const std::vector<std::uint8_t>& Stored_Bytes)
 {
+  Set_Length_For_Overwrite(static_cast<std::uint32_t>(Stored_Bytes.size()));
+  if (!Stored_Bytes.empty())
+    std::memcpy(Bytes.data(), Stored_Bytes.data(), Stored_Bytes.size());
+}
+
+// A copy holds just the bytes, as a vector's copy does.
+TFlexible_Byte_Array::TFlexible_Byte_Array(const TFlexible_Byte_Array& Other)
+{
+  Bytes.reserve(Other.Bytes.size());
+  Set_Length_For_Overwrite(Other.Length());
+  if (!Other.Empty())
+    std::memcpy(Bytes.data(), Other.Bytes.data(), Other.Bytes.size());
+}
+
+TFlexible_Byte_Array& TFlexible_Byte_Array::operator=(const TFlexible_Byte_Array& Other)
+{
+  if (this == &Other)
+    return *this;
+  // The bytes held are written over, so none is moved when the storage must grow.
+  if (Other.Bytes.size() > Bytes.capacity())
+    TStored_Bytes().swap(Bytes);
+  Bytes.reserve(Other.Bytes.size());
+  Set_Length_For_Overwrite(Other.Length());
+  if (!Other.Empty())
+    std::memcpy(Bytes.data(), Other.Bytes.data(), Other.Bytes.size());
+  return *this;
 }
 
 void TFlexible_Byte_Array::Set_Length(std::uint32_t New_Length)
 {
+  Room_For(New_Length);
   Bytes.resize(New_Length, 0);
+}
+
+void TFlexible_Byte_Array::Set_Length_For_Overwrite(std::uint32_t New_Length)
+{
+  Room_For(New_Length);
+  Bytes.resize(New_Length);
+}
+
+void TFlexible_Byte_Array::Reserve(std::uint32_t New_Capacity)
+{
+  if (New_Capacity > Bytes.capacity())
+    Move_To_Storage_Of(New_Capacity);
+}
+
+void TFlexible_Byte_Array::Room_For(std::size_t New_Length)
+{
+  if (New_Length > Bytes.capacity())
+    Move_To_Storage_Of(std::max(New_Length, 2 * Bytes.size()));
+}
+
+void TFlexible_Byte_Array::Move_To_Storage_Of(std::size_t Capacity)
+{
+  TStored_Bytes Storage;
+  Storage.reserve(Capacity);
+  Storage.resize(Bytes.size());
+  if (!Bytes.empty())
+    std::memcpy(Storage.data(), Bytes.data(), Bytes.size());
+  Bytes.swap(Storage);
 }
 
 std::uint32_t Image_Capacity_With_Edit_Room(std::uint32_t Length)

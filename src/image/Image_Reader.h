@@ -20,7 +20,7 @@ class TImage_Reader
 {
 public:
   TImage_Reader(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
-      : Bytes(Image.Data()), Length(Image.Length()), Xor_Key(Xor_Key)
+      : Bytes(Image.Data()), Length(Image.Length()), Xor_Key(Xor_Key), Xor_Word(0x01010101u * Xor_Key)
   {
   }
 
@@ -103,7 +103,7 @@ public:
   {
     std::uint32_t Stored = 0;
     std::memcpy(&Stored, Bytes + Offset, sizeof Stored);
-    const std::uint32_t Plain = Stored ^ (0x01010101u * Xor_Key);
+    const std::uint32_t Plain = Stored ^ Xor_Word;
     if constexpr (std::endian::native == std::endian::big)
       return __builtin_bswap32(Plain);
     return Plain;
@@ -124,5 +124,7 @@ private:
   const std::uint8_t* Bytes;
   std::uint32_t Length;
   std::uint8_t Xor_Key;
+  // The scramble byte in each of a word's four bytes, made once for every word read.
+  std::uint32_t Xor_Word;
   std::uint32_t Cursor = 0;
 };

@@ -162,6 +162,50 @@ TEST(Edit_Room, Is_A_Sixteenth_At_Least_64_KiB_Up_To_The_Largest_Length)
   EXPECT_EQ(Image_Capacity_With_Edit_Room(Largest), Largest);
 }
 
+// The image's storage leaves growth uninitialised for writing over: a growth to a length still
+// stores 0 in every new byte, even where bytes cut off before still lie in the storage's room.
+TEST(Byte_Array, Growth_Stores_Zeros_Where_Cut_Off_Bytes_Lay_And_Growth_For_Overwrite_Keeps_Bytes)
+{
+  TFlexible_Byte_Array Image(Bytes(64, 0xAB));
+  Image.Set_Length(8);
+  Image.Set_Length(64);
+  EXPECT_EQ(Image.Stored_Bytes(), Join({Bytes(8, 0xAB), Bytes(56, 0)}));
+
+  Image.Set_Length_For_Overwrite(4);
+  Image.Set_Length_For_Overwrite(4096);
+  ASSERT_EQ(Image.Length(), 4096u);
+  EXPECT_EQ(Bytes(Image.Data(), Image.Data() + 4), Bytes(4, 0xAB));
+}
+
+// Copies, assignments and every growth past the storage's room keep the bytes held, whatever the
+// lengths on either side (empty, shorter, longer).
+TEST(Byte_Array, Copies_And_Growth_Past_Its_Room_Keep_Every_Byte)
+{
+  const std::vector<std::uint32_t> Lengths = {0, 1, 7, 100, 70000};
+  for (const std::uint32_t From_Length : Lengths)
+    for (const std::uint32_t To_Length : Lengths)
+    {
+      SCOPED_TRACE(testing::Message() << From_Length << " bytes over " << To_Length);
+      const TFlexible_Byte_Array From(Counting_Bytes(From_Length));
+      TFlexible_Byte_Array To(Bytes(To_Length, 0xEE));
+      To = From;
+      EXPECT_EQ(To.Stored_Bytes(), Counting_Bytes(From_Length));
+      const TFlexible_Byte_Array Copy(To);
+      EXPECT_EQ(Copy, From);
+    }
+
+  TFlexible_Byte_Array Image(Counting_Bytes(100));
+  const TFlexible_Byte_Array& Same = Image;
+  Image = Same;
+  EXPECT_EQ(Image.Stored_Bytes(), Counting_Bytes(100));
+  Image.Reserve(5000);
+  EXPECT_EQ(Image.Stored_Bytes(), Counting_Bytes(100));
+  Image.Set_Length(10000);
+  EXPECT_EQ(Image.Stored_Bytes(), Join({Counting_Bytes(100), Bytes(9900, 0)}));
+  Image.Set_Length_For_Overwrite(30000);
+  EXPECT_EQ(Bytes(Image.Data(), Image.Data() + 10000), Join({Counting_Bytes(100), Bytes(9900, 0)}));
+}
+
 TEST(Copy_Bytes, A_Count_Of_Zero_Changes_Nothing)
 {
   TFlexible_Byte_Array Source = Stored_Image({1, 2, 3}, 0);

@@ -6,31 +6,18 @@
 
 TFlexible_Byte_Array::TFlexible_Byte_Array(const std::vector<std::uint8_t>& Stored_Bytes)
 {
-  Set_Length_For_Overwrite(static_cast<std::uint32_t>(Stored_Bytes.size()));
-  if (!Stored_Bytes.empty())
-    std::memcpy(Bytes.data(), Stored_Bytes.data(), Stored_Bytes.size());
+  Assign(Stored_Bytes.data(), Stored_Bytes.size());
 }
 
-// A copy holds just the bytes, as a vector's copy does.
 TFlexible_Byte_Array::TFlexible_Byte_Array(const TFlexible_Byte_Array& Other)
 {
-  Bytes.reserve(Other.Bytes.size());
-  Set_Length_For_Overwrite(Other.Length());
-  if (!Other.Empty())
-    std::memcpy(Bytes.data(), Other.Bytes.data(), Other.Bytes.size());
+  Assign(Other.Bytes.data(), Other.Bytes.size());
 }
 
 TFlexible_Byte_Array& TFlexible_Byte_Array::operator=(const TFlexible_Byte_Array& Other)
 {
-  if (this == &Other)
-    return *this;
-  // The bytes held are written over, so none is moved when the storage must grow.
-  if (Other.Bytes.size() > Bytes.capacity())
-    TStored_Bytes().swap(Bytes);
-  Bytes.reserve(Other.Bytes.size());
-  Set_Length_For_Overwrite(Other.Length());
-  if (!Other.Empty())
-    std::memcpy(Bytes.data(), Other.Bytes.data(), Other.Bytes.size());
+  if (this != &Other)
+    Assign(Other.Bytes.data(), Other.Bytes.size());
   return *this;
 }
 
@@ -56,6 +43,21 @@ void TFlexible_Byte_Array::Room_For(std::size_t New_Length)
 {
   if (New_Length > Bytes.capacity())
     Move_To_Storage_Of(std::max(New_Length, 2 * Bytes.size()));
+}
+
+void TFlexible_Byte_Array::Assign(const std::uint8_t* From, std::size_t Count)
+{
+  // The bytes held are all written over: storage too small is made anew, with nothing moved, and
+  // holds just the bytes, as a vector's copy does.
+  if (Count > Bytes.capacity())
+  {
+    TStored_Bytes Storage;
+    Storage.reserve(Count);
+    Bytes.swap(Storage);
+  }
+  Bytes.resize(Count);
+  if (Count != 0)
+    std::memcpy(Bytes.data(), From, Count);
 }
 
 void TFlexible_Byte_Array::Move_To_Storage_Of(std::size_t Capacity)

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <lzo/lzo1x.h>
+#include <malloc.h>
 
 #include <cctype>
 #include <cstdint>
@@ -200,6 +201,13 @@ int main(int Argument_Count, char** Arguments)
 {
   if (lzo_init() != LZO_E_OK)
     return 1;
+  // A warm heap for both sides, as one run of the command or an editor open for long has it:
+  // glibc gives memory back to the system once 128 KiB lie free at its top, and a loop that frees
+  // and takes again the same few hundred KiB then faults its pages in anew on some runs and not
+  // on others, by where they fall (one map measured 2.5x or 5.6x by that alone, with 400 or
+  // 120,000 page faults).
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
   std::vector<const TMap*> All;
   for (const TMap& Map : Maps())
   {

@@ -4,6 +4,21 @@
 #include <cstring>
 #include <utility>
 
+namespace
+{
+// New storage with room for Capacity bytes, holding the Count bytes at From: one memcpy, where
+// the vector would copy them through its allocator one at a time.
+TStored_Bytes Storage_Holding(const std::uint8_t* From, std::size_t Count, std::size_t Capacity)
+{
+  TStored_Bytes Storage;
+  Storage.reserve(Capacity);
+  Storage.resize(Count);
+  if (Count != 0)
+    std::memcpy(Storage.data(), From, Count);
+  return Storage;
+}
+}
+
 TFlexible_Byte_Array::TFlexible_Byte_Array(const std::vector<std::uint8_t>& Stored_Bytes)
 {
   Assign(Stored_Bytes.data(), Stored_Bytes.size());
@@ -36,38 +51,27 @@ void TFlexible_Byte_Array::Set_Length_For_Overwrite(std::uint32_t New_Length)
 void TFlexible_Byte_Array::Reserve(std::uint32_t New_Capacity)
 {
   if (New_Capacity > Bytes.capacity())
-    Move_To_Storage_Of(New_Capacity);
+    Bytes = Storage_Holding(Bytes.data(), Bytes.size(), New_Capacity);
 }
 
 void TFlexible_Byte_Array::Room_For(std::size_t New_Length)
 {
   if (New_Length > Bytes.capacity())
-    Move_To_Storage_Of(std::max(New_Length, 2 * Bytes.size()));
+    Bytes = Storage_Holding(Bytes.data(), Bytes.size(), std::max(New_Length, 2 * Bytes.size()));
 }
 
 void TFlexible_Byte_Array::Assign(const std::uint8_t* From, std::size_t Count)
 {
-  // The bytes held are all written over: storage too small is made anew, with nothing moved, and
-  // holds just the bytes, as a vector's copy does.
+  // Storage too small is made anew and holds just the bytes, as a vector's copy does; otherwise
+  // the bytes held are written over where they lie.
   if (Count > Bytes.capacity())
   {
-    TStored_Bytes Storage;
-    Storage.reserve(Count);
-    Bytes.swap(Storage);
+    Bytes = Storage_Holding(From, Count, Count);
+    return;
   }
   Bytes.resize(Count);
   if (Count != 0)
     std::memcpy(Bytes.data(), From, Count);
-}
-
-void TFlexible_Byte_Array::Move_To_Storage_Of(std::size_t Capacity)
-{
-  TStored_Bytes Storage;
-  Storage.reserve(Capacity);
-  Storage.resize(Bytes.size());
-  if (!Bytes.empty())
-    std::memcpy(Storage.data(), Bytes.data(), Bytes.size());
-  Bytes.swap(Storage);
 }
 
 std::uint32_t Image_Capacity_With_Edit_Room(std::uint32_t Length)

@@ -92,8 +92,6 @@ private:
   // Room for New_Length bytes: none moved when there is room, else the bytes held copied once into
   // storage that grows as a vector grows (at least doubling).
   void Room_For(std::size_t New_Length);
-  // Storage of exactly Capacity bytes with the bytes held copied into it.
-  void Move_To_Storage_Of(std::size_t Capacity);
   // Holds Count bytes copied from From, which lie outside this array's storage, in place of its own.
   void Assign(const std::uint8_t* From, std::size_t Count);
 

@@ -141,6 +141,7 @@ TEST(Block_Save, A_Record_Cut_Off_By_The_Image_End_Is_Refused)
 // save is refused and the map stays byte for byte as it was, and the name is never offered.
 TEST(Block_Save, Never_Makes_A_Real_Map_Unreadable)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   int Maps_With_A_Reference = 0;
   for (const std::string& Map : Real_Map_Paths())
   {

@@ -26,6 +26,14 @@ constexpr bool Has_Byte(std::uint64_t Word, std::uint8_t Value)
   const std::uint64_t Differences = Word ^ (Ones * Value);
   return ((Differences - Ones) & ~Differences & Highs) != 0;
 }
+
+void Append_Hex_Escape(std::string& Out, unsigned char Byte)
+{
+  static constexpr char Hex_Digits[] = "0123456789ABCDEF";
+  Out += "\\x";
+  Out += Hex_Digits[Byte >> 4];
+  Out += Hex_Digits[Byte & 0xF];
+}
 }
 
 bool Gbx_Needs_Escaping(std::string_view Text)
@@ -60,7 +68,6 @@ std::string Gbx_Escaped_Text(std::string_view Text)
 
 void Gbx_Append_Escaped_Text(std::string& Out, std::string_view Text)
 {
-  static constexpr char Hex_Digits[] = "0123456789ABCDEF";
   for (const char Character : Text)
   {
     switch (Character)
@@ -79,14 +86,66 @@ void Gbx_Append_Escaped_Text(std::string& Out, std::string_view Text)
       break;
     default:
       if (Gbx_Is_Control_Byte(Character))
-      {
-        const auto Byte = static_cast<unsigned char>(Character);
-        Out += "\\x";
-        Out += Hex_Digits[Byte >> 4];
-        Out += Hex_Digits[Byte & 0xF];
-      }
+        Append_Hex_Escape(Out, static_cast<unsigned char>(Character));
       else
         Out += Character;
     }
   }
+}
+
+std::size_t Gbx_Utf8_Character_Length(std::string_view Text)
+{
+  if (Text.empty())
+    return 0;
+  const auto Byte = [&Text](std::size_t Place) { return static_cast<unsigned char>(Text[Place]); };
+  const unsigned char Lead = Byte(0);
+  if (Lead < 0x80)
+    return 1;
+  std::size_t Length = 0;
+  unsigned char Lowest = 0x80;
+  unsigned char Highest = 0xBF;
+  if (Lead >= 0xC2 && Lead <= 0xDF)
+    Length = 2;
+  else if (Lead >= 0xE0 && Lead <= 0xEF)
+  {
+    Length = 3;
+    Lowest = Lead == 0xE0 ? 0xA0 : 0x80;
+    Highest = Lead == 0xED ? 0x9F : 0xBF;
+  }
+  else if (Lead >= 0xF0 && Lead <= 0xF4)
+  {
+    Length = 4;
+    Lowest = Lead == 0xF0 ? 0x90 : 0x80;
+    Highest = Lead == 0xF4 ? 0x8F : 0xBF;
+  }
+  if (Length == 0 || Text.size() < Length || Byte(1) < Lowest || Byte(1) > Highest)
+    return 0;
+  for (std::size_t Place = 2; Place < Length; ++Place)
+    if (Byte(Place) < 0x80 || Byte(Place) > 0xBF)
+      return 0;
+  return Length;
+}
+
+std::string Gbx_Readable_Name(std::string_view Name)
+{
+  std::string Shown;
+  Shown.reserve(Name.size());
+  std::size_t Place = 0;
+  while (Place < Name.size())
+  {
+    const std::string_view Rest = Name.substr(Place);
+    const std::size_t Length = Gbx_Utf8_Character_Length(Rest);
+    // C2 80 to C2 9F: U+0080 to U+009F, control characters that a terminal may act on.
+    const bool C1_Control = Length == 2 && static_cast<unsigned char>(Rest[0]) == 0xC2 &&
+                            static_cast<unsigned char>(Rest[1]) <= 0x9F;
+    if (Length == 1)
+      Gbx_Append_Escaped_Text(Shown, Rest.substr(0, 1));
+    else if (Length == 0 || C1_Control)
+      for (std::size_t Escaped = 0; Escaped < std::max<std::size_t>(Length, 1); ++Escaped)
+        Append_Hex_Escape(Shown, static_cast<unsigned char>(Rest[Escaped]));
+    else
+      Shown.append(Rest.substr(0, Length));
+    Place += std::max<std::size_t>(Length, 1);
+  }
+  return Shown;
 }

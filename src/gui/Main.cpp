@@ -818,7 +818,7 @@ void TMainForm::ChallengeSaveAs_ActionExecute()
     return;
   const std::string File_Name = Local_Path(Path);
   if (Gbx_File_Exists(File_Name) &&
-      !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"), tr(SOverwrite).arg(Path)))
+      !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"), tr(SOverwrite).arg(Shown_Path(Path))))
     return;
   const std::uint32_t Code = Gbx_Save_File(File_Name, Challenge_Data, 0, Xor_Key);
   if (Code != Gbx_Code::Ok)

@@ -2,7 +2,7 @@
 
 #include "Tool_Report.h"
 
-#include <QFile>
+#include "gui/File_Text.h"
 
 TTool_Command_Line::TTool_Command_Line(const char* Command, const char* Description)
     : Command(Command), Help_Option(Parser.addHelpOption())
@@ -65,5 +65,5 @@ int TTool_Command_Line::Usage_Error(const std::string& Message) const
 
 std::string Tool_Path_Of(const QString& Argument)
 {
-  return QFile::encodeName(Argument).toStdString();
+  return Local_Path(Argument);
 }

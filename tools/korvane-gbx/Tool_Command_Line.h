@@ -42,5 +42,5 @@ private:
   QCommandLineOption Help_Option;
 };
 
-// A command-line argument as a path in the system's file-name encoding.
+// A command-line argument as a path in the system's file-name encoding: the bytes it was given as.
 [[nodiscard]] std::string Tool_Path_Of(const QString& Argument);

@@ -61,7 +61,7 @@ int Copy_Plain(const TExpansion& Expansion)
 {
   if (Expansion.In_Place || QFileInfo(QFile::decodeName(Expansion.Target.c_str())) == QFileInfo(Expansion.Source))
   {
-    Tool_Print(Expansion.Path + ": already plain literal runs, left as it is\n");
+    Tool_Print(Tool_Shown_Path(Expansion.Path) + ": already plain literal runs, left as it is\n");
     return Tool_Exit::Ok;
   }
   Tool_Working_On(Expansion.Target);
@@ -70,7 +70,8 @@ int Copy_Plain(const TExpansion& Expansion)
     return Tool_Fail(Expansion.Target, "cannot make a backup copy before replacing it; nothing was written");
   if (!Gbx_Copy_File(Expansion.Path, Expansion.Target))
     return Tool_Fail(Expansion.Target, "cannot be written");
-  Tool_Print(Expansion.Path + ": already plain literal runs, copied unchanged to " + Expansion.Target +
+  Tool_Print(Tool_Shown_Path(Expansion.Path) + ": already plain literal runs, copied unchanged to " +
+             Tool_Shown_Path(Expansion.Target) +
              Tool_Save_Note(Backup.Name, false) + '\n');
   return Tool_Exit::Ok;
 }
@@ -88,8 +89,9 @@ int Expand(const TExpansion& Expansion, std::uint8_t Xor_Key)
   if (!Backup)
     return Tool_Exit::Failure;
   // The line says "expanded" already: no note that the body is now stored plain.
-  Tool_Print(Expansion.Path + ": expanded " + std::to_string(File->Info.Compressed_Size) + " body bytes to " +
-             std::to_string(File->Info.Uncompressed_Size) + ", written to " + Expansion.Target +
+  Tool_Print(Tool_Shown_Path(Expansion.Path) + ": expanded " + std::to_string(File->Info.Compressed_Size) +
+             " body bytes to " + std::to_string(File->Info.Uncompressed_Size) + ", written to " +
+             Tool_Shown_Path(Expansion.Target) +
              Tool_Save_Note(*Backup, false) + '\n');
   return Tool_Exit::Ok;
 }

@@ -95,7 +95,7 @@ bool Write_List(const QString& Folder, const std::string& Environment, const TNa
   Merged.insert(Names.begin(), Names.end());
   if (!Tool_Write_Output(List_Path, Tool_Name_List_Bytes(Merged)))
     return false;
-  Tool_Print(List_Path + ": " + std::to_string(Merged.size()) + " names, " + std::to_string(Merged.size() - Before) +
+  Tool_Print(Tool_Shown_Path(List_Path) + ": " + std::to_string(Merged.size()) + " names, " + std::to_string(Merged.size() - Before) +
              " new\n");
   return true;
 }

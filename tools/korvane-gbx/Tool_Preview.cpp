@@ -51,7 +51,7 @@ int Tool_Preview(const QStringList& Arguments, std::uint8_t Xor_Key)
     return Tool_Fail(Path, "the picture could not be drawn");
   if (!Tool_Write_Output(Output, Png))
     return Tool_Exit::Failure;
-  Tool_Print(Path + ": " + std::to_string(Layout.Width) + " x " + std::to_string(Layout.Height) +
-             " cells drawn to " + Output + '\n');
+  Tool_Print(Tool_Shown_Path(Path) + ": " + std::to_string(Layout.Width) + " x " + std::to_string(Layout.Height) +
+             " cells drawn to " + Tool_Shown_Path(Output) + '\n');
   return Tool_Exit::Ok;
 }

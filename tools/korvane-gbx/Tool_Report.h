@@ -17,7 +17,11 @@ inline constexpr int Usage = 2;   // the command line itself is wrong
 // Results, buffered; standard output is flushed when the program ends (Tool_Finish).
 void Tool_Print(const std::string& Text);
 
-// One failure line, "FILE: MESSAGE"; returns Tool_Exit::Failure.
+// A file's path as the results and the failure lines show it: readable, on one line, the bytes that
+// are no UTF-8 escaped (Gbx_Readable_Name).
+[[nodiscard]] std::string Tool_Shown_Path(const std::string& Path);
+
+// One failure line, "FILE: MESSAGE", FILE shown by Tool_Shown_Path; returns Tool_Exit::Failure.
 int Tool_Fail(const std::string& File, const std::string& Message);
 
 // Flushes the results when the program ends and returns its exit code: Exit_Code, or, when any result

@@ -35,6 +35,6 @@ int Tool_Thumbnail(const QStringList& Arguments, std::uint8_t Xor_Key)
     return Tool_Fail(Path, Header.Thumbnail_Jpeg.empty() ? "holds no thumbnail" : "its thumbnail is no JPEG picture");
   if (!Tool_Write_Output(Output, Jpeg))
     return Tool_Exit::Failure;
-  Tool_Print(Path + ": thumbnail written to " + Output + '\n');
+  Tool_Print(Tool_Shown_Path(Path) + ": thumbnail written to " + Tool_Shown_Path(Output) + '\n');
   return Tool_Exit::Ok;
 }

@@ -6,15 +6,20 @@
 #include "gui/About.h"
 #include "gui/File_Text.h"
 #include "gui/Korvane_Start.h"
+#include "gui/User_Dialogs.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,6 +139,20 @@ private slots:
              QStringLiteral("OK to overwrite ") + Folder.path() + QStringLiteral("/Caf\\xE9.Challenge.Gbx"));
     QCOMPARE(Local_Path(Test.Probe->Current_File_Name()), File);
     QVERIFY(Read_File_Bytes(File) == Read_File_Bytes(Other));
+  }
+
+  // Qt's own Save As dialog, offered the open file's name, gives that name back with its bytes.
+  void Save_As_Dialog_Gives_The_Offered_Name_Back()
+  {
+    const std::unique_ptr<TUser_Dialogs> Dialogs = Make_Qt_User_Dialogs();
+    QTimer Accept;
+    QObject::connect(&Accept, &QTimer::timeout, [] {
+      if (auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+        QMetaObject::invokeMethod(Dialog, "accept");
+    });
+    Accept.start(20);
+    const QString Chosen = Dialogs->Ask_Save_File_Name(nullptr, From_Local_Path(File), QStringLiteral("Challenges (*.Challenge.Gbx)"));
+    QCOMPARE(Local_Path(Chosen), File);
   }
 
 private:

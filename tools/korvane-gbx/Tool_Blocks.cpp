@@ -4,7 +4,7 @@
 #include "Tool_Files.h"
 #include "Tool_Report.h"
 
-#include "challenge/Gbx_Challenge_Lines.h"
+#include "challenge/TMF_Block_Lines.h"
 #include "challenge/TMF_Block_Record.h"
 #include "gbx/Gbx_Memory_Tools.h"
 

@@ -1,4 +1,4 @@
-#include "gui/Map_Painter.h"
+#include "qt_shared/Map_Painter.h"
 
 #include <QLine>
 #include <QPainter>

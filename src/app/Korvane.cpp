@@ -1,7 +1,7 @@
 #include "gui/About.h"
-#include "gui/File_Text.h"
 #include "gui/Korvane_Start.h"
 #include "gui/Main.h"
+#include "qt_shared/File_Text.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

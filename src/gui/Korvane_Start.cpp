@@ -2,8 +2,8 @@
 
 #include "Korvane_Version.h"
 #include "gui/About.h"
-#include "gui/File_Text.h"
 #include "gui/Main.h"
+#include "qt_shared/File_Text.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #include "gui/User_Dialogs.h"
 
-#include "gui/File_Text.h"
+#include "qt_shared/File_Text.h"
 
 #include <QDialog>
 #include <QFileDialog>

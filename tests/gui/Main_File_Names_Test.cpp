@@ -4,9 +4,9 @@
 #include "Game_Map_Fixture.h"
 #include "Lzo_Test_Helpers.h"
 #include "gui/About.h"
-#include "gui/File_Text.h"
 #include "gui/Korvane_Start.h"
 #include "gui/User_Dialogs.h"
+#include "qt_shared/File_Text.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -2,7 +2,7 @@
 #include "Tool_Report.h"
 
 #include "Korvane_Version.h"
-#include "gui/File_Text.h"
+#include "qt_shared/File_Text.h"
 
 #include <QCoreApplication>
 #include <QStringList>

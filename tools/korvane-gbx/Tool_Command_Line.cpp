@@ -2,7 +2,7 @@
 
 #include "Tool_Report.h"
 
-#include "gui/File_Text.h"
+#include "qt_shared/File_Text.h"
 
 TTool_Command_Line::TTool_Command_Line(const char* Command, const char* Description)
     : Command(Command), Help_Option(Parser.addHelpOption())

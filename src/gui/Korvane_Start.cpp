@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace
 {
@@ -22,12 +23,12 @@ void Name_Application()
   QCoreApplication::setApplicationVersion(QString::fromLatin1(Korvane_Version));
 }
 
+// The text on standard output, the bytes of the program's own name as it was started (File_Text);
+// 0, or 1 when it cannot be written.
 int Print(const QString& Text)
 {
-  const QByteArray Bytes = Text.toLocal8Bit();
-  const bool Written = std::fwrite(Bytes.constData(), 1, static_cast<std::size_t>(Bytes.size()), stdout) ==
-                         static_cast<std::size_t>(Bytes.size()) &&
-                       std::fflush(stdout) == 0;
+  const std::string Bytes = Local_Path(Text);
+  const bool Written = std::fwrite(Bytes.data(), 1, Bytes.size(), stdout) == Bytes.size() && std::fflush(stdout) == 0;
   return Written ? 0 : 1;
 }
 }

@@ -129,4 +129,29 @@ TEST_F(Tool_File_Names, Writing_Commands_Keep_The_Names_Bytes)
                                                Latin_1_Name + ".bak3", "Copie \xE9t\xE9.Challenge.Gbx",
                                                "Vue \xE9.png"}));
 }
+
+// Folders too are named by their bytes: expand several maps into one, and names walks one and writes
+// its lists into another, finding the maps whose names are not UTF-8 inside.
+TEST_F(Tool_File_Names, Folders_Keep_The_Names_Bytes)
+{
+  const std::vector<std::uint8_t> Game_File = Game_Map_Challenge().Game_File();
+  // A name only the map named in Latin-1 holds: the walk must find that map.
+  const std::vector<std::uint8_t> Cafe_File = Game_Map_Challenge(10).Add_Block("StadiumOnlyInCafe").Game_File();
+  std::filesystem::create_directory(Folder_Path() + "/Cartes \xE9t\xE9");
+  Write_File_Bytes(Folder_Path() + "/Cartes \xE9t\xE9/" + Latin_1_Name, Cafe_File);
+  Write_File_Bytes(Folder_Path() + "/Cartes \xE9t\xE9/Other.Challenge.Gbx", Game_File);
+  std::filesystem::create_directory(Folder_Path() + "/Sortie \xE9");
+
+  const TRun Expand = Run_In_Shell("expand \"$(printf 'Cartes \\351t\\351')\"/*.Gbx -o \"$(printf 'Sortie \\351')\"");
+  ASSERT_EQ(Expand.Exit_Code, 0) << Expand.Err;
+  EXPECT_NE(Expand.Out.find("Cartes \\xE9t\\xE9/" + Shown_Name + ": expanded "), std::string::npos) << Expand.Out;
+  EXPECT_EQ(Read_File_Bytes(Folder_Path() + "/Sortie \xE9/" + Latin_1_Name), Rewrite_As_Literal_Run(Cafe_File));
+  EXPECT_EQ(Read_File_Bytes(Folder_Path() + "/Sortie \xE9/Other.Challenge.Gbx"), Rewrite_As_Literal_Run(Game_File));
+
+  const TRun Names = Run_In_Shell("names \"$(printf 'Cartes \\351t\\351')\" -o \"$(printf 'Listes \\351')\"");
+  ASSERT_EQ(Names.Exit_Code, 0) << Names.Err;
+  EXPECT_EQ(Names.Out, "Listes \\xE9/Blocks-Stadium.Lst: 7 names, 7 new\n");
+  const std::vector<std::uint8_t> List = Read_File_Bytes(Folder_Path() + "/Listes \xE9/Blocks-Stadium.Lst");
+  EXPECT_NE(std::string(List.begin(), List.end()).find("StadiumOnlyInCafe\n"), std::string::npos);
+}
 }

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace
@@ -43,7 +45,9 @@ std::optional<int> Parse(const QStringList& Arguments, std::vector<TExpansion>& 
   if (In_Place == Line.Is_Set(Output_Option))
     return Line.Usage_Error("give either -o OUT or --in-place");
   const QString Output = Line.Value(Output_Option);
-  const bool Into_Folder = !In_Place && QFileInfo(Output).isDir();
+  // Asked of the file system by the name's bytes: Qt would lose those of a name that is not UTF-8.
+  std::error_code Error;
+  const bool Into_Folder = !In_Place && std::filesystem::is_directory(Tool_Path_Of(Output), Error);
   if (!In_Place && Line.Positionals().size() > 1 && !Into_Folder)
     return Line.Usage_Error("with several FILEs, -o must name an existing folder");
   for (const QString& Source : Line.Positionals())
@@ -59,7 +63,8 @@ std::optional<int> Parse(const QStringList& Arguments, std::vector<TExpansion>& 
 // so that OUT holds the openable map either way.
 int Copy_Plain(const TExpansion& Expansion)
 {
-  if (Expansion.In_Place || QFileInfo(QFile::decodeName(Expansion.Target.c_str())) == QFileInfo(Expansion.Source))
+  std::error_code Error;
+  if (Expansion.In_Place || std::filesystem::equivalent(Expansion.Target, Expansion.Path, Error))
   {
     Tool_Print(Tool_Shown_Path(Expansion.Path) + ": already plain literal runs, left as it is\n");
     return Tool_Exit::Ok;

@@ -3,6 +3,7 @@
 #include "gbx/Gbx_Lzo_Expand.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -408,6 +409,7 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
   if (!S_ISREG(Status.st_mode))
   {
     Read.Status = TGbx_File_Read_Status::Not_A_File;
+    Read.Error_Number = S_ISDIR(Status.st_mode) ? EISDIR : 0;
     return Read;
   }
 
@@ -467,6 +469,42 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
   return Read;
 }
 
+TGbx_File_Read Gbx_Read_Descriptor(int Descriptor, const std::string& Name)
+{
+  TGbx_File_Read Read;
+  // A pipe's length is known only at its end: the storage doubles from one piece, up to one byte past
+  // the largest image, whose arrival tells that the input is too long.
+  constexpr std::size_t Piece = 1 << 16;
+  constexpr std::size_t Limit = Largest_Image_Length + 1;
+  std::size_t Arrived = 0;
+  while (Arrived < Limit)
+  {
+    if (Arrived == Read.Bytes.size())
+      Read.Bytes.resize(std::min(Limit, Arrived + std::max(Piece, Arrived)));
+    const ssize_t Result = ::read(Descriptor, Read.Bytes.data() + Arrived, Read.Bytes.size() - Arrived);
+    if (Result > 0)
+      Arrived += static_cast<std::size_t>(Result);
+    else if (Result == 0)
+      break;
+    else if (errno != EINTR)
+    {
+      Read.Status = TGbx_File_Read_Status::System_Error;
+      Read.Error_Number = errno;
+      Read.Message = System_Message(errno, "Cannot read", Name);
+      Read.Bytes.clear();
+      return Read;
+    }
+  }
+  if (Arrived == Limit)
+  {
+    Read.Status = TGbx_File_Read_Status::Not_Read_Whole;
+    TStored_Bytes().swap(Read.Bytes);
+    return Read;
+  }
+  Read.Bytes.resize(Arrived);
+  return Read;
+}
+
 std::string Gbx_File_Read_Reason(const TGbx_File_Read& Read)
 {
   switch (Read.Status)
@@ -476,7 +514,7 @@ std::string Gbx_File_Read_Reason(const TGbx_File_Read& Read)
   case TGbx_File_Read_Status::No_Such_File:
     return std::strerror(ENOENT);
   case TGbx_File_Read_Status::Not_A_File:
-    return "it is a folder or another thing than a regular file";
+    return Read.Error_Number != 0 ? std::strerror(Read.Error_Number) : "Not a regular file";
   case TGbx_File_Read_Status::Not_Read_Whole:
     return "it could not be read whole: it changed while it was read, or it is 4 GiB or larger";
   case TGbx_File_Read_Status::System_Error:
@@ -487,10 +525,9 @@ std::string Gbx_File_Read_Reason(const TGbx_File_Read& Read)
 
 namespace
 {
-// The file's bytes, scrambled, or the load code of why there are none; system failures throw.
-std::uint32_t Read_Scrambled(const std::string& File_Name, std::uint8_t Xor_Key, TFlexible_Byte_Array& Buffer)
+// The bytes read, scrambled, or the load code of why there are none; system failures throw.
+std::uint32_t Read_Scrambled(TGbx_File_Read Read, std::uint8_t Xor_Key, TFlexible_Byte_Array& Buffer)
 {
-  TGbx_File_Read Read = Gbx_Read_File(File_Name);
   switch (Read.Status)
   {
   case TGbx_File_Read_Status::Ok:
@@ -512,7 +549,7 @@ std::uint32_t Read_Scrambled(const std::string& File_Name, std::uint8_t Xor_Key,
 std::uint32_t Gbx_Load_File(const std::string& File_Name, TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
 {
   TFlexible_Byte_Array Buffer;
-  const std::uint32_t Code = Read_Scrambled(File_Name, Xor_Key, Buffer);
+  const std::uint32_t Code = Read_Scrambled(Gbx_Read_File(File_Name), Xor_Key, Buffer);
   if (Code != Gbx_Code::Ok)
   {
     Image.Clear();
@@ -523,9 +560,15 @@ std::uint32_t Gbx_Load_File(const std::string& File_Name, TFlexible_Byte_Array& 
 
 TGbx_Loaded_File Gbx_Load_File_Any_Body(const std::string& File_Name, std::uint8_t Xor_Key)
 {
+  return Gbx_Load_Read_Any_Body(Gbx_Read_File(File_Name), Xor_Key);
+}
+
+TGbx_Loaded_File Gbx_Load_Read_Any_Body(TGbx_File_Read Read, std::uint8_t Xor_Key)
+{
   TGbx_Loaded_File Loaded;
   TFlexible_Byte_Array Buffer;
-  Loaded.Code = Read_Scrambled(File_Name, Xor_Key, Buffer);
+  Loaded.Read_Reason = Gbx_File_Read_Reason(Read);
+  Loaded.Code = Read_Scrambled(std::move(Read), Xor_Key, Buffer);
   if (Loaded.Code != Gbx_Code::Ok)
     return Loaded;
   Loaded.File_Length = Buffer.Length();

@@ -65,7 +65,7 @@ void Print_Json(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std::
 {
   static constexpr std::array<std::string_view, 8> Keys = {
     ", \"direction\": ", ", \"x\": ", ", \"z\": ", ", \"y\": ", ", \"v1\": ", ", \"v2\": ", ", \"v3\": ", ", \"v4\": "};
-  constexpr std::string_view Index_Key = ",\n  {\"index\": ";
+  constexpr std::string_view Index_Key = ",\n    {\"index\": ";
   constexpr std::string_view Offset_Key = ", \"offset\": ";
   constexpr std::string_view Name_Key = ", \"name\": ";
   constexpr std::string_view Held_Name = ", \"name_in_record\": true";
@@ -78,12 +78,12 @@ void Print_Json(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std::
   const TTMF_Challenge_Block_Address_List& List = Challenge.List;
   const TImage_Reader Reader(Image, Xor_Key);
   std::string Name;
-  std::string Text = "[";
+  std::string Text = "{\n  \"format\": " + std::to_string(Tool_Json_Format) + ",\n  \"blocks\": [";
   Text.reserve(Piece_Size + 4096);
   for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
   {
     char Head[Longest_Head];
-    // The first object follows the opening bracket without a comma.
+    // The first object follows the array's opening bracket without a comma.
     char* Out = Put(Head, Block == 0 ? Index_Key.substr(1) : Index_Key);
     Out = Put(Put_Decimal(Out, Block), Offset_Key);
     Out = Put(Put_Decimal(Out, List.Block_Offsets[Block] + static_cast<std::uint32_t>(Size_Delta)), Name_Key);
@@ -107,7 +107,7 @@ void Print_Json(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std::
     Text.append(Tail, Out);
     Flush_Piece(Text, false);
   }
-  Text += List.Block_Count() == 0 ? "]\n" : "\n]\n";
+  Text += List.Block_Count() == 0 ? "]\n}\n" : "\n  ]\n}\n";
   Flush_Piece(Text, true);
 }
 }
@@ -119,11 +119,14 @@ int Tool_Blocks(const QStringList& Arguments, std::uint8_t Xor_Key)
                                     "map is expanded in memory first, so its offsets are those of the file that "
                                     "korvane-gbx expand writes. A byte of a name that could break a line is written "
                                     "\\n, \\r, \\t or \\xNN, and a backslash \\\\.");
-  const QCommandLineOption Json_Option(QStringLiteral("json"),
-                                       QStringLiteral("One JSON object per block instead of the editor's lines."));
+  const QCommandLineOption Json_Option(
+    QStringLiteral("json"), QStringLiteral("A JSON object instead of the editor's lines: its format and one object "
+                                           "per block."));
   Line.Parser.addOption(Json_Option);
-  Line.Positional("FILE", "The challenge file.");
+  Line.Positional("FILE", "The challenge file; - reads it from standard input.");
   if (const std::optional<int> Exit = Line.Parse(Arguments, 1, 1))
+    return *Exit;
+  if (const std::optional<int> Exit = Line.Check_Standard_Input(false))
     return *Exit;
   const std::string Path = Tool_Path_Of(Line.Positionals().front());
 

@@ -49,8 +49,20 @@ public:
   std::string Err;
 };
 
+// A started korvane-gbx, run to its end. Exit_Code stays -1 when it does not end normally.
+TRun Result_Of(QProcess& Process)
+{
+  TRun Result;
+  if (!Process.waitForFinished(120000) || Process.exitStatus() != QProcess::NormalExit)
+    return Result;
+  Result.Exit_Code = Process.exitCode();
+  Result.Out = Process.readAllStandardOutput().toStdString();
+  Result.Err = Process.readAllStandardError().toStdString();
+  return Result;
+}
+
 // korvane-gbx run to its end; Standard_Output names a file its standard output goes to instead of
-// being kept in Out. Exit_Code stays -1 when it does not end normally.
+// being kept in Out.
 TRun Run_Tool(const QStringList& Arguments,
               const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment(),
               const QString& Standard_Output = QString())
@@ -60,13 +72,7 @@ TRun Run_Tool(const QStringList& Arguments,
   if (!Standard_Output.isEmpty())
     Process.setStandardOutputFile(Standard_Output);
   Process.start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
-  TRun Result;
-  if (!Process.waitForFinished(120000) || Process.exitStatus() != QProcess::NormalExit)
-    return Result;
-  Result.Exit_Code = Process.exitCode();
-  Result.Out = Process.readAllStandardOutput().toStdString();
-  Result.Err = Process.readAllStandardError().toStdString();
-  return Result;
+  return Result_Of(Process);
 }
 
 QString Q(const std::string& Text)
@@ -1081,21 +1087,15 @@ TRun Run_Tool_Fed(const QStringList& Arguments, const Bytes& Input)
 {
   QProcess Process;
   Process.start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
-  TRun Result;
   if (!Process.waitForStarted(30000))
-    return Result;
+    return {};
   // Written whole before the channel is closed: without an event loop, only waiting writes.
   Process.write(reinterpret_cast<const char*>(Input.data()), static_cast<qint64>(Input.size()));
   while (Process.bytesToWrite() > 0)
     if (!Process.waitForBytesWritten(30000))
-      return Result;
+      return {};
   Process.closeWriteChannel();
-  if (!Process.waitForFinished(120000) || Process.exitStatus() != QProcess::NormalExit)
-    return Result;
-  Result.Exit_Code = Process.exitCode();
-  Result.Out = Process.readAllStandardOutput().toStdString();
-  Result.Err = Process.readAllStandardError().toStdString();
-  return Result;
+  return Result_Of(Process);
 }
 
 TEST_P(Convention, Holds)

@@ -395,7 +395,7 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
     Read.Status = TGbx_File_Read_Status::System_Error;
     Read.Error_Number = Error_Number;
     Read.Message = System_Message(Error_Number, What, File_Name);
-    Read.Bytes.clear();
+    Read.Bytes.Clear();
     return Read;
   };
   struct stat Status {};
@@ -436,11 +436,11 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
   {
     const auto Size = static_cast<std::uint32_t>(Status.st_size);
     // Left uninitialised: the reads below write every byte, and a file not read whole is emptied.
-    Read.Bytes.resize(Size);
+    Read.Bytes.Set_Length_For_Overwrite(Size);
     std::uint32_t Arrived = 0;
     while (Arrived < Size)
     {
-      const ssize_t Result = ::read(File.Get(), Read.Bytes.data() + Arrived, Size - Arrived);
+      const ssize_t Result = ::read(File.Get(), Read.Bytes.Data() + Arrived, Size - Arrived);
       if (Result > 0)
         Arrived += static_cast<std::uint32_t>(Result);
       else if (Result == 0)
@@ -464,7 +464,7 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
   if (!Read_Whole)
   {
     Read.Status = TGbx_File_Read_Status::Not_Read_Whole;
-    Read.Bytes.clear();
+    Read.Bytes.Clear();
   }
   return Read;
 }
@@ -472,36 +472,45 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
 TGbx_File_Read Gbx_Read_Descriptor(int Descriptor, const std::string& Name)
 {
   TGbx_File_Read Read;
-  // A pipe's length is known only at its end: the storage doubles from one piece, up to one byte past
-  // the largest image, whose arrival tells that the input is too long.
-  constexpr std::size_t Piece = 1 << 16;
-  constexpr std::size_t Limit = Largest_Image_Length + 1;
-  std::size_t Arrived = 0;
-  while (Arrived < Limit)
+  const auto Failed = [&Read, &Name](int Error_Number) {
+    Read.Status = TGbx_File_Read_Status::System_Error;
+    Read.Error_Number = Error_Number;
+    Read.Message = System_Message(Error_Number, "Cannot read", Name);
+    Read.Bytes.Clear();
+    return Read;
+  };
+  // A pipe's length is known only at its end: the bytes grow a piece at a time, and the array
+  // doubles its room as they come.
+  constexpr std::uint32_t Piece = 1 << 16;
+  std::uint32_t Arrived = 0;
+  while (Arrived < Largest_Image_Length)
   {
-    if (Arrived == Read.Bytes.size())
-      Read.Bytes.resize(std::min(Limit, Arrived + std::max(Piece, Arrived)));
-    const ssize_t Result = ::read(Descriptor, Read.Bytes.data() + Arrived, Read.Bytes.size() - Arrived);
+    const auto Room = static_cast<std::uint32_t>(std::min<std::uint64_t>(Piece, Largest_Image_Length - Arrived));
+    Read.Bytes.Set_Length_For_Overwrite(Arrived + Room);
+    const ssize_t Result = ::read(Descriptor, Read.Bytes.Data() + Arrived, Room);
     if (Result > 0)
-      Arrived += static_cast<std::size_t>(Result);
+      Arrived += static_cast<std::uint32_t>(Result);
     else if (Result == 0)
       break;
     else if (errno != EINTR)
-    {
-      Read.Status = TGbx_File_Read_Status::System_Error;
-      Read.Error_Number = errno;
-      Read.Message = System_Message(errno, "Cannot read", Name);
-      Read.Bytes.clear();
-      return Read;
-    }
+      return Failed(errno);
   }
-  if (Arrived == Limit)
+  Read.Bytes.Set_Length(Arrived);
+  if (Arrived < Largest_Image_Length)
+    return Read;
+  // As long as the largest image: one more byte says that the input is too long to be one.
+  std::uint8_t Extra = 0;
+  ssize_t Beyond = 0;
+  do
+    Beyond = ::read(Descriptor, &Extra, 1);
+  while (Beyond < 0 && errno == EINTR);
+  if (Beyond < 0)
+    return Failed(errno);
+  if (Beyond > 0)
   {
     Read.Status = TGbx_File_Read_Status::Not_Read_Whole;
-    TStored_Bytes().swap(Read.Bytes);
-    return Read;
+    Read.Bytes.Clear();
   }
-  Read.Bytes.resize(Arrived);
   return Read;
 }
 
@@ -540,7 +549,7 @@ std::uint32_t Read_Scrambled(TGbx_File_Read Read, std::uint8_t Xor_Key, TFlexibl
   case TGbx_File_Read_Status::System_Error:
     throw EIn_Out_Error(Read.Error_Number, Read.Message);
   }
-  Buffer = TFlexible_Byte_Array(std::move(Read.Bytes));
+  Buffer = std::move(Read.Bytes);
   Xor_Bytes(Buffer, Xor_Key);
   return Gbx_Code::Ok;
 }
@@ -627,7 +636,7 @@ bool Gbx_Copy_File(const std::string& Source, const std::string& Target)
     if (Read.Status != TGbx_File_Read_Status::Ok || ::stat(Source.c_str(), &Status) != 0)
       return false;
     const TFile_Owner Owner{Status.st_uid, Status.st_gid, static_cast<mode_t>(Status.st_mode & 07777)};
-    return Replace_File(Target, Read.Bytes.data(), static_cast<std::uint32_t>(Read.Bytes.size()), &Owner) ==
+    return Replace_File(Target, Read.Bytes.Data(), Read.Bytes.Length(), &Owner) ==
            TReplace_Result::Done;
   }
   catch (const std::exception&)

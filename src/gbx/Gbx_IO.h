@@ -38,7 +38,10 @@ public:
   TGbx_File_Read_Status Status = TGbx_File_Read_Status::Ok;
   int Error_Number = 0; // System_Error: the system's error number; Not_A_File: EISDIR for a directory, else 0
   std::string Message; // System_Error: the failure, naming the file
-  TStored_Bytes Bytes;  // read straight into, never cleared first
+  TFlexible_Byte_Array Bytes; // the plain bytes, read straight into, never cleared first
+
+  // The bytes read as a text of one character a byte, as name lists and other text files are read.
+  [[nodiscard]] std::string Text() const { return {reinterpret_cast<const char*>(Bytes.Data()), Bytes.Length()}; }
 };
 
 // Reads a file whole (a symbolic link is followed): the one way the program reads a file. Never
@@ -46,8 +49,8 @@ public:
 [[nodiscard]] TGbx_File_Read Gbx_Read_File(const std::string& File_Name);
 
 // Reads an open descriptor (standard input, a pipe) to its end, as Gbx_Read_File reads a file: Name
-// names it in Message. Not_Read_Whole once more than Largest_Image_Length bytes arrive, which are not
-// all kept. Never throws but for memory; the descriptor is left open.
+// names it in Message. Not_Read_Whole, its bytes dropped, when more than Largest_Image_Length bytes
+// arrive. Never throws but for memory; the descriptor is left open.
 [[nodiscard]] TGbx_File_Read Gbx_Read_Descriptor(int Descriptor, const std::string& Name);
 
 // Why a read failed, in the system's words where the system gave the reason ("No such file or

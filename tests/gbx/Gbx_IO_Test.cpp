@@ -167,7 +167,7 @@ TEST_F(Gbx_File, A_Descriptor_Is_Read_To_Its_End)
     Writer.join();
     ::close(Pipe[0]);
     ASSERT_EQ(Read.Status, TGbx_File_Read_Status::Ok);
-    EXPECT_TRUE(std::equal(Read.Bytes.begin(), Read.Bytes.end(), Sent.begin(), Sent.end()));
+    EXPECT_TRUE(Read.Bytes.Stored_Bytes() == Sent);
     if (Sent.empty())
       continue;
     TFlexible_Byte_Array Image;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -29,7 +30,8 @@ std::optional<int> Parse(const QStringList& Arguments, std::vector<TExpansion>& 
                                     "A file that is overwritten is first copied to the first free FILE.bak1 ... "
                                     "FILE.bak9.");
   const QCommandLineOption Output_Option(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                         QStringLiteral("Write to OUT: a file for one FILE, - for standard output, or an existing folder."),
+                                         QStringLiteral("Write to OUT: a file for one FILE, - for standard output, "
+                                                        "or an existing folder."),
                                          QStringLiteral("OUT"));
   const QCommandLineOption In_Place_Option(QStringLiteral("in-place"),
                                            QStringLiteral("Replace each FILE, after a backup copy."));
@@ -48,7 +50,10 @@ std::optional<int> Parse(const QStringList& Arguments, std::vector<TExpansion>& 
   const bool Into_Folder = !In_Place && QFileInfo(Output).isDir();
   if (!In_Place && Line.Positionals().size() > 1 && !Into_Folder)
     return Line.Usage_Error("with several FILEs, -o must name an existing folder");
-  if (Into_Folder && Line.Positionals().contains(QStringLiteral("-")))
+  const QStringList Sources = Line.Positionals();
+  if (Into_Folder && std::any_of(Sources.begin(), Sources.end(), [](const QString& Source) {
+        return Tool_Is_Standard_Stream(Tool_Path_Of(Source));
+      }))
     return Line.Usage_Error("- (standard input) has no file name to write in a folder: give -o OUT");
   for (const QString& Source : Line.Positionals())
   {

@@ -94,9 +94,9 @@ TTool_Backup Tool_Back_Up(const std::string& Path)
 std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexible_Byte_Array& Image,
                                           std::uint8_t Xor_Key)
 {
-  Tool_Working_On(Path);
   if (Tool_Is_Standard_Stream(Path))
   {
+    Tool_Working_On("standard output");
     TFlexible_Byte_Array Packed;
     if (const std::uint32_t Code = Gbx_Pack(Image, Packed, 0, Xor_Key); Code != Gbx_Code::Ok)
     {
@@ -107,6 +107,7 @@ std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexib
     Tool_Print(std::string(reinterpret_cast<const char*>(Packed.Data()), Packed.Length()));
     return std::string();
   }
+  Tool_Working_On(Path);
   const TTool_Backup Backup = Tool_Back_Up(Path);
   // The refusal spells the number of backup names out, in words and in the last name.
   static_assert(Gbx_Backup_Count == 9);
@@ -158,12 +159,12 @@ int Tool_Edit_Map(const std::string& Path, std::uint8_t Xor_Key,
 
 bool Tool_Write_Output(const std::string& Path, const std::vector<std::uint8_t>& Bytes)
 {
-  Tool_Working_On(Path);
   if (Tool_Is_Standard_Stream(Path))
   {
     Tool_Print(std::string(Bytes.begin(), Bytes.end()));
     return true;
   }
+  Tool_Working_On(Path);
   try
   {
     if (Gbx_Write_File(Path, Bytes))

@@ -2,6 +2,7 @@
 #include "challenge/Gbx_Challenge_Read.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
+#include "gbx/Gbx_Save_Lock.h"
 #include "challenge/TMF_Challenge_Header.h"
 #include "gui/Map_Thumbnail.h"
 
@@ -26,6 +27,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -609,6 +611,125 @@ TEST_F(Tool, Set_Block_Refuses_A_Name_No_Entry_Holds_And_A_Block_Past_The_List)
   }
   EXPECT_EQ(Read_File_Bytes(File), Before);
   EXPECT_EQ(Files_In_Folder(), std::vector<std::string>{"Road.Challenge.Gbx"});
+}
+
+// --- saves of one map at once ----------------------------------------------------------------------
+
+// The road map with block 0's x and block 3's x set as the two edits below set them, each or both.
+std::string Road_Map_Edited(bool First_Edit, bool Second_Edit, const std::string& File)
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Add_Block("RoadMain", {0, First_Edit ? std::uint8_t{100} : std::uint8_t{10}, 1, 20, 1, 2, 3, 4})
+      .Add_Block("Checkpoint", {1, 11, 2, 21})
+      .With_Skin()
+      .Add_Block("RoadMain", {2, 12, 3, 22})
+      .Add_Block("Finish", {3, Second_Edit ? std::uint8_t{200} : std::uint8_t{13}, 4, 23});
+  return Saved_By_The_Editor(Fixture, File);
+}
+
+// Two set-block runs started together on one map, each changing another block, again and again: each
+// edit is either in the map or its run failed with the line that says why, and the backups hold what
+// each run replaced, under names of their own. Never do both succeed with one edit lost.
+TEST_F(Tool, Two_Saves_Of_One_Map_At_Once_Both_Land_Or_One_Says_Why)
+{
+  const Bytes Original = Read_File_Bytes(Road_Map_Edited(false, false, Path("Original.Gbx")));
+  const Bytes First_Only = Read_File_Bytes(Road_Map_Edited(true, false, Path("First.Gbx")));
+  const Bytes Second_Only = Read_File_Bytes(Road_Map_Edited(false, true, Path("Second.Gbx")));
+  const Bytes Both = Read_File_Bytes(Road_Map_Edited(true, true, Path("Both.Gbx")));
+  const std::string Map = Path("Road.Challenge.Gbx");
+  const std::string Busy = Map + ": another program is saving it; nothing was written\n";
+  const QStringList First{QStringLiteral("set-block"), Q(Map), QStringLiteral("0"), QStringLiteral("--x"),
+                          QStringLiteral("100")};
+  const QStringList Second{QStringLiteral("set-block"), Q(Map), QStringLiteral("3"), QStringLiteral("--x"),
+                           QStringLiteral("200")};
+  for (int Pair = 0; Pair < 50; ++Pair)
+  {
+    SCOPED_TRACE(Pair);
+    Write_File_Bytes(Map, Original);
+    std::filesystem::remove(Map + ".bak1");
+    std::filesystem::remove(Map + ".bak2");
+    QProcess Runs[2];
+    Runs[0].start(QStringLiteral(KORVANE_GBX_PATH), First);
+    Runs[1].start(QStringLiteral(KORVANE_GBX_PATH), Second);
+    bool Landed[2] = {false, false};
+    for (int Run = 0; Run < 2; ++Run)
+    {
+      ASSERT_TRUE(Runs[Run].waitForFinished(60000));
+      ASSERT_EQ(Runs[Run].exitStatus(), QProcess::NormalExit);
+      Landed[Run] = Runs[Run].exitCode() == 0;
+      if (!Landed[Run])
+      {
+        EXPECT_EQ(Runs[Run].readAllStandardError().toStdString(), Busy);
+      }
+    }
+    const Bytes Now = Read_File_Bytes(Map);
+    EXPECT_TRUE(Now == (Landed[0] ? (Landed[1] ? Both : First_Only) : (Landed[1] ? Second_Only : Original)))
+      << "first " << (Landed[0] ? "succeeded" : "failed") << ", second " << (Landed[1] ? "succeeded" : "failed")
+      << ", but the map holds " << (Now == Original ? "neither edit" : Now == First_Only ? "the first edit only"
+                                   : Now == Second_Only ? "the second edit only" : Now == Both ? "both" : "neither form");
+    // The first save's backup is the original; the second's is the map as the first left it.
+    const int Saves = int{Landed[0]} + int{Landed[1]};
+    if (Saves >= 1)
+    {
+      EXPECT_EQ(Read_File_Bytes(Map + ".bak1"), Original);
+    }
+    if (Saves == 2)
+    {
+      const Bytes Between = Read_File_Bytes(Map + ".bak2");
+      EXPECT_TRUE(Between == First_Only || Between == Second_Only);
+    }
+    EXPECT_EQ(std::filesystem::exists(Map + ".bak2"), Saves == 2);
+  }
+  EXPECT_EQ(Files_In_Folder(), (std::vector<std::string>{"Both.Gbx", "First.Gbx", "Original.Gbx",
+                                                         "Road.Challenge.Gbx", "Road.Challenge.Gbx.bak1",
+                                                         "Road.Challenge.Gbx.bak2", "Second.Gbx"}));
+}
+
+// While another program holds a map's save lock, every command that would replace it waits, then
+// fails with one line saying so and writes nothing; once the lock is let go, the same command works.
+TEST_F(Tool, A_Command_That_Would_Replace_A_Map_Being_Saved_Waits_Then_Says_So)
+{
+  const std::string Map = Saved_By_The_Editor(Road_Map(), Path("Road.Challenge.Gbx"));
+  const std::string Target = Saved_By_The_Editor(Road_Map(), Path("Target.Challenge.Gbx"));
+  const std::string Source = Saved_By_The_Editor(Road_Map(), Path("Source.Challenge.Gbx"));
+  const Bytes Before = Read_File_Bytes(Map);
+  const std::vector<QStringList> Commands = {
+    {QStringLiteral("set-block"), Q(Map), QStringLiteral("0"), QStringLiteral("--x"), QStringLiteral("1")},
+    {QStringLiteral("rotate"), Q(Map), QStringLiteral("--zone"), QStringLiteral("44")},
+    {QStringLiteral("expand"), Q(Map), QStringLiteral("--in-place")},
+    {QStringLiteral("expand"), Q(Source), QStringLiteral("-o"), Q(Target)},
+  };
+  std::vector<std::string> Expected_Files = Files_In_Folder();
+  {
+    const TGbx_Save_Lock Map_Lock = Gbx_Lock_For_Saving(Map);
+    const TGbx_Save_Lock Target_Lock = Gbx_Lock_For_Saving(Target);
+    ASSERT_TRUE(Map_Lock.Held() && Target_Lock.Held());
+    Expected_Files = Files_In_Folder();
+    // Started together, they wait side by side.
+    std::vector<std::unique_ptr<QProcess>> Runs;
+    for (const QStringList& Arguments : Commands)
+    {
+      Runs.push_back(std::make_unique<QProcess>());
+      Runs.back()->start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
+    }
+    for (std::size_t Run = 0; Run < Runs.size(); ++Run)
+    {
+      SCOPED_TRACE(Commands[Run].join(QLatin1Char(' ')).toStdString());
+      ASSERT_TRUE(Runs[Run]->waitForFinished(60000));
+      EXPECT_EQ(Runs[Run]->exitCode(), 1);
+      const std::string Written = Run == 3 ? Target : Map;
+      EXPECT_EQ(Runs[Run]->readAllStandardError().toStdString(),
+                Written + ": another program is saving it; nothing was written\n");
+      EXPECT_EQ(Runs[Run]->readAllStandardOutput().toStdString(), "");
+    }
+    EXPECT_EQ(Read_File_Bytes(Map), Before);
+    EXPECT_EQ(Read_File_Bytes(Target), Before);
+    EXPECT_EQ(Files_In_Folder(), Expected_Files);
+  }
+  const TRun After = Run_Tool(Commands[0]);
+  EXPECT_EQ(After.Exit_Code, 0) << After.Err;
+  EXPECT_EQ(Files_In_Folder(), (std::vector<std::string>{"Road.Challenge.Gbx", "Road.Challenge.Gbx.bak1",
+                                                         "Source.Challenge.Gbx", "Target.Challenge.Gbx"}));
 }
 
 TEST_F(Tool, Refuses_To_Write_When_All_Nine_Backup_Names_Are_Taken)

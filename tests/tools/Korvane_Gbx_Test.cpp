@@ -1121,3 +1121,58 @@ TEST_F(Tool, Blocks_Escapes_Control_Bytes_Of_Names)
   EXPECT_EQ(Result.Out.find('\x1B'), std::string::npos);
 }
 }
+
+namespace
+{
+// A C1 control character in a name (C2 9B is CSI to a terminal reading UTF-8) is escaped in every text
+// the tool writes, as the other control bytes are: \xC2\x9B in the block list, info and set-block's
+// messages, \u00C2\u009B in JSON of the file's bytes. The rest of UTF-8 stays as it is.
+TEST_F(Tool, C1_Control_Characters_Of_Names_Are_Escaped_In_Every_Output)
+{
+  const std::string Csi = "\xC2\x9B" "2J";
+  TChallenge_Fixture Fixture;
+  Fixture.Environment("Stad\xC2\x85ium").Add_Block("Road" + Csi, {0, 1, 2, 3}).Add_Block("Caf\xC3\xA9", {1, 2, 3, 4});
+  Fixture.Add_Block("Road" + Csi, {2, 3, 4, 5});
+  const std::string File = Saved_By_The_Editor(Fixture, Path("C1.Challenge.Gbx"));
+  const auto Raw_C1 = [](const std::string& Text) {
+    for (std::size_t Place = 0; Place + 1 < Text.size(); ++Place)
+      if (Text[Place] == '\xC2' && static_cast<unsigned char>(Text[Place + 1]) >= 0x80 &&
+          static_cast<unsigned char>(Text[Place + 1]) <= 0x9F)
+        return true;
+    return false;
+  };
+
+  const TRun Blocks = Run_Tool({QStringLiteral("blocks"), Q(File)});
+  ASSERT_EQ(Blocks.Exit_Code, 0) << Blocks.Err;
+  EXPECT_NE(Blocks.Out.find(" : Road\\xC2\\x9B2J\n"), std::string::npos) << Blocks.Out;
+  EXPECT_NE(Blocks.Out.find(" : Caf\xC3\xA9\n"), std::string::npos) << Blocks.Out;
+  EXPECT_FALSE(Raw_C1(Blocks.Out)) << Blocks.Out;
+
+  const TRun Blocks_Json = Run_Tool({QStringLiteral("blocks"), Q(File), QStringLiteral("--json")});
+  ASSERT_EQ(Blocks_Json.Exit_Code, 0) << Blocks_Json.Err;
+  EXPECT_NE(Blocks_Json.Out.find("\"Road\\u00C2\\u009B2J\""), std::string::npos) << Blocks_Json.Out;
+  EXPECT_FALSE(Raw_C1(Blocks_Json.Out));
+
+  const TRun Info = Run_Tool({QStringLiteral("info"), Q(File)});
+  ASSERT_EQ(Info.Exit_Code, 0) << Info.Err;
+  EXPECT_NE(Info.Out.find("Environment: Stad\\xC2\\x85ium\n"), std::string::npos) << Info.Out;
+  EXPECT_FALSE(Raw_C1(Info.Out)) << Info.Out;
+  const TRun Info_Json = Run_Tool({QStringLiteral("info"), QStringLiteral("--json"), Q(File)});
+  ASSERT_EQ(Info_Json.Exit_Code, 0) << Info_Json.Err;
+  EXPECT_NE(Info_Json.Out.find("\"Stad\\u00C2\\u0085ium\""), std::string::npos) << Info_Json.Out;
+  EXPECT_FALSE(Raw_C1(Info_Json.Out));
+
+  // Names given on the command line are Latin-1 characters, one byte each: these are the bytes C2 9B.
+  const QString Given_Csi = QString::fromLatin1("No\xC2\x9Bsuch");
+  const TRun Refused = Run_Tool({QStringLiteral("set-block"), Q(File), QStringLiteral("2"), QStringLiteral("--name"),
+                                 Given_Csi, QStringLiteral("--x"), QStringLiteral("7")});
+  EXPECT_EQ(Refused.Exit_Code, 1);
+  EXPECT_NE(Refused.Err.find("reads \"No\\xC2\\x9Bsuch\""), std::string::npos) << Refused.Err;
+  EXPECT_FALSE(Raw_C1(Refused.Err)) << Refused.Err;
+  const TRun Renamed = Run_Tool({QStringLiteral("set-block"), Q(File), QStringLiteral("0"), QStringLiteral("--name"),
+                                 QString::fromLatin1("Turn\xC2\x90"), QStringLiteral("--x"), QStringLiteral("7")});
+  ASSERT_EQ(Renamed.Exit_Code, 0) << Renamed.Err;
+  EXPECT_NE(Renamed.Out.find("renamed \"Road\\xC2\\x9B2J\" to \"Turn\\xC2\\x90\""), std::string::npos) << Renamed.Out;
+  EXPECT_FALSE(Raw_C1(Renamed.Out)) << Renamed.Out;
+}
+}

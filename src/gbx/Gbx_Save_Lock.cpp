@@ -45,10 +45,14 @@ public:
       : Name(std::move(Name)), Descriptor(Descriptor), Identity(Identity)
   {
   }
+  // A hold without a lock file, for a target that is never replaced.
+  THold() : Descriptor(-1), Identity(0, 0) {}
   THold(const THold&) = delete;
   THold& operator=(const THold&) = delete;
   ~THold()
   {
+    if (Descriptor < 0)
+      return;
     struct stat Status {};
     if (::lstat(Name.c_str(), &Status) == 0 && TLock_Identity(Status.st_dev, Status.st_ino) == Identity)
       ::unlink(Name.c_str());
@@ -65,7 +69,13 @@ private:
 
 TGbx_Save_Lock Gbx_Lock_For_Saving(const std::string& File_Name)
 {
-  const std::string Lock_Name = Gbx_Lock_File_Name(Gbx_Through_Links(File_Name));
+  const std::string Target = Gbx_Through_Links(File_Name);
+  // A FIFO, a device or a folder is never replaced, and every save refuses it in its own words:
+  // there is nothing to keep apart, and no lock file is made beside it (in /dev, say).
+  struct stat Target_Status {};
+  if (::stat(Target.c_str(), &Target_Status) == 0 && !S_ISREG(Target_Status.st_mode))
+    return TGbx_Save_Lock(std::make_shared<TGbx_Save_Lock::THold>());
+  const std::string Lock_Name = Gbx_Lock_File_Name(Target);
   const auto Deadline = std::chrono::steady_clock::now() + Gbx_Save_Lock_Wait;
   for (;;)
   {

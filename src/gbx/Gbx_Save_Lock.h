@@ -40,7 +40,8 @@ private:
 
 // Takes the save lock of File_Name, waiting up to Gbx_Save_Lock_Wait while another program holds it;
 // held until the last copy of the result goes. A lock this process holds already is shared, not
-// waited for, so that a step of a save may take it again. Throws EIn_Out_Error when the lock file
+// waited for, so that a step of a save may take it again. A target that exists but is not a regular
+// file (which no save replaces) is held at once, without a lock file. Throws EIn_Out_Error when the lock file
 // cannot be made or locked (a folder that does not exist or may not be written, say).
 [[nodiscard]] TGbx_Save_Lock Gbx_Lock_For_Saving(const std::string& File_Name);
 

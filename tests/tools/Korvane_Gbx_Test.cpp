@@ -1176,3 +1176,37 @@ TEST_F(Tool, C1_Control_Characters_Of_Names_Are_Escaped_In_Every_Output)
   EXPECT_FALSE(Raw_C1(Renamed.Out)) << Renamed.Out;
 }
 }
+
+namespace
+{
+// expand -o onto something that is not a regular file refuses in words that name what it found,
+// whether the map needs expanding or is copied as it is, and leaves it as it was.
+TEST_F(Tool, Expand_Onto_What_Is_Not_A_Regular_File_Says_What_It_Found)
+{
+  const std::string Plain = Saved_By_The_Editor(Road_Map(), Path("Plain.Challenge.Gbx"));
+  const std::string Packed = Path("Packed.Challenge.Gbx");
+  Write_File_Bytes(Packed, Lzo_Compress_Body_File(Counting_Bytes(3000), true));
+  const std::string Fifo = Path("Pipe.Challenge.Gbx");
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0644), 0);
+  const std::string Device_Link = Path("Null.Challenge.Gbx");
+  std::filesystem::create_symlink("/dev/null", Device_Link);
+  const std::vector<std::pair<std::string, std::string>> Targets = {
+    {Fifo, "\"" + Fifo + "\": it is not a regular file (a FIFO)"},
+    {Device_Link, "\"" + Device_Link + "\" (a link to \"/dev/null\"): it is not a regular file (a character device)"},
+  };
+  for (const std::string& Source : {Plain, Packed})
+    for (const auto& [Target, Found] : Targets)
+    {
+      SCOPED_TRACE(Source + " -o " + Target);
+      const TRun Result = Run_Tool({QStringLiteral("expand"), Q(Source), QStringLiteral("-o"), Q(Target)});
+      EXPECT_EQ(Result.Exit_Code, 1);
+      EXPECT_EQ(Result.Err, Target + ": cannot be written: Cannot replace " + Found + "\n");
+      EXPECT_EQ(Result.Out, "");
+    }
+  EXPECT_EQ(Files_In_Folder(), (std::vector<std::string>{"Null.Challenge.Gbx", "Packed.Challenge.Gbx",
+                                                         "Pipe.Challenge.Gbx", "Plain.Challenge.Gbx"}));
+  struct stat Status {};
+  ASSERT_EQ(::stat(Fifo.c_str(), &Status), 0);
+  EXPECT_TRUE(S_ISFIFO(Status.st_mode));
+}
+}

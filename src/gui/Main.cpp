@@ -1,15 +1,14 @@
 #include "gui/Main.h"
 
-#include "challenge/Gbx_Challenge_Edit.h"
-#include "challenge/Gbx_Challenge_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Edit.h"
+#include "challenge/TMF_Block_Lines.h"
+#include "challenge/TMF_Block_Name_Lists.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Block_Save.h"
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Map_Layout.h"
 #include "game/TMF_Base_Tools.h"
-#include "challenge/TMF_Block_Name_Lists.h"
-#include "game/TMF_Name_Lists.h"
 #include "gbx/Gbx_Backup.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
@@ -17,11 +16,12 @@
 #include "gui/Anchored_Area.h"
 #include "gui/Block_Lines_Model.h"
 #include "gui/Edit_History.h"
-#include "gui/File_Text.h"
 #include "gui/Map_View.h"
 #include "gui/Speed_Button.h"
 #include "gui/Spin_Edit.h"
 #include "gui/Summary_Page.h"
+#include "qt_shared/File_Text.h"
+#include "qt_shared/TMF_Name_Lists.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,6 +4,7 @@
 
 #include "Byte_Literals.h"
 #include "Lzo_Test_Helpers.h"
+#include "Temporary_Folder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,24 +41,8 @@ const Bytes Worked_Example = Join({Gbx_Header_Bytes(10, 14), {0x07}, Ten, End_Of
 class Gbx_File : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    std::string Pattern = (fs::temp_directory_path() / "korvane-gbx-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(Pattern.data()), nullptr);
-    Folder = Pattern;
-  }
-  void TearDown() override { fs::remove_all(Folder); }
-
-  [[nodiscard]] std::string Path(const std::string& Name) const { return (Folder / Name).string(); }
-
-  [[nodiscard]] std::vector<std::string> Names_In_Folder() const
-  {
-    std::vector<std::string> Names;
-    for (const auto& Entry : fs::directory_iterator(Folder))
-      Names.push_back(Entry.path().filename().string());
-    std::sort(Names.begin(), Names.end());
-    return Names;
-  }
+  [[nodiscard]] std::string Path(const std::string& Name) const { return Temporary.Path(Name); }
+  [[nodiscard]] std::vector<std::string> Names_In_Folder() const { return Temporary.Names(); }
 
   [[nodiscard]] static TFlexible_Byte_Array Expanded(const Bytes& File, std::uint8_t Key)
   {
@@ -66,7 +51,8 @@ protected:
     return Image;
   }
 
-  fs::path Folder;
+  TTemporary_Folder Temporary;
+  const fs::path Folder = Temporary.Root();
 };
 
 struct TLoad_Case

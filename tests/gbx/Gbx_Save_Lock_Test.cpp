@@ -3,6 +3,7 @@
 #include "gbx/Gbx_Save_Lock.h"
 
 #include "Lzo_Test_Helpers.h"
+#include "Temporary_Folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,30 +24,17 @@ namespace
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
 
+// A fresh folder holding a small file to lock.
 class Gbx_Save_Lock : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    std::string Pattern = (fs::temp_directory_path() / "korvane-lock-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(Pattern.data()), nullptr);
-    Folder = Pattern;
-    Write_File_Bytes(Path("Map.Challenge.Gbx"), {1, 2, 3});
-  }
-  void TearDown() override { fs::remove_all(Folder); }
+  void SetUp() override { Write_File_Bytes(Path("Map.Challenge.Gbx"), {1, 2, 3}); }
 
-  [[nodiscard]] std::string Path(const std::string& Name) const { return (Folder / Name).string(); }
+  [[nodiscard]] std::string Path(const std::string& Name) const { return Temporary.Path(Name); }
+  [[nodiscard]] std::vector<std::string> Names_In_Folder() const { return Temporary.Names(); }
 
-  [[nodiscard]] std::vector<std::string> Names_In_Folder() const
-  {
-    std::vector<std::string> Names;
-    for (const auto& Entry : fs::directory_iterator(Folder))
-      Names.push_back(Entry.path().filename().string());
-    std::sort(Names.begin(), Names.end());
-    return Names;
-  }
-
-  fs::path Folder;
+  TTemporary_Folder Temporary;
+  const fs::path Folder = Temporary.Root();
 };
 
 // A child process that takes the map's lock and holds it until told to let go (a byte on its pipe)

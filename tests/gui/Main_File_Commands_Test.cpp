@@ -194,9 +194,7 @@ private slots:
 
   void Failed_Backup_Asks_Whether_To_Overwrite_data()
   {
-    QTest::addColumn<bool>("Answer");
-    QTest::newRow("No") << false;
-    QTest::newRow("Yes") << true;
+    Answer_Rows();
   }
 
   void Failed_Backup_Asks_Whether_To_Overwrite()
@@ -240,9 +238,7 @@ private slots:
 
   void Save_After_Another_Program_Changed_The_File_Asks_data()
   {
-    QTest::addColumn<bool>("Answer");
-    QTest::newRow("No") << false;
-    QTest::newRow("Yes") << true;
+    Answer_Rows();
   }
 
   // Another program saved the open file: Save asks before replacing it, No the default, and No leaves
@@ -306,9 +302,7 @@ private slots:
 
   void Save_As_Onto_An_Existing_File_data()
   {
-    QTest::addColumn<bool>("Answer");
-    QTest::newRow("No") << false;
-    QTest::newRow("Yes") << true;
+    Answer_Rows();
   }
 
   void Save_As_Onto_An_Existing_File()
@@ -392,6 +386,14 @@ private slots:
   }
 
 private:
+  // A test's two rows: the person answers No, or Yes.
+  static void Answer_Rows()
+  {
+    QTest::addColumn<bool>("Answer");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+  }
+
   // Whether another process holds an flock(2) on the file.
   static bool Is_Locked_Elsewhere(const QString& Lock_File)
   {

@@ -93,9 +93,9 @@ public:
 // to disk and renamed over the target, which keeps its permissions; a new file gets 0666 less the
 // umask. First the target's temporary files left by processes of this machine that no longer run
 // (regular files of the current user) are removed (Gbx_Remove_Stale_Temporaries). The save lock is
-// the caller's to hold (Gbx_Lock_For_Saving), from before it read what it saves. Returns the packing code (0, 2101, 2102, 2103), or 1102 when
-// the disk, the quota or the file size limit let fewer bytes be written: then the temporary
-// file is removed and the target is left as it was. Throws EIn_Out_Error on any other system
+// the caller's to hold (Gbx_Lock_For_Saving), from before it read what it saves. Returns the packing
+// code (0, 2101, 2102, 2103), or 1102 when the disk, the quota or the file size limit let fewer bytes
+// be written: then the temporary file is removed and the target is left as it was. Throws EIn_Out_Error on any other system
 // failure (a target without write permission included), after removing the temporary file.
 [[nodiscard]] std::uint32_t Gbx_Save_File(const std::string& File_Name, const TFlexible_Byte_Array& Image,
                                           std::uint32_t Packing_Mode, std::uint8_t Xor_Key);

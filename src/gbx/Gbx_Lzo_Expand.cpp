@@ -71,7 +71,7 @@ TGrown_Body Decompress_Growing(const std::uint8_t* Body, lzo_uint Body_Length, s
   for (std::uint64_t Capacity = std::min<std::uint64_t>(Declared, Body_Length * 4 + 64 * 1024);;
        Capacity = std::min(Declared, Capacity * 2))
   {
-    Grown.Bytes.reset();
+    Grown.Bytes.reset(); // the smaller buffer goes before the larger one is made
     Grown.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(Capacity);
     Grown.Length = static_cast<lzo_uint>(Capacity);
     Grown.Code = lzo1x_decompress_safe(Body, Body_Length, Grown.Bytes.get(), &Grown.Length, nullptr);

@@ -27,12 +27,24 @@ constexpr bool Has_Byte(std::uint64_t Word, std::uint8_t Value)
   return ((Differences - Ones) & ~Differences & Highs) != 0;
 }
 
-void Append_Hex_Escape(std::string& Out, unsigned char Byte)
+void Append_Hex_Escape(std::string& Out, char Character)
 {
   static constexpr char Hex_Digits[] = "0123456789ABCDEF";
+  const auto Byte = static_cast<unsigned char>(Character);
   Out += "\\x";
   Out += Hex_Digits[Byte >> 4];
   Out += Hex_Digits[Byte & 0xF];
+}
+}
+
+namespace
+{
+bool Has_C1_Control(std::string_view Text)
+{
+  for (std::size_t Place = 0; Place + 1 < Text.size(); ++Place)
+    if (Gbx_Is_C1_Control(Text[Place], Text[Place + 1]))
+      return true;
+  return false;
 }
 }
 
@@ -40,23 +52,30 @@ bool Gbx_Needs_Escaping(std::string_view Text)
 {
   // Eight bytes a step: the texts asked about are block names and lines, which almost never need
   // it. A text of eight bytes or more ends with its last eight bytes, which may overlap the words
-  // before them: a byte tested twice gives the same answer.
+  // before them: a byte tested twice gives the same answer. A C1 control character spans two bytes,
+  // perhaps two words: only a text with a byte above 127 is looked at again for one.
   const auto Word_Needs_Escaping = [](std::uint64_t Word) {
     return Has_Byte_Below(Word, 0x20) || Has_Byte(Word, 0x7F) || Has_Byte(Word, '\\');
   };
   constexpr std::size_t Word_Size = sizeof(std::uint64_t);
   if (Text.size() < Word_Size)
     return std::any_of(Text.begin(), Text.end(),
-                       [](char Character) { return Character == '\\' || Gbx_Is_Control_Byte(Character); });
+                       [](char Character) { return Character == '\\' || Gbx_Is_Control_Byte(Character); }) ||
+           Has_C1_Control(Text);
   std::uint64_t Word;
+  std::uint64_t High_Bits = 0;
   for (std::size_t Done = 0; Text.size() - Done > Word_Size; Done += Word_Size)
   {
     std::memcpy(&Word, Text.data() + Done, Word_Size);
     if (Word_Needs_Escaping(Word))
       return true;
+    High_Bits |= Word & Highs;
   }
   std::memcpy(&Word, Text.data() + Text.size() - Word_Size, Word_Size);
-  return Word_Needs_Escaping(Word);
+  if (Word_Needs_Escaping(Word))
+    return true;
+  High_Bits |= Word & Highs;
+  return High_Bits != 0 && Has_C1_Control(Text);
 }
 
 std::string Gbx_Escaped_Text(std::string_view Text)
@@ -68,8 +87,9 @@ std::string Gbx_Escaped_Text(std::string_view Text)
 
 void Gbx_Append_Escaped_Text(std::string& Out, std::string_view Text)
 {
-  for (const char Character : Text)
+  for (std::size_t Place = 0; Place < Text.size(); ++Place)
   {
+    const char Character = Text[Place];
     switch (Character)
     {
     case '\n':
@@ -86,7 +106,12 @@ void Gbx_Append_Escaped_Text(std::string& Out, std::string_view Text)
       break;
     default:
       if (Gbx_Is_Control_Byte(Character))
-        Append_Hex_Escape(Out, static_cast<unsigned char>(Character));
+        Append_Hex_Escape(Out, Character);
+      else if (Place + 1 < Text.size() && Gbx_Is_C1_Control(Character, Text[Place + 1]))
+      {
+        Append_Hex_Escape(Out, Character);
+        Append_Hex_Escape(Out, Text[++Place]);
+      }
       else
         Out += Character;
     }
@@ -133,19 +158,14 @@ std::string Gbx_Readable_Name(std::string_view Name)
   std::size_t Place = 0;
   while (Place < Name.size())
   {
-    const std::string_view Rest = Name.substr(Place);
-    const std::size_t Length = Gbx_Utf8_Character_Length(Rest);
-    // C2 80 to C2 9F: U+0080 to U+009F, control characters that a terminal may act on.
-    const bool C1_Control = Length == 2 && static_cast<unsigned char>(Rest[0]) == 0xC2 &&
-                            static_cast<unsigned char>(Rest[1]) <= 0x9F;
-    if (Length == 1)
-      Gbx_Append_Escaped_Text(Shown, Rest.substr(0, 1));
-    else if (Length == 0 || C1_Control)
-      for (std::size_t Escaped = 0; Escaped < std::max<std::size_t>(Length, 1); ++Escaped)
-        Append_Hex_Escape(Shown, static_cast<unsigned char>(Rest[Escaped]));
-    else
-      Shown.append(Rest.substr(0, Length));
-    Place += std::max<std::size_t>(Length, 1);
+    // Each run of UTF-8 is escaped as any text is; a byte that is no part of a character, alone.
+    std::size_t End = Place;
+    for (std::size_t Length; (Length = Gbx_Utf8_Character_Length(Name.substr(End))) > 0;)
+      End += Length;
+    Gbx_Append_Escaped_Text(Shown, Name.substr(Place, End - Place));
+    if (End < Name.size())
+      Append_Hex_Escape(Shown, Name[End++]);
+    Place = End;
   }
   return Shown;
 }

@@ -56,7 +56,9 @@ public:
 TRun Result_Of(QProcess& Process)
 {
   TRun Result;
-  if (!Process.waitForFinished(120000) || Process.exitStatus() != QProcess::NormalExit)
+  // A wait for its input to be written may have seen it end already.
+  const bool Ended = Process.state() == QProcess::NotRunning || Process.waitForFinished(120000);
+  if (!Ended || Process.exitStatus() != QProcess::NormalExit)
     return Result;
   Result.Exit_Code = Process.exitCode();
   Result.Out = Process.readAllStandardOutput().toStdString();
@@ -1229,11 +1231,12 @@ TRun Run_Tool_Fed(const QStringList& Arguments, const Bytes& Input)
   Process.start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
   if (!Process.waitForStarted(30000))
     return {};
-  // Written whole before the channel is closed: without an event loop, only waiting writes.
+  // Written whole before the channel is closed: without an event loop, only waiting writes. A command
+  // that refuses its input ends without reading it, and the rest is not written.
   Process.write(reinterpret_cast<const char*>(Input.data()), static_cast<qint64>(Input.size()));
-  while (Process.bytesToWrite() > 0)
+  while (Process.bytesToWrite() > 0 && Process.state() == QProcess::Running)
     if (!Process.waitForBytesWritten(30000))
-      return {};
+      break;
   Process.closeWriteChannel();
   return Result_Of(Process);
 }

@@ -2,6 +2,7 @@
 
 #include "challenge/Gbx_Challenge_Edit.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Group_Edit.h"
 #include "challenge/TMF_Block_Save.h"
 #include "gbx/Gbx_IO.h"
 
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -433,39 +436,69 @@ TEST_P(Map_Compare_Real_Maps, After_A_Turn_The_Differences_Lead_To_The_Turned_Ma
   EXPECT_TRUE(TMF_Compare_Maps(Old, Edited.Side()).Same());
 }
 
-// Moving, duplicating and deleting blocks as whole records: the new side made from the old one.
-TEST_P(Map_Compare_Real_Maps, A_Block_Deleted_Duplicated_Or_Moved_Is_That_One_Difference)
+// A lone block (as Lone_Block) that refers to its name and carries no author: deleting it needs
+// no string entry or node numbered anew. Nothing for a map without one (a single block).
+std::optional<std::uint32_t> Lone_Plain_Block(const TReal_Map& Map, const TTMF_Compare_Side& Side)
 {
-  const TReal_Map Map(GetParam());
-  const TTMF_Compare_Side Old = Map.Side();
-  const std::uint32_t Lone = Lone_Block(Old);
+  std::map<std::tuple<int, int, int>, int> At_Place;
+  for (const TTMF_Compared_Block& Block : Side.Blocks)
+    ++At_Place[{Block.X, Block.Z, Block.Y}];
+  for (const TTMF_Compared_Block& Block : Side.Blocks)
+    if (At_Place[{Block.X, Block.Z, Block.Y}] == 1 && !At_Place.count({Block.X + 1, Block.Z, Block.Y}) &&
+        Block.X < 254 && (Block.Flags & 0x8000) == 0 &&
+        TMF_Read_Block_Name(Map.Image, Map.List, Block.Block, Key).Index != 0)
+      return Block.Block;
+  return std::nullopt;
+}
+
+TEST_P(Map_Compare_Real_Maps, After_A_Group_Move_Duplicate_Or_Delete_Finds_That_One_Difference)
+{
+  const TReal_Map Original(GetParam());
+  const TTMF_Compare_Side Old = Original.Side();
+  const std::optional<std::uint32_t> Found = Lone_Plain_Block(Original, Old);
+  if (!Found)
+    GTEST_SKIP() << "no lone block that refers to its name";
+  const std::uint32_t Lone = *Found;
   const TTMF_Compared_Block Was = Old.Blocks[Lone];
   ASSERT_EQ(Was.Block, Lone);
   const std::string Name = Old.Names[Was.Name];
   const std::string Tail = " direction " + std::to_string(Was.Direction) + " flags " + TMF_Flags_Text(Was.Flags);
+  TTMF_Compared_Block Beside = Was;
+  ++Beside.X;
+  const TTMF_Group_Map Map;
 
-  TTMF_Compare_Side Deleted = Old;
-  Deleted.Blocks.erase(Deleted.Blocks.begin() + Lone);
-  for (std::size_t Later = Lone; Later < Deleted.Blocks.size(); ++Later)
-    --Deleted.Blocks[Later].Block;
-  EXPECT_EQ(Lines_Of(TMF_Compare_Maps(Old, Deleted)),
-            std::vector<std::string>{"removed " + Name + ' ' + TMF_Block_Place_Text(Was) + Tail});
-
-  TTMF_Compare_Side Duplicated = Old;
-  TTMF_Compared_Block Copy = Was;
-  Copy.Block = static_cast<std::uint32_t>(Duplicated.Blocks.size());
-  ++Copy.X;
-  Duplicated.Blocks.push_back(Copy);
-  EXPECT_EQ(Lines_Of(TMF_Compare_Maps(Old, Duplicated)),
-            std::vector<std::string>{"added " + Name + ' ' + TMF_Block_Place_Text(Copy) + Tail});
-
-  // Moved to the end of the list as well as to another place.
-  TTMF_Compare_Side Moved = Deleted;
-  Copy.Block = static_cast<std::uint32_t>(Moved.Blocks.size());
-  Moved.Blocks.push_back(Copy);
-  EXPECT_EQ(Lines_Of(TMF_Compare_Maps(Old, Moved)),
-            std::vector<std::string>{"moved " + Name + ' ' + TMF_Block_Place_Text(Was) + " -> " +
-                                     TMF_Block_Place_Text(Copy)});
+  class TEdit
+  {
+  public:
+    const char* What;
+    std::function<TTMF_Group_Outcome(TReal_Map&)> Make;
+    std::string Line;
+  };
+  const TEdit Edits[] = {
+    {"move",
+     [&](TReal_Map& Edited) { return TMF_Move_Blocks(Edited.Image, Edited.List, {Lone}, {1, 0, 0}, Map, Key); },
+     "moved " + Name + ' ' + TMF_Block_Place_Text(Was) + " -> " + TMF_Block_Place_Text(Beside)},
+    {"duplicate beside",
+     [&](TReal_Map& Edited) { return TMF_Duplicate_Blocks(Edited.Image, Edited.List, {Lone}, {1, 0, 0}, Map, Key); },
+     "added " + Name + ' ' + TMF_Block_Place_Text(Beside) + Tail},
+    {"duplicate in place",
+     [&](TReal_Map& Edited) { return TMF_Duplicate_Blocks(Edited.Image, Edited.List, {Lone}, {0, 0, 0}, Map, Key); },
+     "added " + Name + ' ' + TMF_Block_Place_Text(Was) + Tail},
+    // Every later block is numbered one lower: only the deleted one differs.
+    {"delete", [&](TReal_Map& Edited) { return TMF_Delete_Blocks(Edited.Image, Edited.List, {Lone}, Map, Key); },
+     "removed " + Name + ' ' + TMF_Block_Place_Text(Was) + Tail},
+  };
+  for (const TEdit& Edit : Edits)
+  {
+    SCOPED_TRACE(Edit.What);
+    TReal_Map Edited(GetParam());
+    ASSERT_TRUE(Edit.Make(Edited).Done());
+    Edited.Walk_Again();
+    const TTMF_Compare_Side New = Edited.Side();
+    const TTMF_Map_Comparison Comparison = TMF_Compare_Maps(Old, New);
+    EXPECT_EQ(Lines_Of(Comparison), std::vector<std::string>{Edit.Line});
+    Expect_Leads_From_Old_To_New(Old, New, Comparison);
+  }
 }
 
 std::vector<std::string> Maps_With_Blocks()

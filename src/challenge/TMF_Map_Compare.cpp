@@ -487,5 +487,6 @@ std::string TMF_Comparison_Count_Line(const TTMF_Map_Comparison& Comparison)
          std::to_string(Comparison.Count(TTMF_Block_Change::Changed)) + " changed, " +
          std::to_string(Comparison.Count(TTMF_Block_Change::Removed)) + " removed, " +
          std::to_string(Comparison.Count(TTMF_Block_Change::Added)) + " added; " +
-         std::to_string(Comparison.Unchanged_Blocks) + " blocks unchanged";
+         std::to_string(Comparison.Unchanged_Blocks) + (Comparison.Unchanged_Blocks == 1 ? " block" : " blocks") +
+         " unchanged";
 }

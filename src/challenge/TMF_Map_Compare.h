@@ -172,5 +172,5 @@ public:
 [[nodiscard]] std::string TMF_Header_Difference_Line(const TTMF_Header_Difference& Difference);
 
 // The closing line: "1 difference: ..." or "N differences: H in the header, M moved, T turned,
-// C changed, R removed, A added; U blocks unchanged".
+// C changed, R removed, A added; U blocks unchanged" ("1 block unchanged").
 [[nodiscard]] std::string TMF_Comparison_Count_Line(const TTMF_Map_Comparison& Comparison);

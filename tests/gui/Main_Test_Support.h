@@ -29,6 +29,7 @@ public:
   {
     Open_File,
     Save_File,
+    Compare_File,
     Message,
     Yes_No,
     Ok_Cancel,
@@ -40,14 +41,16 @@ public:
   public:
     TKind Kind = TKind::Message;
     TUser_Box_Icon Icon = TUser_Box_Icon::Error;
-    QString Caption;
-    QString Text;      // the box's text, or for a file dialog its start folder or file name
+    QString Caption;   // the box's caption, or for the compare dialog its start folder
+    QString Text;      // the box's text, or for a file dialog its start folder or file name (offered file)
     QString Filter;    // file dialogs only
     QDialog* Dialog = nullptr;
   };
 
   QString Ask_Open_File_Name(QWidget* Parent, const QString& Start_Folder, const QString& Filter) override;
   QString Ask_Save_File_Name(QWidget* Parent, const QString& File_Name, const QString& Filter) override;
+  QString Ask_Compare_File_Name(QWidget* Parent, const QString& Offered_File, const QString& Start_Folder,
+                                const QString& Filter) override;
   void Show_Message(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
   bool Ask_Yes_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
   bool Ask_Ok_Cancel(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
@@ -56,6 +59,10 @@ public:
   std::deque<QString> File_Answers;  // an empty text cancels
   std::deque<bool> Answers;          // Yes / OK when true
   std::vector<TShown> Shown;
+
+private:
+  // The next file dialog's answer, or a cancel when none is queued.
+  QString Next_File_Answer();
 };
 
 // Reads the window's state, which no control shows whole.

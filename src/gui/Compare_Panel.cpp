@@ -93,11 +93,12 @@ TCompare_Panel::TCompare_Panel(QAction* Stop_Command, QWidget* Parent) : QFrame(
   for (const TTMF_Block_Change Change : {TTMF_Block_Change::Added, TTMF_Block_Change::Removed,
                                          TTMF_Block_Change::Moved, TTMF_Block_Change::Turned,
                                          TTMF_Block_Change::Changed})
-    Legend += QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2 &nbsp; ")
+    Legend += QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2&nbsp; ")
                 .arg(Map_Compare_Colour(Change).name(), QString::fromLatin1(TMF_Block_Change_Key(Change)));
   auto* Legend_Label = new QLabel(Legend);
   Legend_Label->setObjectName(QStringLiteral("Compare_Legend_Label"));
   Legend_Label->setTextFormat(Qt::RichText);
+  Legend_Label->setWordWrap(true);
   Legend_Label->setAccessibleName(tr("Legend"));
   Layout->addWidget(Legend_Label);
 

@@ -104,7 +104,9 @@ void Paint_Difference(QPainter& Painter, const TTMF_Map_Layout& Layout, const TM
 {
   const QColor Colour = Map_Compare_Colour(Difference.Change);
   const TTMF_Compared_Block& Block = Map_Compare_Cell(Difference);
-  const QRect Cell = Marked_Rect(Geometry, Block);
+  // The outline stands round the cell, over its neighbours' edges, so that the cell's own colour
+  // stays whole and the mark shows against any colour round it.
+  const QRect Cell = Marked_Rect(Geometry, Block).adjusted(-Width + 1, -Width + 1, Width - 1, Width - 1);
   const bool Details = Geometry.Cell_Size >= Least_Cell_For_Details;
   if (Selected)
     Outline(Painter, Cell.adjusted(-Width, -Width, Width, Width), Halo_Colour, Width * 3, Qt::SolidLine);
@@ -121,7 +123,7 @@ void Paint_Difference(QPainter& Painter, const TTMF_Map_Layout& Layout, const TM
   case TTMF_Block_Change::Moved:
     if (On_Grid(Layout, Difference.Old))
     {
-      const QRect From = Marked_Rect(Geometry, Difference.Old);
+      const QRect From = Marked_Rect(Geometry, Difference.Old).adjusted(-Width + 1, -Width + 1, Width - 1, Width - 1);
       Outline(Painter, From, Colour, std::max(1, Width / 2), Qt::DotLine);
       Move_Line(Painter, From, Cell, Colour, Width);
     }

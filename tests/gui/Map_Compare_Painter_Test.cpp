@@ -75,6 +75,12 @@ QRect Cell(std::uint32_t X, std::uint32_t Y)
 {
   return Geometry_Of(20.0).Cell_Rect(X, Y);
 }
+
+// A cell and the band round it that its outline covers.
+QRect Round(const QRect& Cell)
+{
+  return Cell.adjusted(-3, -3, 3, 3);
+}
 }
 
 class TMap_Compare_Painter_Test : public QObject
@@ -103,8 +109,8 @@ private slots:
     QCOMPARE(Comparison.Blocks.size(), 5u);
     const QImage Picture = Paint(Comparison, -1);
     const QColor Colour = Map_Compare_Colour(static_cast<TTMF_Block_Change>(Change));
-    // Its outline is in its colour, each side of the cell.
-    const QRect Marked = Cell(static_cast<std::uint32_t>(X), static_cast<std::uint32_t>(Y));
+    // Its outline is in its colour, round each side of the cell.
+    const QRect Marked = Round(Cell(static_cast<std::uint32_t>(X), static_cast<std::uint32_t>(Y)));
     QVERIFY(Pixels_Near(Picture, Marked, Colour) >= 4 * 20);
     for (const QRect& Side : {QRect(Marked.left(), Marked.top() + 6, 2, 8), QRect(Marked.right() - 1, Marked.top() + 6, 2, 8),
                               QRect(Marked.left() + 6, Marked.top(), 8, 2), QRect(Marked.left() + 6, Marked.bottom() - 1, 8, 2)})
@@ -123,7 +129,7 @@ private slots:
     // Between (2, 8) and (8, 8), on the cells' middle row.
     for (std::uint32_t X = 3; X < 8; ++X)
       QVERIFY2(Pixels_Near(Picture, Cell(X, 8).adjusted(0, 8, 0, -8), Blue) > 0, qPrintable(QString::number(X)));
-    QCOMPARE(Pixels_Unlike(Picture, Cell(2, 2).adjusted(3, 3, -3, -3), Background), 0);
+    QCOMPARE(Pixels_Unlike(Picture, Cell(2, 2).adjusted(4, 4, -4, -4), Background), 0);
     QCOMPARE(Pixels_Unlike(Picture, Cell(15, 15), Background), 0);
   }
 
@@ -137,11 +143,11 @@ private slots:
     const QImage Plain = Paint(Comparison, -1, QRect(), 20.0, Grey);
     const QImage Selected = Paint(Comparison, 0, QRect(), 20.0, Grey);
     // The halo is white round the selected cell, outside it; the other cell is drawn as before, over it.
-    const QRect Above = Cell(5, 5).translated(0, -5).adjusted(0, 0, 0, -15);
-    QVERIFY(Pixels_Near(Selected, Above, Qt::white) >= 20);
+    const QRect Above(Cell(5, 5).left() + 4, Cell(5, 5).top() - 5, 12, 2);
+    QVERIFY(Pixels_Near(Selected, Above, Qt::white) >= 12);
     QCOMPARE(Pixels_Near(Plain, Above, Qt::white), 0);
-    QVERIFY(Pixels_Near(Selected, Cell(6, 5), Map_Compare_Colour(TTMF_Block_Change::Added)) >= 4 * 20);
-    QVERIFY(Pixels_Near(Selected, Cell(5, 5), Map_Compare_Colour(TTMF_Block_Change::Added)) >= 4 * 20);
+    QVERIFY(Pixels_Near(Selected, Round(Cell(6, 5)), Map_Compare_Colour(TTMF_Block_Change::Added)) >= 4 * 20);
+    QVERIFY(Pixels_Near(Selected, Round(Cell(5, 5)), Map_Compare_Colour(TTMF_Block_Change::Added)) >= 4 * 20);
   }
 
   void Paints_Only_The_Exposed_Area()

@@ -142,22 +142,36 @@ public:
   std::uint32_t New_Last = 0;
 };
 
+// The blocks not yet paired, as positions in each side's list, and the partners found for them:
+// after the walk in step only these few are looked at again.
 class TPairing
 {
 public:
-  TPairing(std::size_t Old_Count, std::size_t New_Count)
-      : Old_Partner(Old_Count, No_Entry), New_Partner(New_Count, No_Entry),
-        New_Change(New_Count, TTMF_Block_Change::Added)
+  void Add_Old(std::uint32_t Position) { Old_Positions.push_back(Position); }
+  void Add_New(std::uint32_t Position) { New_Positions.push_back(Position); }
+  void Start()
   {
+    Old_Partner.assign(Old_Positions.size(), No_Entry);
+    New_Partner.assign(New_Positions.size(), No_Entry);
+    New_Change.assign(New_Positions.size(), TTMF_Block_Change::Added);
+  }
+  [[nodiscard]] std::size_t Unpaired() const { return Old_Positions.size() + New_Positions.size() - Paired_Blocks; }
+  void Pair(std::uint32_t Old, std::uint32_t New, TTMF_Block_Change Change)
+  {
+    Old_Partner[Old] = New;
+    New_Partner[New] = Old;
+    New_Change[New] = Change;
+    Paired_Blocks += 2;
   }
 
-  [[nodiscard]] std::size_t Unpaired() const { return Old_Partner.size() + New_Partner.size() - Paired_Blocks; }
-
+  std::vector<std::uint32_t> Old_Positions;
+  std::vector<std::uint32_t> New_Positions;
+  // Indices into the other side's positions, No_Entry while unpaired.
   std::vector<std::uint32_t> Old_Partner;
   std::vector<std::uint32_t> New_Partner;
-  std::size_t Paired_Blocks = 0; // in both maps
   // What the new block's pairing is, where it has a partner; unchanged pairs keep Added.
   std::vector<TTMF_Block_Change> New_Change;
+  std::size_t Paired_Blocks = 0; // in both maps
 };
 
 // Pairs every unpaired block of both maps whose Part it alone shares with one unpaired block of the
@@ -170,32 +184,91 @@ void Pair_Unambiguous(const std::vector<TTMF_Compared_Block>& Old, const std::ve
   if (Unpaired == 0)
     return;
   TTuple_Table<TCandidates> Table(Unpaired);
-  for (std::uint32_t Index = 0; Index < Old.size(); ++Index)
+  for (std::uint32_t Index = 0; Index < Pairing.Old_Positions.size(); ++Index)
     if (Pairing.Old_Partner[Index] == No_Entry)
     {
-      TCandidates& Found = Table[Part(Old[Index])];
+      TCandidates& Found = Table[Part(Old[Pairing.Old_Positions[Index]])];
       ++Found.Old_Count;
       Found.Old_Last = Index;
     }
-  for (std::uint32_t Index = 0; Index < New.size(); ++Index)
+  for (std::uint32_t Index = 0; Index < Pairing.New_Positions.size(); ++Index)
     if (Pairing.New_Partner[Index] == No_Entry)
     {
-      TCandidates& Found = Table[Part(New[Index])];
+      TCandidates& Found = Table[Part(New[Pairing.New_Positions[Index]])];
       ++Found.New_Count;
       Found.New_Last = Index;
     }
-  for (std::uint32_t Index = 0; Index < New.size(); ++Index)
+  for (std::uint32_t Index = 0; Index < Pairing.New_Positions.size(); ++Index)
   {
     if (Pairing.New_Partner[Index] != No_Entry)
       continue;
-    const TCandidates* Found = Table.Find(Part(New[Index]));
+    const TCandidates* Found = Table.Find(Part(New[Pairing.New_Positions[Index]]));
     if (Found->Old_Count != 1 || Found->New_Count != 1)
       continue;
-    Pairing.New_Partner[Index] = Found->Old_Last;
-    Pairing.Old_Partner[Found->Old_Last] = Index;
-    Pairing.New_Change[Index] = Change_Of(Old[Found->Old_Last], New[Index]);
-    Pairing.Paired_Blocks += 2;
+    Pairing.Pair(Found->Old_Last, Index,
+                 Change_Of(Old[Pairing.Old_Positions[Found->Old_Last]], New[Pairing.New_Positions[Index]]));
   }
+}
+
+// Whether two blocks stand in both maps as they are (their numbers aside).
+bool Same_Tuple(const TTMF_Compared_Block& Old, const TTMF_Compared_Block& New)
+{
+  return Old.Name == New.Name && Old.Flags == New.Flags && Old.Direction == New.Direction && Old.X == New.X &&
+         Old.Z == New.Z && Old.Y == New.Y;
+}
+
+// How far the walk in step looks ahead on either side for the block that the other side holds next:
+// far enough for a few blocks deleted or added together.
+constexpr std::uint32_t Look_Ahead = 8;
+
+// Walks both lists in step, pairing equal blocks as unchanged; where they part, skips the blocks of
+// one side that the other does not hold (a deletion or an insertion within Look_Ahead) or one block of
+// each. Every block it does not pair goes to Pairing's positions. Any pairing of equal blocks leaves
+// the same blocks over, tuple for tuple, so this only spares the table the blocks that stayed in order.
+std::uint32_t Pair_In_Step(const std::vector<TTMF_Compared_Block>& Old, const std::vector<TTMF_Compared_Block>& New,
+                           TPairing& Pairing)
+{
+  const auto Old_Count = static_cast<std::uint32_t>(Old.size());
+  const auto New_Count = static_cast<std::uint32_t>(New.size());
+  std::uint32_t Unchanged = 0;
+  std::uint32_t Old_At = 0;
+  std::uint32_t New_At = 0;
+  while (Old_At < Old_Count && New_At < New_Count)
+  {
+    if (Same_Tuple(Old[Old_At], New[New_At]))
+    {
+      ++Unchanged;
+      ++Old_At;
+      ++New_At;
+      continue;
+    }
+    std::uint32_t Skip = 1;
+    for (; Skip <= Look_Ahead; ++Skip)
+    {
+      if (Old_At + Skip < Old_Count && Same_Tuple(Old[Old_At + Skip], New[New_At]))
+      {
+        for (std::uint32_t Skipped = 0; Skipped < Skip; ++Skipped)
+          Pairing.Add_Old(Old_At++);
+        break;
+      }
+      if (New_At + Skip < New_Count && Same_Tuple(Old[Old_At], New[New_At + Skip]))
+      {
+        for (std::uint32_t Skipped = 0; Skipped < Skip; ++Skipped)
+          Pairing.Add_New(New_At++);
+        break;
+      }
+    }
+    if (Skip > Look_Ahead)
+    {
+      Pairing.Add_Old(Old_At++);
+      Pairing.Add_New(New_At++);
+    }
+  }
+  while (Old_At < Old_Count)
+    Pairing.Add_Old(Old_At++);
+  while (New_At < New_Count)
+    Pairing.Add_New(New_At++);
+  return Unchanged;
 }
 
 std::string Escaped_Quoted(const std::string& Text)
@@ -254,17 +327,17 @@ TTMF_Compare_Side TMF_Compare_Side(const TFlexible_Byte_Array& Image, const TTMF
   TName_Numbers Numbers(Side.Names);
   // A back-reference's name is looked up once per table entry; a map has far fewer names than blocks.
   std::vector<std::uint32_t> Entry_Numbers(List.String_Table.Count(), No_Entry);
-  const TImage_Reader Reader(Image, Xor_Key);
+  TImage_Reader Reader(Image, Xor_Key);
   std::string Missing_Name;
   Side.Blocks.reserve(List.Block_Count());
   for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
   {
-    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block);
-    if (!Record)
+    TTMF_Block_Record Record;
+    if (!Reader.Jump_To(List.Block_Offsets[Block]) || !TMF_Read_Block_Record(Reader, Record))
       continue;
     TTMF_Compared_Block Compared;
     Compared.Block = Block;
-    const TGbx_String_Place& Name = Record->Name;
+    const TGbx_String_Place& Name = Record.Name;
     if (Name.Index == 0)
       Compared.Name = Numbers.Number_Of(Reader.Text_At(Name.Text_Offset, Name.Text_Length));
     else if (Gbx_Names_Table_Entry(List, Name.Index))
@@ -280,15 +353,14 @@ TTMF_Compare_Side TMF_Compare_Side(const TFlexible_Byte_Array& Image, const TTMF
       TMF_Append_Shown_Name(Missing_Name, Reader, List, Name);
       Compared.Name = Numbers.Number_Of(Missing_Name);
     }
-    const TTMF_Block_Bytes Bytes = TMF_Block_Bytes_At(Image, *Record, Xor_Key);
-    Compared.Direction = Bytes[TMF_Block_Byte::Direction];
-    Compared.X = Bytes[TMF_Block_Byte::X];
-    Compared.Z = Bytes[TMF_Block_Byte::Z];
-    Compared.Y = Bytes[TMF_Block_Byte::Y];
-    Compared.Flags = std::uint32_t{Bytes[TMF_Block_Byte::Variation_1]} |
-                     std::uint32_t{Bytes[TMF_Block_Byte::Variation_1 + 1]} << 8 |
-                     std::uint32_t{Bytes[TMF_Block_Byte::Variation_1 + 2]} << 16 |
-                     std::uint32_t{Bytes[TMF_Block_Byte::Variation_1 + 3]} << 24;
+    // The eight bytes as two little-endian words: direction, X, Z, Y, then the flags. The record was
+    // read whole, so both lie inside the image.
+    const std::uint32_t Place = Reader.Cardinal_At(Record.Bytes_Offset);
+    Compared.Direction = static_cast<std::uint8_t>(Place >> (8 * TMF_Block_Byte::Direction));
+    Compared.X = static_cast<std::uint8_t>(Place >> (8 * TMF_Block_Byte::X));
+    Compared.Z = static_cast<std::uint8_t>(Place >> (8 * TMF_Block_Byte::Z));
+    Compared.Y = static_cast<std::uint8_t>(Place >> (8 * TMF_Block_Byte::Y));
+    Compared.Flags = Reader.Cardinal_At(Record.Bytes_Offset + TMF_Block_Byte::Variation_1);
     Side.Blocks.push_back(Compared);
   }
   return Side;
@@ -364,33 +436,46 @@ TTMF_Map_Comparison TMF_Compare_Maps(const TTMF_Compare_Side& Old_Side, const TT
   for (std::uint32_t Name = 0; Name < New_Side.Names.size(); ++Name)
     New_Name_Numbers[Name] = Numbers.Number_Of(New_Side.Names[Name]);
   const std::vector<TTMF_Compared_Block>& Old = Old_Side.Blocks;
-  std::vector<TTMF_Compared_Block> New = New_Side.Blocks;
-  for (TTMF_Compared_Block& Block : New)
-    Block.Name = New_Name_Numbers[Block.Name];
-
-  // What stands in both as it is: each new block takes the first old block of its tuple not yet
-  // taken. Old blocks of one tuple are chained in list order from the table's head.
-  TPairing Pairing(Old.size(), New.size());
+  // Two versions of a map mostly name their blocks in the same order: then the new blocks are
+  // compared as they are, else a copy of them is numbered anew.
+  bool Numbered_Alike = true;
+  for (std::uint32_t Name = 0; Name < New_Name_Numbers.size(); ++Name)
+    Numbered_Alike = Numbered_Alike && New_Name_Numbers[Name] == Name;
+  std::vector<TTMF_Compared_Block> Renumbered;
+  if (!Numbered_Alike)
   {
-    TTuple_Table<std::uint32_t> Heads(Old.size());
-    std::vector<std::uint32_t> Next(Old.size(), No_Entry);
-    for (std::uint32_t Index = static_cast<std::uint32_t>(Old.size()); Index-- > 0;)
+    Renumbered = New_Side.Blocks;
+    for (TTMF_Compared_Block& Block : Renumbered)
+      Block.Name = New_Name_Numbers[Block.Name];
+  }
+  const std::vector<TTMF_Compared_Block>& New = Numbered_Alike ? New_Side.Blocks : Renumbered;
+
+  // What stands in both as it is: first the blocks that stayed in order, then the rest by their
+  // tuples, each new block taking the first old block of its tuple not yet taken. Old blocks of one
+  // tuple are chained in list order from the table's head.
+  TPairing Pairing;
+  Comparison.Unchanged_Blocks = Pair_In_Step(Old, New, Pairing);
+  Pairing.Start();
+  if (!Pairing.Old_Positions.empty() && !Pairing.New_Positions.empty())
+  {
+    const auto Old_Left = static_cast<std::uint32_t>(Pairing.Old_Positions.size());
+    TTuple_Table<std::uint32_t> Heads(Old_Left);
+    std::vector<std::uint32_t> Next(Old_Left, No_Entry);
+    for (std::uint32_t Index = Old_Left; Index-- > 0;)
     {
-      std::uint32_t& Head = Heads[Whole_Tuple(Old[Index])];
+      std::uint32_t& Head = Heads[Whole_Tuple(Old[Pairing.Old_Positions[Index]])];
       // A new slot's head is 0: the chain stores each index plus one, so that 0 means "none".
       Next[Index] = Head == 0 ? No_Entry : Head - 1;
       Head = Index + 1;
     }
-    for (std::uint32_t Index = 0; Index < New.size(); ++Index)
+    for (std::uint32_t Index = 0; Index < Pairing.New_Positions.size(); ++Index)
     {
-      std::uint32_t* Head = Heads.Find(Whole_Tuple(New[Index]));
+      std::uint32_t* Head = Heads.Find(Whole_Tuple(New[Pairing.New_Positions[Index]]));
       if (!Head || *Head == 0)
         continue;
       const std::uint32_t Partner = *Head - 1;
       *Head = Next[Partner] == No_Entry ? 0 : Next[Partner] + 1;
-      Pairing.Old_Partner[Partner] = Index;
-      Pairing.New_Partner[Index] = Partner;
-      Pairing.Paired_Blocks += 2;
+      Pairing.Pair(Partner, Index, TTMF_Block_Change::Added);
       ++Comparison.Unchanged_Blocks;
     }
   }
@@ -407,18 +492,22 @@ TTMF_Map_Comparison TMF_Compare_Maps(const TTMF_Compare_Side& Old_Side, const TT
   Pair_Unambiguous(Old, New, Pairing, Name_And_Place, Same_Name_And_Place);
   Pair_Unambiguous(Old, New, Pairing, Name_And_Flags, Same_Name_And_Flags);
 
-  for (std::uint32_t Index = 0; Index < New.size(); ++Index)
+  // The positions were met in list order, so each kind comes out in its map's order.
+  for (std::uint32_t Index = 0; Index < Pairing.New_Positions.size(); ++Index)
   {
     const std::uint32_t Partner = Pairing.New_Partner[Index];
     if (Partner != No_Entry && Pairing.New_Change[Index] != TTMF_Block_Change::Added)
-      Comparison.Blocks.push_back({Pairing.New_Change[Index], Old[Partner], New[Index]});
+      Comparison.Blocks.push_back(
+        {Pairing.New_Change[Index], Old[Pairing.Old_Positions[Partner]], New[Pairing.New_Positions[Index]]});
   }
-  for (std::uint32_t Index = 0; Index < Old.size(); ++Index)
+  for (std::uint32_t Index = 0; Index < Pairing.Old_Positions.size(); ++Index)
     if (Pairing.Old_Partner[Index] == No_Entry)
-      Comparison.Blocks.push_back({TTMF_Block_Change::Removed, Old[Index], TTMF_Compared_Block()});
-  for (std::uint32_t Index = 0; Index < New.size(); ++Index)
+      Comparison.Blocks.push_back(
+        {TTMF_Block_Change::Removed, Old[Pairing.Old_Positions[Index]], TTMF_Compared_Block()});
+  for (std::uint32_t Index = 0; Index < Pairing.New_Positions.size(); ++Index)
     if (Pairing.New_Partner[Index] == No_Entry)
-      Comparison.Blocks.push_back({TTMF_Block_Change::Added, TTMF_Compared_Block(), New[Index]});
+      Comparison.Blocks.push_back(
+        {TTMF_Block_Change::Added, TTMF_Compared_Block(), New[Pairing.New_Positions[Index]]});
   return Comparison;
 }
 

@@ -204,6 +204,24 @@ std::vector<TCompare_Case> Compare_Cases()
     {"Turned_In_A_Stack", Base, With(With(Base, 0, {1, 5, 1, 9}), 1, {2, 5, 2, 9}),
      {"turned StadiumRoadMain (5, 1, 9) direction 0 -> 1", "turned StadiumRoadMain (5, 2, 9) direction 0 -> 2"},
      4},
+    // Twelve blocks inserted after the second and the first one moved to the end: further than the
+    // walk in step looks ahead, so the table pairs what stayed.
+    {"Many_Inserted_And_One_Moved_To_The_End", Base, [&] {
+       std::vector<TBlock_Spec> Changed(Base.begin() + 1, Base.begin() + 2);
+       for (std::uint8_t Extra = 0; Extra < 12; ++Extra)
+         Changed.push_back({"StadiumRoadMainFinish", {3, 7, 1, static_cast<std::uint8_t>(20 + Extra)}});
+       Changed.insert(Changed.end(), Base.begin() + 2, Base.end());
+       Changed.push_back(Base[0]);
+       return Changed;
+     }(),
+     [] {
+       std::vector<std::string> Lines;
+       for (int Extra = 0; Extra < 12; ++Extra)
+         Lines.push_back("added StadiumRoadMainFinish (7, 1, " + std::to_string(20 + Extra) +
+                         ") direction 3 flags 0x00000000");
+       return Lines;
+     }(),
+     6},
     {"Renamed_Type", Base, [&] {
        std::vector<TBlock_Spec> Renamed = Base;
        Renamed[3].Name = "StadiumRoadMainTurnBig";

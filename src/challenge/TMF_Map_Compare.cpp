@@ -1,6 +1,6 @@
 #include "challenge/TMF_Map_Compare.h"
 
-#include "challenge/Gbx_Challenge_Lines.h"
+#include "challenge/TMF_Block_Lines.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Challenge_Header.h"
 #include "gbx/Gbx_Text.h"

@@ -1,7 +1,7 @@
 #include "gui/Compare_Panel.h"
 
-#include "gui/File_Text.h"
-#include "gui/Map_Compare_Painter.h"
+#include "qt_shared/File_Text.h"
+#include "qt_shared/Map_Compare_Painter.h"
 
 #include <QAction>
 #include <QFileInfo>

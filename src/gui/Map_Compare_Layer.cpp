@@ -1,6 +1,6 @@
 #include "gui/Map_Compare_Layer.h"
 
-#include "gui/Map_Compare_Painter.h"
+#include "qt_shared/Map_Compare_Painter.h"
 #include "gui/Map_View.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "challenge/TMF_Map_Layout.h"
-#include "gui/Map_Painter.h"
+#include "qt_shared/Map_Painter.h"
 
 #include <QAbstractScrollArea>
 #include <QPoint>

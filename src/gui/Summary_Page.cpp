@@ -1,6 +1,6 @@
 #include "gui/Summary_Page.h"
 
-#include "gui/Map_Thumbnail.h"
+#include "qt_shared/Map_Thumbnail.h"
 
 #include <QFont>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "challenge/TMF_Map_Compare.h"
 
-#include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/TMF_Block_Edit.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/TMF_Block_Group_Edit.h"
 #include "challenge/TMF_Block_Save.h"

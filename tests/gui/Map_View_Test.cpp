@@ -2,8 +2,8 @@
 // outline, tooltips, zoom and its empty state. Pixels are sampled inside cells, never compared whole.
 #include "gui/Map_View.h"
 
-#include "challenge/Gbx_Challenge_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Lines.h"
 
 #include "Challenge_Fixture.h"
 #include "Pixel_Checks.h"

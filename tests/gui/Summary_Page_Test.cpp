@@ -4,8 +4,8 @@
 
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Formatted_Text.h"
-#include "gui/Map_Thumbnail.h"
 #include "gui/Summary_Page.h"
+#include "qt_shared/Map_Thumbnail.h"
 
 #include <QAccessible>
 #include <QBuffer>

@@ -4,7 +4,7 @@
 #include "Tool_Files.h"
 #include "Tool_Report.h"
 
-#include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/TMF_Block_Edit.h"
 
 namespace
 {

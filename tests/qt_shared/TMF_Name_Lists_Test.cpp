@@ -1,4 +1,4 @@
-#include "game/TMF_Name_Lists.h"
+#include "qt_shared/TMF_Name_Lists.h"
 
 #include "challenge/TMF_Block_Name_Lists.h"
 

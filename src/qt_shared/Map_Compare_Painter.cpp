@@ -1,4 +1,4 @@
-#include "gui/Map_Compare_Painter.h"
+#include "qt_shared/Map_Compare_Painter.h"
 
 #include <QLineF>
 #include <QPainter>

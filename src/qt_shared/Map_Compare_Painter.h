@@ -2,7 +2,7 @@
 
 #include "challenge/TMF_Map_Compare.h"
 #include "challenge/TMF_Map_Layout.h"
-#include "gui/Map_Painter.h"
+#include "qt_shared/Map_Painter.h"
 
 #include <QColor>
 #include <QRect>

@@ -1,9 +1,9 @@
 // The map's picture as korvane-gbx preview draws it: a QImage painted under a plain QCoreApplication,
 // with no display and no QGuiApplication. Pixels are sampled inside cells, never compared whole.
-#include "gui/Map_Painter.h"
+#include "qt_shared/Map_Painter.h"
 
-#include "challenge/Gbx_Challenge_Edit.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Edit.h"
 
 #include "Challenge_Fixture.h"
 #include "Pixel_Checks.h"

@@ -1,6 +1,6 @@
 // The comparison's layer painted on a QImage under a plain QCoreApplication, as the Map page paints it
 // over the map. Pixels are counted inside cells and along a move's line, never compared whole.
-#include "gui/Map_Compare_Painter.h"
+#include "qt_shared/Map_Compare_Painter.h"
 
 #include "challenge/Gbx_Challenge_Read.h"
 

@@ -33,11 +33,6 @@ int TCompare_Lines_Model::Block_Difference(int Row) const
   return Row >= Header_Lines && Row < rowCount() ? Row - Header_Lines : -1;
 }
 
-int TCompare_Lines_Model::Row_Of(int Difference) const
-{
-  return Comparison ? static_cast<int>(Comparison->Header.size()) + Difference : -1;
-}
-
 int TCompare_Lines_Model::rowCount(const QModelIndex& Parent) const
 {
   if (Parent.isValid() || !Comparison)
@@ -131,12 +126,4 @@ void TCompare_Panel::Clear()
   Lines_Model->Clear();
   Compare_Label->clear();
   Compare_Count_Label->clear();
-}
-
-QStringList TCompare_Panel::Lines() const
-{
-  QStringList Shown;
-  for (int Row = 0; Row < Lines_Model->rowCount(); ++Row)
-    Shown.append(Lines_Model->index(Row).data().toString());
-  return Shown;
 }

@@ -5,7 +5,6 @@
 #include <QAbstractListModel>
 #include <QFrame>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -27,8 +26,6 @@ public:
 
   // The block difference of a row (an index into Comparison.Blocks), or -1 for a header line.
   [[nodiscard]] int Block_Difference(int Row) const;
-  // The row of a block difference.
-  [[nodiscard]] int Row_Of(int Block_Difference) const;
 
   [[nodiscard]] int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
   [[nodiscard]] QVariant data(const QModelIndex& Index, int Role) const override;
@@ -52,9 +49,6 @@ public:
   // is selected.
   void Show_Comparison(std::shared_ptr<const TTMF_Map_Comparison> Comparison, const QString& Other_Path);
   void Clear();
-
-  // Every line of the list, in order.
-  [[nodiscard]] QStringList Lines() const;
 
 signals:
   // The user selected a line: the index of its block difference, or -1 for a header line.

@@ -280,22 +280,8 @@ private:
     Test->Trigger("ChallengeCompare_Item");
   }
 
-  [[nodiscard]] QStringList Panel_Lines() const
-  {
-    const auto* List = Test->Child<QListView>("Compare_ListBox");
-    QStringList Lines;
-    for (int Row = 0; Row < List->model()->rowCount(); ++Row)
-      Lines.append(List->model()->index(Row, 0).data().toString());
-    return Lines;
-  }
-
-  void Click_Difference(int Row) const
-  {
-    auto* List = Test->Child<QListView>("Compare_ListBox");
-    const QModelIndex Index = List->model()->index(Row, 0);
-    List->scrollTo(Index);
-    QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::NoModifier, List->visualRect(Index).center());
-  }
+  [[nodiscard]] QStringList Panel_Lines() const { return Test->Lines_Of("Compare_ListBox"); }
+  void Click_Difference(int Row) const { Test->Click_Line_Of("Compare_ListBox", Row); }
 
   [[nodiscard]] TMap_Compare_Layer* Layer() const { return Test->Child<TMap_Compare_Layer>("Map_Compare_Layer"); }
 

@@ -91,16 +91,26 @@ void TWindow_Under_Test::Trigger(const char* Item_Name) const
 
 QStringList TWindow_Under_Test::List_Lines() const
 {
-  const auto* List = Child<QListView>("List_Block_ListBox");
+  return Lines_Of("List_Block_ListBox");
+}
+
+void TWindow_Under_Test::Click_Line(int Line) const
+{
+  Click_Line_Of("List_Block_ListBox", Line);
+}
+
+QStringList TWindow_Under_Test::Lines_Of(const char* List_Name) const
+{
+  const auto* List = Child<QListView>(List_Name);
   QStringList Lines;
   for (int Row = 0; Row < List->model()->rowCount(); ++Row)
     Lines.append(List->model()->index(Row, 0).data().toString());
   return Lines;
 }
 
-void TWindow_Under_Test::Click_Line(int Line) const
+void TWindow_Under_Test::Click_Line_Of(const char* List_Name, int Line) const
 {
-  auto* List = Child<QListView>("List_Block_ListBox");
+  auto* List = Child<QListView>(List_Name);
   const QModelIndex Index = List->model()->index(Line, 0);
   List->scrollTo(Index);
   QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::NoModifier, List->visualRect(Index).center());

@@ -106,6 +106,9 @@ public:
   [[nodiscard]] QStringList List_Lines() const;
   // Clicks a line of the block list with the mouse.
   void Click_Line(int Line) const;
+  // The same for any list view of the window, by its name.
+  [[nodiscard]] QStringList Lines_Of(const char* List_Name) const;
+  void Click_Line_Of(const char* List_Name, int Line) const;
   // The plain bytes of the window's image.
   [[nodiscard]] std::vector<std::uint8_t> Plain_Image() const;
   // The text of the last box shown, empty when none was.

@@ -58,20 +58,10 @@ private:
   QString Compare_Answer;
 };
 
-void Select_Line(TMainForm& Window, int Line)
+// Selects a line of one of the window's lists as a person would.
+void Select_Line(TMainForm& Window, const char* List_Name, int Line)
 {
-  if (auto* List = Window.findChild<QListView*>(QStringLiteral("List_Block_ListBox")))
-  {
-    const QModelIndex Index = List->model()->index(Line, 0);
-    List->setFocus();
-    List->setCurrentIndex(Index);
-    List->scrollTo(Index);
-  }
-}
-
-void Select_Difference(TMainForm& Window, int Line)
-{
-  if (auto* List = Window.findChild<QListView*>(QStringLiteral("Compare_ListBox")))
+  if (auto* List = Window.findChild<QListView*>(QString::fromLatin1(List_Name)))
   {
     const QModelIndex Index = List->model()->index(Line, 0);
     List->setFocus();
@@ -121,13 +111,13 @@ int main(int Argument_Count, char** Arguments)
   // Once the window has settled, as a person would act on it.
   QTimer::singleShot(300, &Window, [&] {
     if (Parser.isSet(Select_Option))
-      Select_Line(Window, Parser.value(Select_Option).toInt());
+      Select_Line(Window, "List_Block_ListBox", Parser.value(Select_Option).toInt());
     if (Parser.isSet(Page_Option))
       Show_Page(Window, Parser.value(Page_Option));
     if (Parser.isSet(Compare_Option))
       Trigger(Window, "ChallengeCompare_Item");
     if (Parser.isSet(Difference_Option))
-      Select_Difference(Window, Parser.value(Difference_Option).toInt());
+      Select_Line(Window, "Compare_ListBox", Parser.value(Difference_Option).toInt());
     if (Parser.isSet(Menu_Option))
       if (auto* Menu = Window.findChild<QMenu*>(QStringLiteral("Challenge_Menu")))
         Window.menuBar()->setActiveAction(Menu->menuAction());

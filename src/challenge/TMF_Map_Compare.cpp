@@ -64,8 +64,9 @@ TTuple Name_And_Place(const TTMF_Compared_Block& Block)
   return {Block.Name, std::uint64_t{Block.X} << 16 | std::uint64_t{Block.Z} << 8 | Block.Y};
 }
 
-// An open-addressing table of tuples, sized once for the most entries it will hold: a map of a
-// million blocks makes a million lookups, which a node-based map makes several times slower.
+// An open-addressing table of tuples, sized once for the most entries it will hold: a map whose
+// blocks all differ (a turned map) makes a lookup a block, which a node-based map makes several
+// times slower.
 template <typename TValue>
 class TTuple_Table
 {

@@ -25,17 +25,17 @@ namespace
 {
 constexpr std::uint8_t Key = 0x3C;
 
-class TBlock_Spec
+class TFixture_Block
 {
 public:
   TFixture_String Name;
   TTMF_Block_Bytes Bytes{};
 };
 
-TChallenge_Fixture Map_Of(const std::vector<TBlock_Spec>& Blocks)
+TChallenge_Fixture Map_Of(const std::vector<TFixture_Block>& Blocks)
 {
   TChallenge_Fixture Fixture;
-  for (const TBlock_Spec& Block : Blocks)
+  for (const TFixture_Block& Block : Blocks)
     Fixture.Add_Block(Block.Name, Block.Bytes);
   return Fixture;
 }
@@ -112,7 +112,7 @@ std::vector<std::string> Lines_Of(const TTMF_Map_Comparison& Comparison)
 }
 
 // A small map: a road stack of three in cell (5, 9), a turn, a checkpoint with flags, a finish.
-std::vector<TBlock_Spec> Base_Blocks()
+std::vector<TFixture_Block> Base_Blocks()
 {
   return {{"StadiumRoadMain", {0, 5, 1, 9, 0, 0, 0, 0}},          {"StadiumRoadMain", {0, 5, 2, 9, 0, 0, 0, 0}},
           {"StadiumRoadMain", {0, 5, 3, 9, 0, 0, 0, 0}},          {"StadiumRoadMainTurn", {1, 12, 1, 8, 0, 0, 0, 0}},
@@ -123,25 +123,25 @@ class TCompare_Case
 {
 public:
   const char* Test_Name;
-  std::vector<TBlock_Spec> Old;
-  std::vector<TBlock_Spec> New;
+  std::vector<TFixture_Block> Old;
+  std::vector<TFixture_Block> New;
   std::vector<std::string> Lines;
   std::uint32_t Unchanged = 0;
 };
 
-std::vector<TBlock_Spec> With(std::vector<TBlock_Spec> Blocks, std::size_t Index, TTMF_Block_Bytes Bytes)
+std::vector<TFixture_Block> With(std::vector<TFixture_Block> Blocks, std::size_t Index, TTMF_Block_Bytes Bytes)
 {
   Blocks[Index].Bytes = Bytes;
   return Blocks;
 }
 
-std::vector<TBlock_Spec> Without(std::vector<TBlock_Spec> Blocks, std::size_t Index)
+std::vector<TFixture_Block> Without(std::vector<TFixture_Block> Blocks, std::size_t Index)
 {
   Blocks.erase(Blocks.begin() + static_cast<std::ptrdiff_t>(Index));
   return Blocks;
 }
 
-std::vector<TBlock_Spec> Plus(std::vector<TBlock_Spec> Blocks, const TBlock_Spec& Block)
+std::vector<TFixture_Block> Plus(std::vector<TFixture_Block> Blocks, const TFixture_Block& Block)
 {
   Blocks.push_back(Block);
   return Blocks;
@@ -149,10 +149,10 @@ std::vector<TBlock_Spec> Plus(std::vector<TBlock_Spec> Blocks, const TBlock_Spec
 
 std::vector<TCompare_Case> Compare_Cases()
 {
-  const std::vector<TBlock_Spec> Base = Base_Blocks();
-  std::vector<TBlock_Spec> Reversed = Base;
+  const std::vector<TFixture_Block> Base = Base_Blocks();
+  std::vector<TFixture_Block> Reversed = Base;
   std::reverse(Reversed.begin(), Reversed.end());
-  std::vector<TBlock_Spec> Both_Roads_Moved = With(With(Base, 0, {0, 20, 1, 20}), 1, {0, 21, 1, 20});
+  std::vector<TFixture_Block> Both_Roads_Moved = With(With(Base, 0, {0, 20, 1, 20}), 1, {0, 21, 1, 20});
   return {
     {"Same_Map", Base, Base, {}, 6},
     {"Order_Alone_Is_No_Difference", Base, Reversed, {}, 6},
@@ -207,7 +207,7 @@ std::vector<TCompare_Case> Compare_Cases()
     // Twelve blocks inserted after the second and the first one moved to the end: further than the
     // walk in step looks ahead, so the table pairs what stayed.
     {"Many_Inserted_And_One_Moved_To_The_End", Base, [&] {
-       std::vector<TBlock_Spec> Changed(Base.begin() + 1, Base.begin() + 2);
+       std::vector<TFixture_Block> Changed(Base.begin() + 1, Base.begin() + 2);
        for (std::uint8_t Extra = 0; Extra < 12; ++Extra)
          Changed.push_back({"StadiumRoadMainFinish", {3, 7, 1, static_cast<std::uint8_t>(20 + Extra)}});
        Changed.insert(Changed.end(), Base.begin() + 2, Base.end());
@@ -223,7 +223,7 @@ std::vector<TCompare_Case> Compare_Cases()
      }(),
      6},
     {"Renamed_Type", Base, [&] {
-       std::vector<TBlock_Spec> Renamed = Base;
+       std::vector<TFixture_Block> Renamed = Base;
        Renamed[3].Name = "StadiumRoadMainTurnBig";
        return Renamed;
      }(),
@@ -257,7 +257,7 @@ TEST(Map_Compare, Names_Are_Compared_By_Text_Whether_Held_Or_Referred_To)
   // The same names, held by the first block of each type in one map and by every block in the other.
   TChallenge_Fixture Referring = Map_Of(Base_Blocks());
   TChallenge_Fixture Holding;
-  for (const TBlock_Spec& Block : Base_Blocks())
+  for (const TFixture_Block& Block : Base_Blocks())
     Holding.Add_Block(TFixture_String::New_String(Block.Name.Text), Block.Bytes);
   const TTMF_Map_Comparison Comparison = TMF_Compare_Maps(Side_Of(Referring), Side_Of(Holding));
   EXPECT_TRUE(Comparison.Same()) << testing::PrintToString(Lines_Of(Comparison));

@@ -134,6 +134,35 @@ const std::array<TDigit_Strokes, 10>& Digits()
 }
 constexpr double Digit_Advance = 6.0;  // a digit's 4 units and a gap of 2
 
+// How many decimal digits a count has.
+int Digit_Count(std::uint32_t Count)
+{
+  int Length = 1;
+  for (std::uint32_t Rest = Count / 10; Rest > 0; Rest /= 10)
+    ++Length;
+  return Length;
+}
+
+// Where a stacked cell's count of Digits digits stands: a badge at the cell's bottom-right corner,
+// its digits Unit high sixths apart, inside Padding.
+class TCount_Badge
+{
+public:
+  TCount_Badge(const QRect& Cell, int Digits)
+  {
+    const double Height = std::clamp(Cell.height() * 0.26, 6.0, 14.0);
+    Unit = Height / 6.0;
+    const double Width = (Digits * Digit_Advance - 2.0) * Unit;
+    Padding = std::max(1.5, 1.2 * Unit);
+    Rect = QRectF(Cell.right() + 1 - 2.0 - Width - 2 * Padding, Cell.bottom() + 1 - 2.0 - Height - 2 * Padding,
+                  Width + 2 * Padding, Height + 2 * Padding);
+  }
+
+  QRectF Rect;
+  double Unit = 1.0;
+  double Padding = 1.5;
+};
+
 // The number of a stacked cell in a small white badge at the cell's bottom-right corner.
 void Draw_Count(QPainter& Painter, const QRect& Cell, std::uint32_t Count)
 {
@@ -141,13 +170,10 @@ void Draw_Count(QPainter& Painter, const QRect& Cell, std::uint32_t Count)
   int Length = 0;
   for (std::uint32_t Rest = Count; Rest > 0 || Length == 0; Rest /= 10)
     Text[Length++] = static_cast<char>('0' + Rest % 10);
-
-  const double Height = std::clamp(Cell.height() * 0.26, 6.0, 14.0);
-  const double Unit = Height / 6.0;
-  const double Width = (Length * Digit_Advance - 2.0) * Unit;
-  const double Padding = std::max(1.5, 1.2 * Unit);
-  const QRectF Badge(Cell.right() + 1 - 2.0 - Width - 2 * Padding, Cell.bottom() + 1 - 2.0 - Height - 2 * Padding,
-                     Width + 2 * Padding, Height + 2 * Padding);
+  const TCount_Badge Place(Cell, Length);
+  const QRectF& Badge = Place.Rect;
+  const double Unit = Place.Unit;
+  const double Padding = Place.Padding;
   Painter.setPen(Qt::NoPen);
   Painter.setBrush(Count_Badge_Colour);
   Painter.drawRoundedRect(Badge, Padding, Padding);
@@ -183,13 +209,22 @@ void Fill_Frame(QPainter& Painter, const QRect& Outer, int Thickness, const QCol
                    Colour);
 }
 
-// The arrow of a cell of Size whose top-left corner is at 0, 0. Beside a count it shrinks towards
-// the top left, clear of the count's corner.
-void Draw_Arrow(QPainter& Painter, QSize Size, std::uint8_t Direction, bool Counted, const QColor& Mark)
+// The arrow of a cell of Size whose top-left corner is at 0, 0. Beside a count of Count_Digits
+// digits (0: none) it takes the largest square clear of the count's badge, above it or left of it,
+// so that the two never meet at any cell size.
+void Draw_Arrow(QPainter& Painter, QSize Size, std::uint8_t Direction, int Count_Digits, const QColor& Mark)
 {
-  const double Side = std::min(Size.width(), Size.height()) * (Counted ? 0.8 : 1.0);
-  const QPointF Centre =
-      QPointF(Size.width() / 2.0, Size.height() / 2.0) - (Counted ? QPointF(0.09, 0.09) * Size.width() : QPointF());
+  QRectF Room(QPointF(0, 0), QSizeF(Size));
+  if (Count_Digits > 0)
+  {
+    const QRectF Badge = TCount_Badge(QRect(QPoint(0, 0), Size), Count_Digits).Rect;
+    const QRectF Above(0, 0, Size.width(), Badge.top());
+    const QRectF Left(0, 0, Badge.left(), Size.height());
+    const auto Side_Of = [](const QRectF& Area) { return std::min(Area.width(), Area.height()); };
+    Room = Side_Of(Above) >= Side_Of(Left) ? Above : Left;
+  }
+  const double Side = std::min(Room.width(), Room.height());
+  const QPointF Centre = Room.center();
   std::array<QPointF, Arrow_Up.size()> Points;
   for (std::size_t Point = 0; Point < Points.size(); ++Point)
     Points[Point] = Centre + Turned(Arrow_Up[Point], Direction) * Side;
@@ -216,10 +251,10 @@ class TMark_Pictures
 public:
   explicit TMark_Pictures(double Pixel_Ratio) : Pixel_Ratio(Pixel_Ratio) {}
 
-  const QImage& Arrow(std::uint8_t Direction, bool Counted, bool Dark, QSize Size)
+  const QImage& Arrow(std::uint8_t Direction, int Count_Digits, bool Dark, QSize Size)
   {
-    return Picture(std::uint64_t{1} << 40 | std::uint64_t{Direction} << 2 | std::uint64_t{Counted} << 1 | Dark, Size,
-                   [&](QPainter& Painter) { Draw_Arrow(Painter, Size, Direction, Counted, Mark_Colour(Dark)); });
+    return Picture(std::uint64_t{1} << 40 | std::uint64_t(Count_Digits) << 16 | std::uint64_t{Direction} << 1 | Dark,
+                   Size, [&](QPainter& Painter) { Draw_Arrow(Painter, Size, Direction, Count_Digits, Mark_Colour(Dark)); });
   }
 
   const QImage& Corner(bool Dark, QSize Size)
@@ -498,7 +533,8 @@ void Paint_Marks(QPainter& Painter, const TShown_Cells& Shown)
     const bool Counted = Count >= 2 && Cell_Size >= Least_Cell_For_Counts;
     // A direction above 3 is no direction the game knows: no arrow rather than a guess.
     if (Arrows && Block.Direction <= 3)
-      Painter.drawImage(Rect.topLeft(), Pictures.Arrow(Block.Direction, Counted, Dark, Rect.size()));
+      Painter.drawImage(Rect.topLeft(),
+                        Pictures.Arrow(Block.Direction, Counted ? Digit_Count(Count) : 0, Dark, Rect.size()));
     if (Marks && Count >= 2)
       Painter.drawImage(Rect.topLeft(), Counted ? Pictures.Count(Count, Rect.size()) : Pictures.Corner(Dark, Rect.size()));
   });

@@ -89,7 +89,7 @@ std::string Json_Block_Difference(const TTMF_Map_Comparison& Comparison, const T
 void Print_Json(const TTMF_Map_Comparison& Comparison, const std::string& Old_Argument,
                 const std::string& New_Argument)
 {
-  std::string Text = "{\n  \"old\": ";
+  std::string Text = "{\n  \"format\": " + std::to_string(Tool_Json_Format) + ",\n  \"old\": ";
   Tool_Append_Json_Utf8(Text, Old_Argument);
   Text += ",\n  \"new\": ";
   Tool_Append_Json_Utf8(Text, New_Argument);
@@ -132,9 +132,11 @@ int Tool_Diff(const QStringList& Arguments, std::uint8_t Xor_Key)
     QStringLiteral("json"), QStringLiteral("One JSON object: every difference as an object, the counts, the blocks "
                                            "unchanged."));
   Line.Parser.addOption(Json_Option);
-  Line.Positional("OLD", "The map as it was (a backup, say).");
-  Line.Positional("NEW", "The map as it is now.");
+  Line.Positional("OLD", "The map as it was (a backup, say); - is standard input.");
+  Line.Positional("NEW", "The map as it is now; - is standard input.");
   if (const std::optional<int> Exit = Line.Parse(Arguments, 2, 2))
+    return *Exit;
+  if (const std::optional<int> Exit = Line.Check_Standard_Input(false))
     return *Exit;
 
   const QStringList Files = Line.Positionals();

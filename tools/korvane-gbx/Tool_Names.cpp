@@ -112,8 +112,11 @@ int Tool_Names(const QStringList& Arguments, std::uint8_t Xor_Key)
                    "editor finds them: ~/.local/share/korvane-light)."),
     QStringLiteral("DIR"));
   Line.Parser.addOption(Output_Option);
-  Line.Positional("FILE_OR_DIR", "Challenge files or folders holding them.", "FILE_OR_DIR...");
+  Line.Positional("FILE_OR_DIR", "Challenge files or folders holding them; - reads one map from standard input.",
+                  "FILE_OR_DIR...");
   if (const std::optional<int> Exit = Line.Parse(Arguments, 1, -1))
+    return *Exit;
+  if (const std::optional<int> Exit = Line.Check_Standard_Input(false))
     return *Exit;
 
   int Exit_Code = Tool_Exit::Ok;

@@ -43,11 +43,16 @@ void Tool_Print(const std::string& Text)
     Note_Results_Failure();
 }
 
+bool Tool_Is_Standard_Stream(const std::string& Path)
+{
+  return Path == "-";
+}
+
 int Tool_Fail(const std::string& File, const std::string& Message)
 {
   // Results printed so far come first, so that a script reading both sees them in order.
   Flush_Results();
-  const std::string Line = File + ": " + Message + '\n';
+  const std::string Line = (Tool_Is_Standard_Stream(File) ? "standard input" : File) + ": " + Message + '\n';
   std::fwrite(Line.data(), 1, Line.size(), stderr);
   return Tool_Exit::Failure;
 }

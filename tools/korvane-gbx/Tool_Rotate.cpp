@@ -31,6 +31,8 @@ std::optional<int> Parse(const QStringList& Arguments, TRotate_Request& Request)
   Line.Positional("FILE", "The challenge file.");
   if (const std::optional<int> Exit = Line.Parse(Arguments, 1, 1))
     return Exit;
+  if (const std::optional<int> Exit = Line.Check_Standard_Input(true))
+    return Exit;
   if (!Line.Is_Set("zone"))
     return Line.Usage_Error("--zone N is required");
   const std::optional<long> Zone = Line.Number("zone", 0, 255);

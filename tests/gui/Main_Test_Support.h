@@ -32,6 +32,7 @@ public:
     Compare_File,
     Message,
     Yes_No,
+    Yes_No_Default_No,
     Ok_Cancel,
     Modal
   };
@@ -53,6 +54,8 @@ public:
                                 const QString& Filter) override;
   void Show_Message(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
   bool Ask_Yes_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
+  bool Ask_Yes_No_Default_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption,
+                             const QString& Text) override;
   bool Ask_Ok_Cancel(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
   void Show_Modal(QDialog* Dialog) override;
 
@@ -63,6 +66,8 @@ public:
 private:
   // The next file dialog's answer, or a cancel when none is queued.
   QString Next_File_Answer();
+  // The next queued answer, or No when none is.
+  bool Next_Answer();
 };
 
 // Reads the window's state, which no control shows whole.

@@ -68,35 +68,51 @@ const TVersions& Versions()
 }
 
 // Baseline: both images walked, the least a comparison of their blocks starts from.
-void Walk_Both(benchmark::State& State)
+void Walk_Both_Once()
 {
   const TVersions& Maps = Versions();
+  const TTMF_Challenge_Block_Address_List Old = Gbx_Read_Block_Address_List(Maps.Old, Xor_Key);
+  const TTMF_Challenge_Block_Address_List New = Gbx_Read_Block_Address_List(Maps.New, Xor_Key);
+  benchmark::DoNotOptimize(Old.Block_Offsets.data());
+  benchmark::DoNotOptimize(New.Block_Offsets.data());
+}
+
+// Both images walked and compared; false when the comparison did not find the edits.
+bool Compare_Once()
+{
+  const TVersions& Maps = Versions();
+  const TTMF_Challenge_Block_Address_List Old_List = Gbx_Read_Block_Address_List(Maps.Old, Xor_Key);
+  const TTMF_Challenge_Block_Address_List New_List = Gbx_Read_Block_Address_List(Maps.New, Xor_Key);
+  const TTMF_Map_Comparison Comparison = TMF_Compare_Maps(TMF_Compare_Side(Maps.Old, Old_List, Xor_Key),
+                                                          TMF_Compare_Side(Maps.New, New_List, Xor_Key));
+  benchmark::DoNotOptimize(Comparison.Blocks.data());
+  // The 10 deleted blocks are of 10 types that a moved block has too: those moved blocks have two
+  // candidates, a removed and an added block each.
+  return Comparison.Count(TTMF_Block_Change::Moved) == Many_Blocks_Types - 10 &&
+         Comparison.Count(TTMF_Block_Change::Turned) == 101 && Comparison.Count(TTMF_Block_Change::Changed) == 101 &&
+         Comparison.Count(TTMF_Block_Change::Removed) == 20 && Comparison.Count(TTMF_Block_Change::Added) == 10;
+}
+
+void Walk_Both(benchmark::State& State)
+{
   for (auto _ : State)
-  {
-    const TTMF_Challenge_Block_Address_List Old = Gbx_Read_Block_Address_List(Maps.Old, Xor_Key);
-    const TTMF_Challenge_Block_Address_List New = Gbx_Read_Block_Address_List(Maps.New, Xor_Key);
-    benchmark::DoNotOptimize(Old.Block_Offsets.data());
-    benchmark::DoNotOptimize(New.Block_Offsets.data());
-  }
+    Walk_Both_Once();
 }
 
 void Compare_Million_Blocks(benchmark::State& State)
 {
-  const TVersions& Maps = Versions();
   for (auto _ : State)
-  {
-    const TTMF_Challenge_Block_Address_List Old_List = Gbx_Read_Block_Address_List(Maps.Old, Xor_Key);
-    const TTMF_Challenge_Block_Address_List New_List = Gbx_Read_Block_Address_List(Maps.New, Xor_Key);
-    const TTMF_Map_Comparison Comparison = TMF_Compare_Maps(TMF_Compare_Side(Maps.Old, Old_List, Xor_Key),
-                                                            TMF_Compare_Side(Maps.New, New_List, Xor_Key));
-    // The 10 deleted blocks are of 10 types that a moved block has too: those moved blocks have two
-    // candidates, a removed and an added block each.
-    if (Comparison.Count(TTMF_Block_Change::Moved) != Many_Blocks_Types - 10 ||
-        Comparison.Count(TTMF_Block_Change::Turned) != 101 || Comparison.Count(TTMF_Block_Change::Changed) != 101 ||
-        Comparison.Count(TTMF_Block_Change::Removed) != 20 || Comparison.Count(TTMF_Block_Change::Added) != 10)
+    if (!Compare_Once())
       State.SkipWithError("the comparison did not find the edits");
-    benchmark::DoNotOptimize(Comparison.Blocks.data());
-  }
+}
+
+// Both in every iteration, back to back, so that the load of a shared machine falls on both alike.
+void Paired_Compare(benchmark::State& State)
+{
+  bool Found = true;
+  Run_Paired(State, [] { Walk_Both_Once(); }, [&Found] { Found = Compare_Once() && Found; });
+  if (!Found)
+    State.SkipWithError("the comparison did not find the edits");
 }
 }
 
@@ -105,6 +121,9 @@ int main(int Argument_Count, char** Arguments)
   With_Best(benchmark::RegisterBenchmark("Walk_Both", Walk_Both))->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Compare_Million_Blocks", Compare_Million_Blocks))
     ->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Paired/Compare_Million_Blocks", Paired_Compare))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
   TRatio_Reporter Reporter;
   Reporter.Add_Pair("Compare_Million_Blocks", "Walk_Both", 3);
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -139,10 +140,30 @@ void TRatio_Reporter::Add_Pair(const std::string& Measured, const std::string& B
   Pairs.push_back(TPair{Measured, Baseline, Target_Ratio});
 }
 
+void TRatio_Reporter::Add_Paired_Set(const std::string& Prefix, const std::string& Label, double Target_Ratio,
+                                     double Worst_Target)
+{
+  Paired_Sets.push_back(TPaired_Set{Prefix, Label, Target_Ratio, Worst_Target});
+}
+
 void TRatio_Reporter::ReportRuns(const std::vector<Run>& Runs)
 {
   for (const Run& Each : Runs)
   {
+    // A paired run's two times, each the best of the runs seen so far.
+    if (const auto Baseline = Each.counters.find("baseline_us");
+        Baseline != Each.counters.end() && Each.run_type == Run::RT_Iteration && !Each.error_occurred &&
+        Each.iterations > 0)
+    {
+      const double Measured = Each.GetAdjustedRealTime() * Nanoseconds_Per(Each.time_unit);
+      const double Floor = Baseline->second.value * 1e3;
+      const auto [Place, New] = Paired_Bests.emplace(Name_Of(Each), TPaired_Best{Measured, Floor});
+      if (!New)
+      {
+        Place->second.Measured = std::min(Place->second.Measured, Measured);
+        Place->second.Baseline = std::min(Place->second.Baseline, Floor);
+      }
+    }
     // A paired benchmark's ratio: of a single run, or the median of repetitions.
     if (const auto Ratio = Each.counters.find("ratio"); Ratio != Each.counters.end() && !Each.error_occurred &&
                                                           (Each.run_type == Run::RT_Iteration ||
@@ -186,8 +207,41 @@ void TRatio_Reporter::Finalize()
     std::printf("\nPaired runs, measured time over baseline time (median of repetitions):\n");
   for (const auto& [Name, Ratio] : Paired_Ratios)
     std::printf("%-60s %5.2fx\n", Name.c_str(), Ratio);
+  for (const TPaired_Set& Set : Paired_Sets)
+    Print_Paired_Set(Set);
   std::fflush(stdout);
   ConsoleReporter::Finalize();
+}
+
+void TRatio_Reporter::Print_Paired_Set(const TPaired_Set& Set) const
+{
+  double Measured = 0;
+  double Baseline = 0;
+  std::vector<std::pair<double, std::string>> Ratios;
+  for (const auto& [Name, Best] : Paired_Bests)
+  {
+    // A name of the set, and not the set's own "All" figure, which has a name of its own.
+    if (Name.compare(0, Set.Prefix.size(), Set.Prefix) != 0 || Best.Baseline <= 0)
+      continue;
+    Measured += Best.Measured;
+    Baseline += Best.Baseline;
+    Ratios.emplace_back(Best.Measured / Best.Baseline, Name);
+  }
+  if (Ratios.empty())
+    return;
+  std::sort(Ratios.begin(), Ratios.end());
+  const double Ratio = Measured / Baseline;
+  std::printf("\n%s, %zu of them, each one's best paired time summed:\n", Set.Label.c_str(), Ratios.size());
+  std::printf("  %12.3f us  vs baseline %12.3f us  = %5.2fx", Measured / 1e3, Baseline / 1e3, Ratio);
+  if (Set.Target_Ratio > 0)
+    std::printf(" (target %.1fx, %s)", Set.Target_Ratio, Ratio <= Set.Target_Ratio ? "met" : "MISSED");
+  const auto& [Median, Median_Name] = Ratios[(Ratios.size() - 1) / 2];
+  const auto& [Worst, Worst_Name] = Ratios.back();
+  std::printf("\n  median %5.2fx (%s), best %5.2fx, worst %5.2fx (%s)", Median, Median_Name.c_str(),
+              Ratios.front().first, Worst, Worst_Name.c_str());
+  if (Set.Worst_Target > 0)
+    std::printf(" (each within %.1fx, %s)", Set.Worst_Target, Worst <= Set.Worst_Target ? "met" : "MISSED");
+  std::printf("\n");
 }
 
 int Run_Benchmarks(int Argument_Count, char** Arguments, TRatio_Reporter& Reporter)

@@ -72,6 +72,11 @@ public:
   TRatio_Reporter();
 
   void Add_Pair(const std::string& Measured, const std::string& Baseline, double Target_Ratio);
+  // A figure over every paired benchmark whose name begins with Prefix (one per map, say): each
+  // one's best measured time and its best baseline time over its runs and repetitions, each
+  // summed over all of them, and the ratio of the sums against Target_Ratio; then the median and
+  // the worst of their own ratios, the worst against Worst_Target (none when 0). Label names it.
+  void Add_Paired_Set(const std::string& Prefix, const std::string& Label, double Target_Ratio, double Worst_Target);
 
   void ReportRuns(const std::vector<Run>& Runs) override;
   void Finalize() override;
@@ -85,9 +90,30 @@ private:
     double Target_Ratio = 0;
   };
 
+  class TPaired_Set
+  {
+  public:
+    std::string Prefix;
+    std::string Label;
+    double Target_Ratio = 0;
+    double Worst_Target = 0;
+  };
+
+  // The best measured and best baseline nanoseconds of a paired benchmark, from its single runs.
+  class TPaired_Best
+  {
+  public:
+    double Measured = 0;
+    double Baseline = 0;
+  };
+
+  void Print_Paired_Set(const TPaired_Set& Set) const;
+
   std::vector<TPair> Pairs;
+  std::vector<TPaired_Set> Paired_Sets;
   std::map<std::string, double> Best_Nanoseconds;
   std::map<std::string, double> Paired_Ratios;
+  std::map<std::string, TPaired_Best> Paired_Bests;
 };
 
 // Initialises the library from the command line and runs every benchmark through Reporter.

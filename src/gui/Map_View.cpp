@@ -49,11 +49,24 @@ TMap_View::TMap_View(QWidget* Parent) : QAbstractScrollArea(Parent)
   Update_Description();
 }
 
-void TMap_View::Set_Map(TTMF_Map_Layout Layout, QStringList Block_Lines)
+void TMap_View::Set_Map(TTMF_Map_Layout Layout, TBlock_Line_Source Line_Of)
 {
   Map = std::move(Layout);
-  Lines = std::move(Block_Lines);
+  Lines = std::move(Line_Of);
   Showing_Map = true;
+  if (Fit_Mode)
+    Cell_Size = Fit_Cell_Size();
+  Update_Scroll_Ranges();
+  Update_Description();
+  viewport()->update();
+}
+
+void TMap_View::Change_Map(const std::function<void(TTMF_Map_Layout&)>& Change)
+{
+  if (!Showing_Map)
+    return;
+  Change(Map);
+  // An edit may have grown the grid.
   if (Fit_Mode)
     Cell_Size = Fit_Cell_Size();
   Update_Scroll_Ranges();
@@ -64,7 +77,7 @@ void TMap_View::Set_Map(TTMF_Map_Layout Layout, QStringList Block_Lines)
 void TMap_View::Clear(const QString& Reason)
 {
   Map = TTMF_Map_Layout();
-  Lines.clear();
+  Lines = nullptr;
   Showing_Map = false;
   Reason_Text = Reason;
   Selected = -1;
@@ -152,8 +165,8 @@ QString TMap_View::Cell_Tool_Tip(std::uint32_t X, std::uint32_t Y) const
   for (int Place = 0; Place < Shown; ++Place)
   {
     const TTMF_Map_Block& Block = Stack[static_cast<std::size_t>(Place)];
-    const auto Line = static_cast<qsizetype>(Block.Block);
-    Text << (Line < Lines.size() ? Lines[Line] : QStringLiteral("Block %1").arg(Block.Block));
+    const QString Line = Lines ? Lines(Block.Block) : QString();
+    Text << (Line.isEmpty() ? QStringLiteral("Block %1").arg(Block.Block) : Line);
     Text << Block_Bytes_Text(Block);
   }
   if (static_cast<int>(Stack.size()) > Shown)

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 // The "Map" page's view: the map seen from above, painted by Map_Paint over a TTMF_Map_Layout the
 // window computes. It only paints and reports what the user picks; it never reads an image.
@@ -31,10 +32,16 @@ class TMap_View : public QAbstractScrollArea
 public:
   explicit TMap_View(QWidget* Parent = nullptr);
 
-  // Shows Layout. Block_Lines[i] is the block list's line of block i (the list's line i + 1),
-  // shown in tooltips. Keeps the zoom (fitting again when the user had not zoomed), the scroll
-  // position and the selected block's number.
-  void Set_Map(TTMF_Map_Layout Layout, QStringList Block_Lines);
+  // The block list's line of a block (the list's line Block + 1), asked for when a tooltip shows
+  // it; an empty text names the block by its number instead.
+  using TBlock_Line_Source = std::function<QString(std::uint32_t Block)>;
+
+  // Shows Layout, its blocks' lines taken from Line_Of. Keeps the zoom (fitting again when the user
+  // had not zoomed), the scroll position and the selected block's number.
+  void Set_Map(TTMF_Map_Layout Layout, TBlock_Line_Source Line_Of);
+  // Lets Change update the shown layout in place (as TMF_Update_Map_Layout does after an edit),
+  // then shows it as Set_Map does. Does nothing while no map is shown.
+  void Change_Map(const std::function<void(TTMF_Map_Layout&)>& Change);
   // Shows no map: "Nothing to show" and Reason on the line below, centred. Back to fitting.
   void Clear(const QString& Reason);
   [[nodiscard]] bool Has_Map() const { return Showing_Map; }
@@ -92,7 +99,7 @@ private:
   void Update_Description();
 
   TTMF_Map_Layout Map;
-  QStringList Lines;
+  TBlock_Line_Source Lines;
   bool Showing_Map = false;
   QString Reason_Text;
   int Selected = -1;

@@ -119,7 +119,8 @@ void Check_Records(const TFlexible_Byte_Array& Image, const TList& List, bool Wa
   }
 }
 
-// A block's line: its number, its offset in the saved file and its name as the block has it.
+// A block's line as it is shown: its number, its offset in the saved file and its name as the
+// block has it, escaped.
 void Check_Line(const TFlexible_Byte_Array& Image, const TList& List, std::uint32_t Block, std::int32_t Size_Delta,
                 const std::string& Line)
 {
@@ -136,53 +137,56 @@ void Check_Line(const TFlexible_Byte_Array& Image, const TList& List, std::uint3
   const std::string Mark = Name.Index != 0 ? ")-@ : " : ")-P : ";
   Require(Line.compare(Start.size() + 8, Mark.size(), Mark) == 0, "the mark of the name's form");
   const std::string Shown = Line.substr(Start.size() + 8 + Mark.size());
-  Require(Shown == TMF_Shown_Name(List, Name), "the name shown");
+  Require(Shown == Gbx_Escaped_Text(TMF_Shown_Name(List, Name)), "the name shown, escaped");
+  Require(!Gbx_Has_Control_Byte(Line), "a shown line holds no control byte");
   if (Name.Index == 0)
-    Require(Shown == Name.Text, "an own name shown as it is");
+    Require(Shown == Gbx_Escaped_Text(Name.Text), "an own name shown as it is");
   else if (Gbx_Names_Table_Entry(List, Name.Index))
-    Require(Shown == List.String_Table[Name.Index], "a back-reference shows its entry");
+    Require(Shown == Gbx_Escaped_Text(List.String_Table[Name.Index]), "a back-reference shows its entry");
   else
     Require(Shown == "<entry " + std::to_string(Name.Index) + " missing>", "a missing entry said so");
 }
 
-// One line a block and the count line, in block order; with any other size delta, the lines of a
-// few blocks, each as TMF_Block_List_Line makes it alone.
+// One line a block and the count line, in block order, as korvane-gbx blocks writes them; with
+// any other size delta, the lines of a few blocks, each made alone as the window's list asks for it.
 void Check_Lines(const TFlexible_Byte_Array& Image, const TList& List, std::int32_t Size_Delta,
                  std::int32_t Other_Delta)
 {
-  const std::vector<std::string> Lines = TMF_Block_List_Lines(Image, List, Size_Delta, Xor_Key);
-  Require(Lines.size() == std::size_t{List.Block_Count()} + 1, "a line a block and the count line");
-  Require(Lines[0] == TMF_Block_Count_Line(List.Block_Count()), "the count line first");
-  Require(Lines[0] == "Block Number : " + std::to_string(List.Block_Count()), "the count line's words");
-  std::string Shown_Lines;
-  for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
-  {
-    Check_Line(Image, List, Block, Size_Delta, Lines[Block + 1]);
-    Shown_Lines += Gbx_Escaped_Text(Lines[Block + 1]) + '\n';
-  }
-  // As korvane-gbx blocks writes them: every line shown, each with its line end, in pieces.
+  const TTMF_Block_Lines Shown(List, Size_Delta);
   std::string Written;
+  TMF_Append_Block_Count_Line(Written, List.Block_Count());
+  Written += '\n';
+  // In pieces of three blocks, as korvane-gbx blocks writes its lines in pieces.
   for (std::uint32_t Block = 0; Block < List.Block_Count(); Block += 3)
-    TMF_Append_Shown_Block_List_Lines(Written, Image, List, Block, Block + 3, Size_Delta, Xor_Key);
-  Require(Written == Shown_Lines, "the shown lines are the lines escaped, each with its line end");
+    Shown.Append_Lines(Written, Image, Xor_Key, Block, Block + 3);
+  // A shown line holds no line end: each ends at the next.
+  std::vector<std::string> Lines;
+  for (std::size_t Start = 0; Start < Written.size();)
+  {
+    const std::size_t End = Written.find('\n', Start);
+    Lines.push_back(Written.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  Require(Lines.size() == std::size_t{List.Block_Count()} + 1, "a line a block and the count line");
+  Require(Lines[0] == "Block Number : " + std::to_string(List.Block_Count()), "the count line's words");
+  for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
+    Check_Line(Image, List, Block, Size_Delta, Lines[Block + 1]);
   // Lines alone cost as much as the whole list: a few, the last one among them, are enough.
+  const TTMF_Block_Lines Other(List, Other_Delta);
+  const auto Alone = [&](const TTMF_Block_Lines& Lines_Of, std::uint32_t Block) {
+    std::string Line;
+    Lines_Of.Append_Line(Line, Image, Xor_Key, Block);
+    return Line;
+  };
   for (std::uint32_t Block = 0; Block < List.Block_Count(); Block += 1 + List.Block_Count() / 8)
   {
-    Require(Lines[Block + 1] == TMF_Block_List_Line(Image, List, Block, Size_Delta, Xor_Key),
-            "the list's line is the block's");
-    // As the window and korvane-gbx show it: only the name can hold what needs escaping.
-    std::string Shown;
-    TMF_Append_Shown_Block_List_Line(Shown, Image, List, Block, Size_Delta, Xor_Key);
-    Require(Shown == Gbx_Escaped_Text(Lines[Block + 1]), "the shown line is the line escaped");
-    Require(!Gbx_Has_Control_Byte(Shown), "a shown line holds no control byte");
-    Require(Gbx_Needs_Escaping(Lines[Block + 1]) == (Shown != Lines[Block + 1]), "escaping is needed when it changes");
-    Check_Line(Image, List, Block, Other_Delta, TMF_Block_List_Line(Image, List, Block, Other_Delta, Xor_Key));
+    Require(Lines[Block + 1] == Alone(Shown, Block), "the list's line is the block's");
+    Check_Line(Image, List, Block, Other_Delta, Alone(Other, Block));
   }
   if (List.Block_Count() > 0)
   {
     const std::uint32_t Last = List.Block_Count() - 1;
-    Require(Lines[Last + 1] == TMF_Block_List_Line(Image, List, Last, Size_Delta, Xor_Key),
-            "the list's last line is the last block's");
+    Require(Lines[Last + 1] == Alone(Shown, Last), "the list's last line is the last block's");
   }
 }
 

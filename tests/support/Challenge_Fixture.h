@@ -153,3 +153,9 @@ private:
   std::optional<std::uint32_t> Written_Block_Count;
   bool Write_End_Chunk = true;
 };
+
+// The block list's lines as the window and korvane-gbx blocks show them, the count line first:
+// through TTMF_Block_Lines::Append_Lines, cut at its line ends (a shown line holds none).
+[[nodiscard]] std::vector<std::string> Shown_Block_Lines(const TFlexible_Byte_Array& Image,
+                                                         const TTMF_Challenge_Block_Address_List& List,
+                                                         std::int32_t Size_Delta, std::uint8_t Xor_Key);

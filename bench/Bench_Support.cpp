@@ -150,10 +150,11 @@ void TRatio_Reporter::ReportRuns(const std::vector<Run>& Runs)
 {
   for (const Run& Each : Runs)
   {
-    // A paired run's two times, each the best of the runs seen so far.
+    // A paired run's two times, each the best of the runs seen so far: of single runs, or the "min"
+    // of repetitions (which takes each counter's least too).
     if (const auto Baseline = Each.counters.find("baseline_us");
-        Baseline != Each.counters.end() && Each.run_type == Run::RT_Iteration && !Each.error_occurred &&
-        Each.iterations > 0)
+        Baseline != Each.counters.end() && !Each.error_occurred && Each.iterations > 0 &&
+        (Each.run_type == Run::RT_Iteration || Each.aggregate_name == "min"))
     {
       const double Measured = Each.GetAdjustedRealTime() * Nanoseconds_Per(Each.time_unit);
       const double Floor = Baseline->second.value * 1e3;

@@ -223,32 +223,28 @@ void TMF_Append_Block_Count_Line(std::string& Text, std::uint32_t Block_Count)
 }
 
 TTMF_Block_Lines::TTMF_Block_Lines(const TTMF_Challenge_Block_Address_List& List, std::int32_t Size_Delta)
-  : Walked(List), Delta(Size_Delta)
+  : Walked(List), Delta(Size_Delta), Shown_Entries(&List.String_Table)
 {
+  // One scan of all the texts at once: a map's names almost never need escaping.
   const TGbx_String_Table& Table = List.String_Table;
-  std::size_t Characters = 0;
-  for (std::uint32_t Entry = 0; Entry < Table.Count(); ++Entry)
-    Characters += Table[Entry].size();
-  Shown_Entries.Reserve(Table.Count(), Characters);
+  if (!Gbx_Needs_Escaping(Table.Joined_Texts()))
+    return;
+  Escaped_Entries.Reserve(Table.Count(), Table.Joined_Texts().size() + 64);
   std::string Escaped;
   for (std::uint32_t Entry = 0; Entry < Table.Count(); ++Entry)
   {
-    if (!Gbx_Needs_Escaping(Table[Entry]))
-    {
-      Shown_Entries.Append(Table[Entry]);
-      continue;
-    }
     Escaped.clear();
     Gbx_Append_Escaped_Text(Escaped, Table[Entry]);
-    Shown_Entries.Append(Escaped);
+    Escaped_Entries.Append(Escaped);
   }
+  Shown_Entries = &Escaped_Entries;
 }
 
 void TTMF_Block_Lines::Append_Line(std::string& Text, const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key,
                                    std::uint32_t Block_Index) const
 {
   TLine_Writer Writer(Text, 0);
-  Write_Line<false>(Writer, TImage_Reader(Image, Xor_Key), Walked, Shown_Entries, Block_Index, Delta);
+  Write_Line<false>(Writer, TImage_Reader(Image, Xor_Key), Walked, *Shown_Entries, Block_Index, Delta);
 }
 
 void TTMF_Block_Lines::Append_Lines(std::string& Text, const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key,
@@ -259,7 +255,7 @@ void TTMF_Block_Lines::Append_Lines(std::string& Text, const TFlexible_Byte_Arra
   TLine_Writer Writer(Text, std::min<std::size_t>(Lines_Stretch,
                                                   std::size_t{End - std::min(First_Block, End)} * Usual_Line_Length));
   for (std::uint32_t Block_Index = First_Block; Block_Index < End; ++Block_Index)
-    Write_Line<true>(Writer, Reader, Walked, Shown_Entries, Block_Index, Delta);
+    Write_Line<true>(Writer, Reader, Walked, *Shown_Entries, Block_Index, Delta);
 }
 
 void TMF_Append_Shown_Name(std::string& Text, const TImage_Reader& Reader,

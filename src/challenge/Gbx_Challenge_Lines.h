@@ -30,6 +30,9 @@ class TTMF_Block_Lines
 {
 public:
   TTMF_Block_Lines(const TTMF_Challenge_Block_Address_List& List, std::int32_t Size_Delta);
+  // It may point into itself: never copied.
+  TTMF_Block_Lines(const TTMF_Block_Lines&) = delete;
+  TTMF_Block_Lines& operator=(const TTMF_Block_Lines&) = delete;
 
   // Appends the line of block Block_Index (below List.Block_Count()), with no line end.
   void Append_Line(std::string& Text, const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key,
@@ -46,8 +49,10 @@ public:
 private:
   const TTMF_Challenge_Block_Address_List& Walked;
   std::int32_t Delta;
-  // Entry k of the list's table as a line shows it.
-  TGbx_String_Table Shown_Entries;
+  // Entry k of the list's table as a line shows it: the table itself when no entry needs escaping
+  // (the usual case), else Escaped_Entries.
+  const TGbx_String_Table* Shown_Entries;
+  TGbx_String_Table Escaped_Entries;
 };
 
 // Appends the name of the indexed string at Name (located by the reader's image, e.g. a block

@@ -27,6 +27,52 @@ void Plain_Xor_Bytes(std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key)
     Bytes[Done] ^= Key;
 }
 
+TPlain_Records Plain_Walk_Records(const std::uint8_t* Image, std::size_t Length, std::uint32_t First_Offset,
+                                  std::uint32_t Count, std::uint8_t Key)
+{
+  const auto Word_At = [&](std::size_t Offset) {
+    return static_cast<std::uint32_t>(Image[Offset] ^ Key) | static_cast<std::uint32_t>(Image[Offset + 1] ^ Key) << 8 |
+           static_cast<std::uint32_t>(Image[Offset + 2] ^ Key) << 16 |
+           static_cast<std::uint32_t>(Image[Offset + 3] ^ Key) << 24;
+  };
+  TPlain_Records Records;
+  Records.Offsets.reserve(Count);
+  Records.Bytes_Offsets.reserve(Count);
+  std::size_t At = First_Offset;
+  for (std::uint32_t Block = 0; Block < Count && At + 4 + 8 <= Length; ++Block)
+  {
+    std::size_t Bytes = At + 4;
+    // An index word whose low 30 bits are 0 starts a new string: its length and text follow.
+    if ((Word_At(At) & 0x3FFFFFFFu) == 0)
+    {
+      if (Bytes + 4 > Length)
+        break;
+      Bytes += 4 + std::size_t{Word_At(Bytes)};
+    }
+    if (Bytes + 8 > Length)
+      break;
+    Records.Offsets.push_back(static_cast<std::uint32_t>(At));
+    Records.Bytes_Offsets.push_back(static_cast<std::uint32_t>(Bytes));
+    At = Bytes + 8;
+  }
+  return Records;
+}
+
+void Plain_Rotate_Minus90(std::uint8_t* Image, const TPlain_Records& Records, std::uint8_t Zone_Size,
+                          std::uint8_t Key)
+{
+  for (const std::uint32_t Bytes : Records.Bytes_Offsets)
+  {
+    std::uint8_t* Record = Image + Bytes;
+    const auto Direction = static_cast<std::uint8_t>(Record[0] ^ Key);
+    const auto X = static_cast<std::uint8_t>(Record[1] ^ Key);
+    const auto Y = static_cast<std::uint8_t>(Record[3] ^ Key);
+    Record[0] = static_cast<std::uint8_t>((Direction == 0 ? 3 : Direction - 1) ^ Key);
+    Record[1] = static_cast<std::uint8_t>(Y ^ Key);
+    Record[3] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(Zone_Size - X) ^ Key);
+  }
+}
+
 void Plain_Move_Tail(std::vector<std::uint8_t>& Bytes, std::size_t From, bool Forward)
 {
   if (Forward)

@@ -21,6 +21,28 @@ void Plain_Xor_Bytes(std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key);
 // Reads Count bytes once, each XOR Key, and folds them into one value.
 [[nodiscard]] std::uint64_t Plain_Xor_Fold(const std::uint8_t* Bytes, std::size_t Count, std::uint8_t Key);
 
+// Where the plain walk below found each block record: the record's start and its eight bytes'.
+class TPlain_Records
+{
+public:
+  std::vector<std::uint32_t> Offsets;
+  std::vector<std::uint32_t> Bytes_Offsets;
+};
+
+// The plainest walk over Count block records that lie one after another from First_Offset of a
+// scrambled image, as the big fixtures here lay them out (no author, no skin): each record's index
+// word read, a new string's length read and its text stepped over, then its eight bytes. It reads
+// what any walk of those blocks must read and decides nothing else: the floor of a walk, written
+// without the core's reader. Stops early at a record that does not fit.
+[[nodiscard]] TPlain_Records Plain_Walk_Records(const std::uint8_t* Image, std::size_t Length,
+                                                std::uint32_t First_Offset, std::uint32_t Count, std::uint8_t Key);
+
+// The -90 turn of every record found, written plainly: direction 0 becomes 3, others one less;
+// (x, y) becomes (y, Zone_Size - x), all modulo 256. The floor of any turn: it reads and writes the
+// four bytes each block's turn changes, nothing more.
+void Plain_Rotate_Minus90(std::uint8_t* Image, const TPlain_Records& Records, std::uint8_t Zone_Size,
+                          std::uint8_t Key);
+
 // Moves the bytes of Bytes from From on by one byte: towards the end when Forward, else back, which
 // undoes it. The least any change of a name's length there costs, done to and fro in a copy.
 void Plain_Move_Tail(std::vector<std::uint8_t>& Bytes, std::size_t From, bool Forward);

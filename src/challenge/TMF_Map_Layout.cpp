@@ -108,13 +108,84 @@ void Move_Block(TTMF_Map_Layout& Layout, std::uint32_t From, const TTMF_Map_Bloc
   for (std::uint32_t Place = std::min(From, To); Place <= std::max(From, To); ++Place)
     Layout.Block_Places[Blocks[Place].Block] = Place;
 }
+
+// Lays the map out into Layout, whose storage it reuses: a layout made again after an edit of a big
+// map then faults in no new pages. Two passes over the records, the first counting the blocks of
+// each cell of the largest grid, the second placing them, so that no copy of every block is made
+// on the way. The second pass goes from the list's end, so that a cell's blocks stand latest first,
+// the order a click steps in, already unless they differ in height.
+void Lay_Out(TTMF_Map_Layout& Layout, const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+             std::uint8_t Xor_Key)
+{
+  Layout.Names = List.String_Table.Texts();
+  // One colour per table entry, worked out once: a map has far fewer names than blocks.
+  std::vector<std::uint8_t> Entry_Colours(Layout.Names.size());
+  for (std::size_t Entry = 0; Entry < Layout.Names.size(); ++Entry)
+    Entry_Colours[Entry] = TMF_Name_Colour_Index(Layout.Names[Entry]);
+
+  // X and Y are bytes: counted on the grid of 256 x 256 cells, whose order (Y, then X) is the
+  // order of any smaller grid's cells.
+  constexpr std::size_t Side = 256;
+  std::vector<std::uint32_t> Counts(Side * Side + 1, 0);
+  const TImage_Reader Reader(Image, Xor_Key);
+  std::uint32_t Largest_X = 0;
+  std::uint32_t Largest_Y = 0;
+  std::uint32_t Placed_Count = 0;
+  for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
+  {
+    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block);
+    if (!Record)
+      continue;
+    const TTMF_Block_Bytes Bytes = TMF_Block_Bytes_At(Image, *Record, Xor_Key);
+    const std::uint8_t X = Bytes[TMF_Block_Byte::X];
+    const std::uint8_t Y = Bytes[TMF_Block_Byte::Y];
+    ++Counts[std::size_t{Y} * Side + X + 1];
+    Largest_X = std::max<std::uint32_t>(Largest_X, X);
+    Largest_Y = std::max<std::uint32_t>(Largest_Y, Y);
+    ++Placed_Count;
+  }
+  Layout.Width = std::max(TMF_Map_Least_Size, Largest_X + 1);
+  Layout.Height = std::max(TMF_Map_Least_Size, Largest_Y + 1);
+  for (std::size_t Cell = 0; Cell < Side * Side; ++Cell)
+    Counts[Cell + 1] += Counts[Cell];
+
+  const std::size_t Cell_Count = std::size_t{Layout.Width} * Layout.Height;
+  Layout.Cell_Starts.resize(Cell_Count + 1);
+  for (std::size_t Y = 0; Y < Layout.Height; ++Y)
+    for (std::size_t X = 0; X < Layout.Width; ++X)
+      Layout.Cell_Starts[Y * Layout.Width + X] = X < Side && Y < Side ? Counts[Y * Side + X] : Placed_Count;
+  Layout.Cell_Starts[Cell_Count] = Placed_Count;
+
+  Layout.Blocks.resize(Placed_Count);
+  Layout.Block_Places.assign(List.Block_Count(), TMF_Map_No_Place);
+  std::vector<std::uint32_t> Next_Free(Layout.Cell_Starts.begin(), Layout.Cell_Starts.end() - 1);
+  for (std::uint32_t Block = List.Block_Count(); Block-- > 0;)
+  {
+    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block);
+    if (!Record)
+      continue;
+    TTMF_Map_Block Placed = Placed_Block(Image, List, Block, *Record, Xor_Key);
+    Placed.Colour =
+        Placed.Name_Index < Entry_Colours.size() ? Entry_Colours[Placed.Name_Index] : TMF_Missing_Name_Colour;
+    Layout.Blocks[Next_Free[Cell_Of(Layout, Placed)]++] = Placed;
+  }
+  for (std::size_t Cell = 0; Cell < Cell_Count; ++Cell)
+  {
+    const auto First = Layout.Blocks.begin() + Layout.Cell_Starts[Cell];
+    const auto Last = Layout.Blocks.begin() + Layout.Cell_Starts[Cell + 1];
+    if (Last - First > 1 && !std::is_sorted(First, Last, Higher_First))
+      std::sort(First, Last, Higher_First);
+  }
+  for (std::uint32_t Place = 0; Place < Layout.Blocks.size(); ++Place)
+    Layout.Block_Places[Layout.Blocks[Place].Block] = Place;
+}
 }
 
 void TMF_Update_Map_Layout(TTMF_Map_Layout& Layout, const TFlexible_Byte_Array& Image,
                            const TTMF_Challenge_Block_Address_List& List, const TTMF_Edited_Blocks& Edited,
                            std::uint8_t Xor_Key)
 {
-  const auto Anew = [&] { Layout = TMF_Map_Layout(Image, List, Xor_Key); };
+  const auto Anew = [&] { Lay_Out(Layout, Image, List, Xor_Key); };
   // Past a few blocks, moving them one by one costs more than sorting them all again.
   constexpr std::size_t Most_Moved = 64;
   if (Edited.Every_Block || Edited.Blocks.size() > Most_Moved || Layout.Block_Places.size() != List.Block_Count() ||
@@ -146,53 +217,6 @@ TTMF_Map_Layout TMF_Map_Layout(const TFlexible_Byte_Array& Image, const TTMF_Cha
                                std::uint8_t Xor_Key)
 {
   TTMF_Map_Layout Layout;
-  Layout.Names = List.String_Table.Texts();
-
-  // One colour per table entry, worked out once: a map has far fewer names than blocks.
-  std::vector<std::uint8_t> Entry_Colours(Layout.Names.size());
-  for (std::size_t Entry = 0; Entry < Layout.Names.size(); ++Entry)
-    Entry_Colours[Entry] = TMF_Name_Colour_Index(Layout.Names[Entry]);
-
-  std::vector<TTMF_Map_Block> In_List_Order;
-  In_List_Order.reserve(List.Block_Count());
-  std::uint32_t Largest_X = 0;
-  std::uint32_t Largest_Y = 0;
-  for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
-  {
-    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block, Xor_Key);
-    if (!Record)
-      continue;
-    TTMF_Map_Block Placed = Placed_Block(Image, List, Block, *Record, Xor_Key);
-    Placed.Colour =
-        Placed.Name_Index < Entry_Colours.size() ? Entry_Colours[Placed.Name_Index] : TMF_Missing_Name_Colour;
-    Largest_X = std::max<std::uint32_t>(Largest_X, Placed.X);
-    Largest_Y = std::max<std::uint32_t>(Largest_Y, Placed.Y);
-    In_List_Order.push_back(Placed);
-  }
-  Layout.Width = std::max(TMF_Map_Least_Size, Largest_X + 1);
-  Layout.Height = std::max(TMF_Map_Least_Size, Largest_Y + 1);
-
-  // A counting sort by cell keeps the whole build linear; only each cell's own stack is sorted.
-  const std::size_t Cell_Count = std::size_t{Layout.Width} * Layout.Height;
-  Layout.Cell_Starts.assign(Cell_Count + 1, 0);
-  const auto Cell_Of_Block = [&Layout](const TTMF_Map_Block& Block) { return Cell_Of(Layout, Block); };
-  for (const TTMF_Map_Block& Block : In_List_Order)
-    ++Layout.Cell_Starts[Cell_Of_Block(Block) + 1];
-  for (std::size_t Cell = 0; Cell < Cell_Count; ++Cell)
-    Layout.Cell_Starts[Cell + 1] += Layout.Cell_Starts[Cell];
-
-  Layout.Blocks.resize(In_List_Order.size());
-  std::vector<std::uint32_t> Next_Free(Layout.Cell_Starts.begin(), Layout.Cell_Starts.end() - 1);
-  for (const TTMF_Map_Block& Block : In_List_Order)
-    Layout.Blocks[Next_Free[Cell_Of_Block(Block)]++] = Block;
-
-  for (std::size_t Cell = 0; Cell < Cell_Count; ++Cell)
-    if (Layout.Cell_Starts[Cell + 1] - Layout.Cell_Starts[Cell] > 1)
-      std::sort(Layout.Blocks.begin() + Layout.Cell_Starts[Cell], Layout.Blocks.begin() + Layout.Cell_Starts[Cell + 1],
-                Higher_First);
-
-  Layout.Block_Places.assign(List.Block_Count(), TMF_Map_No_Place);
-  for (std::uint32_t Place = 0; Place < Layout.Blocks.size(); ++Place)
-    Layout.Block_Places[Layout.Blocks[Place].Block] = Place;
+  Lay_Out(Layout, Image, List, Xor_Key);
   return Layout;
 }

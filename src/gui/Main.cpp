@@ -16,6 +16,7 @@
 #include "gui/About.h"
 #include "gui/Anchored_Area.h"
 #include "gui/Block_Lines_Model.h"
+#include "gui/Block_List_View.h"
 #include "gui/Edit_History.h"
 #include "gui/File_Text.h"
 #include "gui/Map_View.h"
@@ -433,11 +434,10 @@ void TMainForm::Build_Client_Area()
   Client->Place(Main_PageControl, QRect(0, 24, Client_Width, Area_Height - 24), Anchor_All);
 
   List_Block_Lines = new TBlock_Lines_Model(Challenge_Data, this);
-  List_Block_ListBox = new QListView;
+  List_Block_ListBox = new TBlock_List_View;
   List_Block_ListBox->setObjectName(QStringLiteral("List_Block_ListBox"));
   List_Block_ListBox->setAccessibleName(tr("Blocks"));
   List_Block_ListBox->setModel(List_Block_Lines);
-  List_Block_ListBox->setUniformItemSizes(true);
   List_Block_ListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
   List_Block_ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
   List_Block_ListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

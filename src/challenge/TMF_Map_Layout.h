@@ -46,6 +46,8 @@ public:
   std::uint32_t Name_Index = 0;
   // TMF_Name_Colour_Index of its name; TMF_Missing_Name_Colour when Name_Index names no entry.
   std::uint8_t Colour = 0;
+
+  friend bool operator==(const TTMF_Map_Block&, const TTMF_Map_Block&) = default;
 };
 
 // Every block of a challenge placed on the grid. A default layout is the empty 32 x 32 map.
@@ -72,6 +74,8 @@ public:
   [[nodiscard]] const TTMF_Map_Block* Find(std::uint32_t Block) const;
   // The block's name; an empty text when its Name_Index names no entry.
   [[nodiscard]] const std::string& Name(const TTMF_Map_Block& Block) const;
+
+  friend bool operator==(const TTMF_Map_Layout&, const TTMF_Map_Layout&) = default;
 };
 
 // The map of the challenge in Image, whose block list List was walked from that same image.

@@ -181,15 +181,16 @@ TRatio_Reporter::TRatio_Reporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? O
 {
 }
 
-void TRatio_Reporter::Add_Pair(const std::string& Measured, const std::string& Baseline, double Target_Ratio)
+void TRatio_Reporter::Add_Pair(const std::string& Measured, const std::string& Baseline, double Target_Ratio,
+                               const std::string& Baseline_Note)
 {
-  Pairs.push_back(TPair{Measured, Baseline, Target_Ratio});
+  Pairs.push_back(TPair{Measured, Baseline, Target_Ratio, Baseline_Note});
 }
 
 void TRatio_Reporter::Add_Paired_Set(const std::string& Prefix, const std::string& Label, double Target_Ratio,
-                                     double Worst_Target)
+                                     double Worst_Target, const std::string& Baseline_Note)
 {
-  Paired_Sets.push_back(TPaired_Set{Prefix, Label, Target_Ratio, Worst_Target});
+  Paired_Sets.push_back(TPaired_Set{Prefix, Label, Target_Ratio, Worst_Target, Baseline_Note});
 }
 
 void TRatio_Reporter::ReportRuns(const std::vector<Run>& Runs)
@@ -248,7 +249,8 @@ void TRatio_Reporter::Finalize()
     if (Pair.Target_Ratio > 0)
       std::printf(" (target %.1fx, %s)\n", Pair.Target_Ratio, Ratio <= Pair.Target_Ratio ? "met" : "MISSED");
     else
-      std::printf("\n");
+      std::printf(" (no target: for comparison)\n");
+    std::printf("    baseline: %s\n", Pair.Baseline_Note.c_str());
   }
   if (!Paired_Ratios.empty())
     std::printf("\nPaired runs, measured time over baseline time (median of repetitions):\n");
@@ -282,13 +284,15 @@ void TRatio_Reporter::Print_Paired_Set(const TPaired_Set& Set) const
   std::printf("  %12.3f us  vs baseline %12.3f us  = %5.2fx", Measured / 1e3, Baseline / 1e3, Ratio);
   if (Set.Target_Ratio > 0)
     std::printf(" (target %.1fx, %s)", Set.Target_Ratio, Ratio <= Set.Target_Ratio ? "met" : "MISSED");
+  else
+    std::printf(" (no target: for comparison)");
   const auto& [Median, Median_Name] = Ratios[(Ratios.size() - 1) / 2];
   const auto& [Worst, Worst_Name] = Ratios.back();
   std::printf("\n  median %5.2fx (%s), best %5.2fx, worst %5.2fx (%s)", Median, Median_Name.c_str(),
               Ratios.front().first, Worst, Worst_Name.c_str());
   if (Set.Worst_Target > 0)
     std::printf(" (each within %.1fx, %s)", Set.Worst_Target, Worst <= Set.Worst_Target ? "met" : "MISSED");
-  std::printf("\n");
+  std::printf("\n    baseline: %s\n", Set.Baseline_Note.c_str());
 }
 
 int Run_Benchmarks(int Argument_Count, char** Arguments, TRatio_Reporter& Reporter)

@@ -85,7 +85,8 @@ void Run_Paired(benchmark::State& State, TBaseline&& Baseline, TMeasured&& Measu
 }
 
 // The console's report, then one line per pair: both best real times, their ratio and the target
-// ratio (none when it is 0), and the median "ratio" of every paired benchmark. A benchmark's name
+// ratio (0: none, the pair is shown for comparison), and below it what the baseline does and why
+// it is a fair floor; then the median "ratio" of every paired benchmark. A benchmark's name
 // is the name it was registered under (without "/real_time" or "/manual_time").
 class TRatio_Reporter : public benchmark::ConsoleReporter
 {
@@ -93,12 +94,14 @@ public:
   // Coloured only on a terminal, as the library's own report.
   TRatio_Reporter();
 
-  void Add_Pair(const std::string& Measured, const std::string& Baseline, double Target_Ratio);
+  void Add_Pair(const std::string& Measured, const std::string& Baseline, double Target_Ratio,
+                const std::string& Baseline_Note);
   // A figure over every paired benchmark whose name begins with Prefix (one per map, say): each
   // one's best measured time and its best baseline time over its runs and repetitions, each
   // summed over all of them, and the ratio of the sums against Target_Ratio; then the median and
   // the worst of their own ratios, the worst against Worst_Target (none when 0). Label names it.
-  void Add_Paired_Set(const std::string& Prefix, const std::string& Label, double Target_Ratio, double Worst_Target);
+  void Add_Paired_Set(const std::string& Prefix, const std::string& Label, double Target_Ratio, double Worst_Target,
+                      const std::string& Baseline_Note);
 
   void ReportRuns(const std::vector<Run>& Runs) override;
   void Finalize() override;
@@ -110,6 +113,7 @@ private:
     std::string Measured;
     std::string Baseline;
     double Target_Ratio = 0;
+    std::string Baseline_Note;
   };
 
   class TPaired_Set
@@ -119,6 +123,7 @@ private:
     std::string Label;
     double Target_Ratio = 0;
     double Worst_Target = 0;
+    std::string Baseline_Note;
   };
 
   // The best measured and best baseline nanoseconds of a paired benchmark, from its single runs.

@@ -314,10 +314,15 @@ int main(int Argument_Count, char** Arguments)
   With_Best(benchmark::RegisterBenchmark("Later_Rename", Later_Rename))->Unit(benchmark::kMillisecond);
 
   TRatio_Reporter Reporter;
-  Reporter.Add_Pair("Walk_Million_Blocks", "Linear_Pass", 10);
-  Reporter.Add_Pair("Block_List_Lines", "Plain_Lines", 1.5);
-  Reporter.Add_Pair("Appended_Lines", "Plain_Text", 1.5);
-  Reporter.Add_Pair("First_Rename_After_Load", "Memmove_Tail", 1.5);
-  Reporter.Add_Pair("Later_Rename", "Memmove_Tail", 1.5);
+  Reporter.Add_Pair("Walk_Million_Blocks", "Linear_Pass", 10,
+                    "one plain pass unscrambling every byte of the image once: any walk reads them all");
+  Reporter.Add_Pair("Block_List_Lines", "Plain_Lines", 1.5,
+                    "plain formatter (to_chars, nibble table, memcpy) from names known beforehand, a string a line");
+  Reporter.Add_Pair("Appended_Lines", "Plain_Text", 1.5,
+                    "the same plain formatter appending into one text: the least writing those lines costs");
+  Reporter.Add_Pair("First_Rename_After_Load", "Memmove_Tail", 1.5,
+                    "one memmove of the tail behind the name by a byte: every rename there moves it once");
+  Reporter.Add_Pair("Later_Rename", "Memmove_Tail", 1.5,
+                    "one memmove of the tail behind the name by a byte: every rename there moves it once");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

@@ -312,12 +312,19 @@ int main(int Argument_Count, char** Arguments)
   With_Best(benchmark::RegisterBenchmark("Window_Block_Save_Map", Window_Block_Save, TWatched_Page::Map))
       ->Unit(benchmark::kMillisecond);
   TRatio_Reporter Reporter;
-  Reporter.Add_Pair("Window_Rebuild", "Walk_Plain_Lines_QStringList", 2);
-  Reporter.Add_Pair("Window_Rebuild_And_Every_Line", "Walk_Plain_Lines_QStringList", 2);
-  Reporter.Add_Pair("Window_Rename_Near_The_Start", "Memmove_Walk_Plain_Lines_QStringList", 2);
-  Reporter.Add_Pair("Window_Minus90_List", "Copy_Plain_Minus90_Walk", 2);
-  Reporter.Add_Pair("Window_Minus90_Map", "Copy_Plain_Minus90_Walk", 2);
-  Reporter.Add_Pair("Window_Block_Save_List", "Plain_Block_Write_Walk", 2);
-  Reporter.Add_Pair("Window_Block_Save_Map", "Plain_Block_Write_Walk", 2);
+  Reporter.Add_Pair("Window_Rebuild", "Walk_Plain_Lines_QStringList", 2,
+                    "plain walk, plain lines from known names, a QString each: what a model holding its lines needs");
+  Reporter.Add_Pair("Window_Rebuild_And_Every_Line", "Walk_Plain_Lines_QStringList", 2,
+                    "plain walk, plain lines from known names, a QString each: every line made once");
+  Reporter.Add_Pair("Window_Rename_Near_The_Start", "Memmove_Walk_Plain_Lines_QStringList", 2,
+                    "one memmove of the tail, then the rebuild's floor: a rename must move it once and list again");
+  Reporter.Add_Pair("Window_Minus90_List", "Copy_Plain_Minus90_Walk", 2,
+                    "a fresh copy of the image, a plain turn of every record and a plain walk: a -90 with an undo step");
+  Reporter.Add_Pair("Window_Minus90_Map", "Copy_Plain_Minus90_Walk", 2,
+                    "a fresh copy of the image, a plain turn of every record and a plain walk: a -90 with an undo step");
+  Reporter.Add_Pair("Window_Block_Save_List", "Plain_Block_Write_Walk", 2,
+                    "eight bytes written plainly and a plain walk: a save of a block that reads the list again");
+  Reporter.Add_Pair("Window_Block_Save_Map", "Plain_Block_Write_Walk", 2,
+                    "eight bytes written plainly and a plain walk: a save of a block that reads the list again");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

@@ -228,10 +228,14 @@ int main(int Argument_Count, char** Arguments)
       ->Unit(benchmark::kMicrosecond);
   TRatio_Reporter Reporter;
   // Baseline of every pair: liblzo2 alone decompressing the same body, the least any expansion does.
-  Reporter.Add_Paired_Set("Map/", "Shown lines vs liblzo2 alone, map by map", 1.5, 2.5);
-  Reporter.Add_Pair("All_Maps_In_One_Loop/Expand_Walk_Shown_Lines", "All_Maps_In_One_Loop/Liblzo2_Decompress", 0);
-  Reporter.Add_Pair("All_Maps_In_One_Loop/Step_Expand", "All_Maps_In_One_Loop/Liblzo2_Decompress", 0);
+  Reporter.Add_Paired_Set("Map/", "Shown lines vs liblzo2 alone, map by map", 1.5, 2.5,
+                          "liblzo2 decompressing the body alone, paired: the least any expansion of the map does");
+  Reporter.Add_Pair("All_Maps_In_One_Loop/Expand_Walk_Shown_Lines", "All_Maps_In_One_Loop/Liblzo2_Decompress", 0,
+                    "liblzo2 alone over all maps in one loop, where it works out of L2: the older, diluted figure");
+  Reporter.Add_Pair("All_Maps_In_One_Loop/Step_Expand", "All_Maps_In_One_Loop/Liblzo2_Decompress", 0,
+                    "liblzo2 alone: what the expansion adds to it (header copy, scramble, allocation)");
   // Baseline: the plain formatter given every escaped name beforehand, the least writing the lines costs.
-  Reporter.Add_Pair("All_Maps_In_One_Loop/Step_Lines", "All_Maps_In_One_Loop/Plain_Lines_Floor", 0);
+  Reporter.Add_Pair("All_Maps_In_One_Loop/Step_Lines", "All_Maps_In_One_Loop/Plain_Lines_Floor", 0,
+                    "the plain formatter given every escaped name beforehand: the least writing the lines costs");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

@@ -210,7 +210,15 @@ template <bool With_Line_End>
   char* const Name_At = Put_Head(Line, Block_Index, Position, false);
   const std::size_t Name_Start = Writer.Used_Length() + static_cast<std::size_t>(Name_At - Line);
   Writer.Wrote_To(Reader.Copy_Text_At(Name.Text_Offset, Name.Text_Length, Name_At));
-  Writer.Escape_From(Name_Start);
+  // The walk appended the held name to the table as its entry for this block: when the record still
+  // holds that text and the table needed no escaping, neither does the name. Else it is looked at.
+  const std::uint32_t Entry = Block_Index < List.Block_Last_String_Index.size()
+                                  ? List.Block_Last_String_Index[Block_Index]
+                                  : Shown_Entries.Count();
+  const bool Shown_As_Is = &Shown_Entries == &List.String_Table && Entry < Shown_Entries.Count() &&
+                           Shown_Entries[Entry] == std::string_view(Name_At, Name.Text_Length);
+  if (!Shown_As_Is)
+    Writer.Escape_From(Name_Start);
   if constexpr (With_Line_End)
     Writer.Wrote_To(Put(Writer.Room_For(Newline.size()), Newline));
 }

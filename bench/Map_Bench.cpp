@@ -8,8 +8,8 @@
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Map_Layout.h"
 #include "gbx/Gbx_Lzo_Expand.h"
-#include "gui/Image_Bytes.h"
-#include "gui/Map_Painter.h"
+#include "qt_shared/Image_Bytes.h"
+#include "qt_shared/Map_Painter.h"
 
 #include "Bench_Fixtures.h"
 #include "Bench_Support.h"

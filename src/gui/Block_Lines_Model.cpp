@@ -1,6 +1,6 @@
 #include "gui/Block_Lines_Model.h"
 
-#include "gui/File_Text.h"
+#include "qt_shared/File_Text.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,9 +1,9 @@
 #include "Fuzz_Inputs.h"
 #include "Fuzz_Promise.h"
-#include "challenge/Gbx_Challenge_Edit.h"
-#include "challenge/Gbx_Challenge_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/Gbx_Challenge_Structure.h"
+#include "challenge/TMF_Block_Edit.h"
+#include "challenge/TMF_Block_Lines.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Block_Save.h"
 #include "challenge/TMF_Map_Layout.h"
@@ -119,36 +119,27 @@ void Check_Records(const TFlexible_Byte_Array& Image, const TList& List, bool Wa
   }
 }
 
-// A block's line as it is shown: its number, its offset in the saved file and its name as the
-// block has it, escaped.
-void Check_Line(const TFlexible_Byte_Array& Image, const TList& List, std::uint32_t Block, std::int32_t Size_Delta,
-                const std::string& Line)
+// The block's line as it is shown, written out anew with snprintf from the record's facts: its
+// number, its offset in the saved file, the mark of its name's form and the name as the block has
+// it, escaped.
+std::string Expected_Line(const TFlexible_Byte_Array& Image, const TList& List, std::uint32_t Block,
+                          std::int32_t Size_Delta)
 {
-  const std::string Start = "Block " + std::to_string(Block) + " (";
-  Require(Line.compare(0, Start.size(), Start) == 0, "a line starts with its block's number");
-  Require(Line.size() >= Start.size() + 8 + 6, "a line holds the offset and the marks");
-  const std::string Digits = Line.substr(Start.size(), 8);
-  Require(std::all_of(Digits.begin(), Digits.end(),
-                      [](char Digit) { return (Digit >= '0' && Digit <= '9') || (Digit >= 'A' && Digit <= 'F'); }),
-          "eight upper-case hex digits");
-  Require(Digits == Hex_8(List.Block_Offsets[Block] + static_cast<std::uint32_t>(Size_Delta)),
-          "the offset in the saved file");
   const TGbx_Indexed_String Name = TMF_Read_Block_Name(Image, List, Block, Xor_Key);
-  const std::string Mark = Name.Index != 0 ? ")-@ : " : ")-P : ";
-  Require(Line.compare(Start.size() + 8, Mark.size(), Mark) == 0, "the mark of the name's form");
-  const std::string Shown = Line.substr(Start.size() + 8 + Mark.size());
-  Require(Shown == Gbx_Escaped_Text(TMF_Shown_Name(List, Name)), "the name shown, escaped");
-  Require(!Gbx_Has_Control_Byte(Line), "a shown line holds no control byte");
+  char Head[64];
+  std::snprintf(Head, sizeof Head, "Block %u (%08X)-%c : ", static_cast<unsigned>(Block),
+                static_cast<unsigned>(List.Block_Offsets[Block] + static_cast<std::uint32_t>(Size_Delta)),
+                Name.Index != 0 ? '@' : 'P');
   if (Name.Index == 0)
-    Require(Shown == Gbx_Escaped_Text(Name.Text), "an own name shown as it is");
-  else if (Gbx_Names_Table_Entry(List, Name.Index))
-    Require(Shown == Gbx_Escaped_Text(List.String_Table[Name.Index]), "a back-reference shows its entry");
-  else
-    Require(Shown == "<entry " + std::to_string(Name.Index) + " missing>", "a missing entry said so");
+    return Head + Gbx_Escaped_Text(Name.Text);
+  if (Name.Index < List.String_Table.Count())
+    return Head + Gbx_Escaped_Text(List.String_Table[Name.Index]);
+  return Head + ("<entry " + std::to_string(Name.Index) + " missing>");
 }
 
-// One line a block and the count line, in block order, as korvane-gbx blocks writes them; with
-// any other size delta, the lines of a few blocks, each made alone as the window's list asks for it.
+// One line a block and the count line, in block order, as korvane-gbx blocks writes them in
+// pieces; with any other size delta, the lines of a few blocks, each made alone as the window's
+// list asks for it.
 void Check_Lines(const TFlexible_Byte_Array& Image, const TList& List, std::int32_t Size_Delta,
                  std::int32_t Other_Delta)
 {
@@ -156,7 +147,6 @@ void Check_Lines(const TFlexible_Byte_Array& Image, const TList& List, std::int3
   std::string Written;
   TMF_Append_Block_Count_Line(Written, List.Block_Count());
   Written += '\n';
-  // In pieces of three blocks, as korvane-gbx blocks writes its lines in pieces.
   for (std::uint32_t Block = 0; Block < List.Block_Count(); Block += 3)
     Shown.Append_Lines(Written, Image, Xor_Key, Block, Block + 3);
   // A shown line holds no line end: each ends at the next.
@@ -170,7 +160,10 @@ void Check_Lines(const TFlexible_Byte_Array& Image, const TList& List, std::int3
   Require(Lines.size() == std::size_t{List.Block_Count()} + 1, "a line a block and the count line");
   Require(Lines[0] == "Block Number : " + std::to_string(List.Block_Count()), "the count line's words");
   for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
-    Check_Line(Image, List, Block, Size_Delta, Lines[Block + 1]);
+  {
+    Require(Lines[Block + 1] == Expected_Line(Image, List, Block, Size_Delta), "the list's line is the block's");
+    Require(!Gbx_Has_Control_Byte(Lines[Block + 1]), "a shown line holds no control byte");
+  }
   // Lines alone cost as much as the whole list: a few, the last one among them, are enough.
   const TTMF_Block_Lines Other(List, Other_Delta);
   const auto Alone = [&](const TTMF_Block_Lines& Lines_Of, std::uint32_t Block) {
@@ -180,13 +173,14 @@ void Check_Lines(const TFlexible_Byte_Array& Image, const TList& List, std::int3
   };
   for (std::uint32_t Block = 0; Block < List.Block_Count(); Block += 1 + List.Block_Count() / 8)
   {
-    Require(Lines[Block + 1] == Alone(Shown, Block), "the list's line is the block's");
-    Check_Line(Image, List, Block, Other_Delta, Alone(Other, Block));
+    Require(Alone(Shown, Block) == Lines[Block + 1], "a line alone is the line among all");
+    Require(Alone(Other, Block) == Expected_Line(Image, List, Block, Other_Delta),
+            "a line alone, with another size delta");
   }
   if (List.Block_Count() > 0)
   {
     const std::uint32_t Last = List.Block_Count() - 1;
-    Require(Lines[Last + 1] == Alone(Shown, Last), "the list's last line is the last block's");
+    Require(Alone(Shown, Last) == Lines[Last + 1], "the list's last line alone is the last block's");
   }
 }
 

@@ -1,6 +1,6 @@
 #include "Challenge_Fixture.h"
 
-#include "challenge/Gbx_Challenge_Lines.h"
+#include "challenge/TMF_Block_Lines.h"
 
 #include <stdexcept>
 #include <unordered_map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/TMF_Block_Edit.h"
 #include "image/Base_Structure.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "challenge/Gbx_Challenge_Lines.h"
+#include "challenge/TMF_Block_Lines.h"
 
 #include "gbx/Gbx_Text.h"
 
@@ -195,8 +195,7 @@ template <bool With_Line_End>
                          Block_Index, Position, true);
     if (Named)
     {
-      // The byte 0 makes it a plain copy, inline for a name's usual length.
-      Xor_Copy_Bytes(Shown.data(), Out, Shown.size(), 0);
+      Copy_Plain_Bytes(Shown.data(), Out, Shown.size());
       Out += Shown.size();
     }
     else

@@ -216,25 +216,46 @@ void Window_Minus90(benchmark::State& State, TWatched_Page Page)
   State.counters["blocks"] = Window.Open.Test.Probe->Block_List()->Block_Count();
 }
 
+// The big map's image for the plain floors, its records found once by the plain walk (as the list
+// before an edit has them), and that walk again: what reading the list after an edit costs at least.
+class TPlain_Big_Map
+{
+public:
+  static constexpr std::uint8_t Xor_Key = 0x5A;
+
+  TPlain_Big_Map()
+  {
+    const TChallenge_Fixture Fixture = Many_Blocks_Challenge(Test_Environment(), Big_Map_Blocks);
+    Image = Fixture.Expanded_Image(Xor_Key).Stored_Bytes();
+    First_Offset = Fixture.Facts().Block_Offsets[0];
+    Records = Plain_Walk_Records(Image.data(), Image.size(), First_Offset, Big_Map_Blocks, Xor_Key);
+  }
+
+  void Walk_Again() const
+  {
+    benchmark::DoNotOptimize(
+        Plain_Walk_Records(Image.data(), Image.size(), First_Offset, Big_Map_Blocks, Xor_Key).Offsets.data());
+  }
+
+  std::vector<std::uint8_t> Image;
+  std::uint32_t First_Offset = 0;
+  TPlain_Records Records;
+};
+
 // Baseline: one copy of the whole image into new memory (the step the history keeps: it is kept, so
 // it cannot reuse the memory of the last), the plain -90 turn of every record (found beforehand, as
 // the list before the edit has them) and the plain walk of the turned image: what any -90 that
 // keeps an undo step and reads the list again must do; none of our code runs.
 void Copy_Plain_Minus90_Walk(benchmark::State& State)
 {
-  constexpr std::uint8_t Xor_Key = 0x5A;
-  const TChallenge_Fixture Fixture = Many_Blocks_Challenge(Test_Environment(), Big_Map_Blocks);
-  std::vector<std::uint8_t> Image = Fixture.Expanded_Image(Xor_Key).Stored_Bytes();
-  const std::uint32_t First_Offset = Fixture.Facts().Block_Offsets[0];
-  const TPlain_Records Records = Plain_Walk_Records(Image.data(), Image.size(), First_Offset, Big_Map_Blocks, Xor_Key);
+  TPlain_Big_Map Map;
   for (auto _ : State)
   {
-    const auto Copy = std::make_unique_for_overwrite<std::uint8_t[]>(Image.size());
-    std::memcpy(Copy.get(), Image.data(), Image.size());
+    const auto Copy = std::make_unique_for_overwrite<std::uint8_t[]>(Map.Image.size());
+    std::memcpy(Copy.get(), Map.Image.data(), Map.Image.size());
     benchmark::DoNotOptimize(Copy.get());
-    Plain_Rotate_Minus90(Image.data(), Records, 31, Xor_Key);
-    benchmark::DoNotOptimize(
-        Plain_Walk_Records(Image.data(), Image.size(), First_Offset, Big_Map_Blocks, Xor_Key).Offsets.data());
+    Plain_Rotate_Minus90(Map.Image.data(), Map.Records, 31, TPlain_Big_Map::Xor_Key);
+    Map.Walk_Again();
   }
 }
 
@@ -265,21 +286,18 @@ void Window_Block_Save(benchmark::State& State, TWatched_Page Page)
 // any save of a block that reads the list again must do; none of our code runs.
 void Plain_Block_Write_Walk(benchmark::State& State)
 {
-  constexpr std::uint8_t Xor_Key = 0x5A;
-  const TChallenge_Fixture Fixture = Many_Blocks_Challenge(Test_Environment(), Big_Map_Blocks);
-  std::vector<std::uint8_t> Image = Fixture.Expanded_Image(Xor_Key).Stored_Bytes();
-  const std::uint32_t First_Offset = Fixture.Facts().Block_Offsets[0];
-  const TPlain_Records Records = Plain_Walk_Records(Image.data(), Image.size(), First_Offset, Big_Map_Blocks, Xor_Key);
-  const std::uint32_t Bytes = Records.Bytes_Offsets[Big_Map_Blocks / 2];
+  TPlain_Big_Map Map;
+  constexpr std::uint8_t Xor_Key = TPlain_Big_Map::Xor_Key;
+  const std::uint32_t Bytes = Map.Records.Bytes_Offsets[Big_Map_Blocks / 2];
   std::uint8_t Value = 0;
   for (auto _ : State)
   {
     for (std::uint32_t Place = 0; Place < 8; ++Place)
-      Image[Bytes + Place] = static_cast<std::uint8_t>((Place == 1 ? Value : Image[Bytes + Place] ^ Xor_Key) ^ Xor_Key);
+      Map.Image[Bytes + Place] =
+          static_cast<std::uint8_t>((Place == 1 ? Value : Map.Image[Bytes + Place] ^ Xor_Key) ^ Xor_Key);
     Value = static_cast<std::uint8_t>((Value + 1) % 200);
     benchmark::ClobberMemory();
-    benchmark::DoNotOptimize(
-        Plain_Walk_Records(Image.data(), Image.size(), First_Offset, Big_Map_Blocks, Xor_Key).Offsets.data());
+    Map.Walk_Again();
   }
 }
 

@@ -67,13 +67,6 @@ bool Same_Outside(const TFlexible_Byte_Array& Left, const TFlexible_Byte_Array& 
   return true;
 }
 
-std::string Hex_8(std::uint32_t Value)
-{
-  char Digits[9];
-  std::snprintf(Digits, sizeof Digits, "%08X", Value);
-  return Digits;
-}
-
 // The record reader's answers agree with one another and with the image, for any list.
 void Check_Records(const TFlexible_Byte_Array& Image, const TList& List, bool Walked_From_Image)
 {

@@ -29,7 +29,7 @@ void TBlock_Lines_Model::Show(std::shared_ptr<const TTMF_Challenge_Block_Address
 bool TBlock_Lines_Model::Keeps_Rows(const TTMF_Challenge_Block_Address_List& New_List,
                                     std::int32_t New_Size_Delta) const
 {
-  return List && New_Size_Delta == Size_Delta && TMF_Same_Blocks(*List, New_List);
+  return List && New_Size_Delta == Size_Delta && (&New_List == List.get() || TMF_Same_Blocks(*List, New_List));
 }
 
 void TBlock_Lines_Model::Show_Edited(std::shared_ptr<const TTMF_Challenge_Block_Address_List> New_List,

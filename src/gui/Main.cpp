@@ -1044,9 +1044,12 @@ void TMainForm::Block_Save_BitBtnClick()
   };
   // No entry of the typed name: the block keeps its index word and its eight bytes are still written.
   Request.Write_Bytes_Without_Entry = true;
+  // Told once the save is done whether it wrote the name too.
+  TTMF_Edited_Blocks Edited = TTMF_Edited_Blocks::Only(Request.Block);
   const bool Saved = Edit_Image(
-    [this, &Request]() -> std::optional<QString> {
+    [this, &Request, &Edited]() -> std::optional<QString> {
       const TTMF_Block_Save_Outcome Outcome = TMF_Save_Block(Challenge_Data, *Block_List, Request, Xor_Key);
+      Edited.Bytes_Only = Outcome.Kept() && Outcome.Wrote_Bytes_Only();
       if (!Outcome.Kept())
       {
         // Nothing changed: the panel keeps what was typed, so that it can be corrected.
@@ -1057,7 +1060,7 @@ void TMainForm::Block_Save_BitBtnClick()
         Main_StatusBar->showMessage(tr(SName_Not_Found).arg(Block_Name_ComboBox->currentText()));
       return Save_Step_Text(Outcome, Request);
     },
-    TTMF_Edited_Blocks::Only(Request.Block));
+    Edited);
   if (!Saved)
     return;
   Select_List_Line_From_Code(Selected_Block + 1);
@@ -1075,7 +1078,7 @@ void TMainForm::Rotate_Minus90_BitBtnClick()
       TMF_Rotate_Minus90(Challenge_Data, *Block_List, Zone_Size, Xor_Key);
       return std::optional<QString>(tr("-90 turn"));
     },
-    TTMF_Edited_Blocks::Every());
+    TTMF_Edited_Blocks::Every_Blocks_Bytes());
 }
 
 void TMainForm::Rotate_Plus90_BitBtnClick()
@@ -1087,7 +1090,7 @@ void TMainForm::Rotate_Plus90_BitBtnClick()
       TMF_Rotate_Plus90(Challenge_Data, *Block_List, Xor_Key);
       return std::optional<QString>(tr("+90 turn"));
     },
-    TTMF_Edited_Blocks::Every());
+    TTMF_Edited_Blocks::Every_Blocks_Bytes());
 }
 
 bool TMainForm::Edit_Image(const std::function<std::optional<QString>()>& Edit, const TTMF_Edited_Blocks& Edited)
@@ -1097,9 +1100,12 @@ bool TMainForm::Edit_Image(const std::function<std::optional<QString>()>& Edit, 
   if (!Step_Text)
     return false;
   History->Record(*Step_Text, std::move(Before));
-  // The edit may have moved every offset after it: the list is read again.
-  auto Walked = std::make_shared<const TTMF_Challenge_Block_Address_List>(
-    Gbx_Read_Block_Address_List(Challenge_Data, Xor_Key));
+  // The edit may have moved every offset after it: the list is read again, unless only the bytes a
+  // walk steps over unread were written.
+  std::shared_ptr<const TTMF_Challenge_Block_Address_List> Walked =
+    Edited.Bytes_Only && Block_List ? Block_List
+                                    : std::make_shared<const TTMF_Challenge_Block_Address_List>(
+                                        Gbx_Read_Block_Address_List(Challenge_Data, Xor_Key));
   if (!List_Block_Lines->Keeps_Rows(*Walked, Gbx_Packed_Size_Delta(Challenge_Data, Xor_Key)))
   {
     Show_Block_List(std::move(Walked));

@@ -1116,9 +1116,11 @@ bool TMainForm::Edit_Image(const std::function<std::optional<QString>()>& Edit, 
   Block_List = std::move(Walked);
   List_Block_Lines->Show_Edited(Block_List, Edited);
   if (!Map_Page_Stale && Main_PageControl->currentWidget() == Map_TabSheet)
-    Map_View->Change_Map([this, &Edited](TTMF_Map_Layout& Layout) {
-      TMF_Update_Map_Layout(Layout, Challenge_Data, *Block_List, Edited, Xor_Key);
-    });
+    Map_View->Change_Map(
+      [this, &Edited](TTMF_Map_Layout& Layout) {
+        TMF_Update_Map_Layout(Layout, Challenge_Data, *Block_List, Edited, Xor_Key);
+      },
+      Edited.Every_Block ? std::vector<std::uint32_t>() : Edited.Blocks);
   else
     Map_Page_Stale = true;
   return true;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -43,8 +44,10 @@ public:
   // had not zoomed), the scroll position and the selected block's number.
   void Set_Map(TTMF_Map_Layout Layout, TBlock_Line_Source Line_Of);
   // Lets Change update the shown layout in place (as TMF_Update_Map_Layout does after an edit),
-  // then shows it as Set_Map does. Does nothing while no map is shown.
-  void Change_Map(const std::function<void(TTMF_Map_Layout&)>& Change);
+  // then shows it as Set_Map does. Changed lists the blocks the change may have moved or coloured:
+  // when the grid keeps its size and the names stay, only their cells, before and after, are
+  // painted again; an empty list repaints the whole map. Does nothing while no map is shown.
+  void Change_Map(const std::function<void(TTMF_Map_Layout&)>& Change, const std::vector<std::uint32_t>& Changed);
   // Shows no map: "Nothing to show" and Reason on the line below, centred. Back to fitting.
   void Clear(const QString& Reason);
   [[nodiscard]] bool Has_Map() const { return Showing_Map; }
@@ -102,6 +105,9 @@ private:
   void Scroll_Into_View(std::uint32_t X, std::uint32_t Y);
   void Zoom_Around_Pointer_Or_Centre(double Factor);
   void Update_Description();
+  // Where the cell of Block (on the map) and the selection's outline round it may paint: nothing
+  // for a block off the map.
+  [[nodiscard]] QRect Block_Area(std::uint32_t Block) const;
   // The frame that shows the view has the keyboard focus.
   void Paint_Focus_Frame(QPainter& Painter);
 

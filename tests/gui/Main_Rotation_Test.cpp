@@ -9,6 +9,9 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -111,6 +114,16 @@ private slots:
     QCOMPARE(Shown != Before, Named);
     const TTMF_Map_Layout Shown_Map = Map->Layout();
 
+    if (Map_Shown)
+    {
+      // What the screen shows of the map, painted again only where the edit changed it, is the map
+      // painted whole.
+      QWidget* Viewport = Map->viewport();
+      const QRect On_Screen(Viewport->mapToGlobal(QPoint(0, 0)), Viewport->size());
+      const QImage Screen = Viewport->screen()->grabWindow(0).toImage().copy(On_Screen);
+      QCOMPARE(Screen.convertToFormat(QImage::Format_RGB32),
+               Viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
     Test.Probe->Rebuild();
     QCOMPARE(Shown, Test.List_Lines());
     if (Map_Shown)

@@ -2,6 +2,7 @@
 
 #include "challenge/Gbx_Challenge_Structure.h"
 #include "gbx/Gbx_IO.h"
+#include "gbx/Gbx_Save_Lock.h"
 #include "image/Base_Structure.h"
 
 #include <cstdint>

@@ -43,9 +43,6 @@ public:
   void Append_Lines(std::string& Text, const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key,
                     std::uint32_t First_Block, std::uint32_t End_Block) const;
 
-  [[nodiscard]] const TTMF_Challenge_Block_Address_List& List() const { return Walked; }
-  [[nodiscard]] std::int32_t Size_Delta() const { return Delta; }
-
 private:
   const TTMF_Challenge_Block_Address_List& Walked;
   std::int32_t Delta;

@@ -1,6 +1,7 @@
 #include "Challenge_Fixture.h"
 
 #include "Lzo_Test_Helpers.h"
+#include "challenge/TMF_Block_Lines.h"
 
 #include <stdexcept>
 #include <unordered_map>
@@ -380,4 +381,22 @@ TChallenge_Fixture_Facts TChallenge_Fixture::Facts() const
   TBuilt Built;
   Build(Built);
   return Built.Facts;
+}
+
+std::vector<std::string> Shown_Block_Lines(const TFlexible_Byte_Array& Image,
+                                           const TTMF_Challenge_Block_Address_List& List, std::int32_t Size_Delta,
+                                           std::uint8_t Xor_Key)
+{
+  std::string Text;
+  TMF_Append_Block_Count_Line(Text, List.Block_Count());
+  Text += '\n';
+  TTMF_Block_Lines(List, Size_Delta).Append_Lines(Text, Image, Xor_Key, 0, List.Block_Count());
+  std::vector<std::string> Lines;
+  for (std::size_t Start = 0; Start < Text.size();)
+  {
+    const std::size_t End = Text.find('\n', Start);
+    Lines.push_back(Text.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  return Lines;
 }

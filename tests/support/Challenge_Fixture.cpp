@@ -264,7 +264,7 @@ void TChallenge_Fixture::Build(TBuilt& Built) const
     for (const std::uint32_t Value : {0u, 0x0305B008u, 60000u, 0u, 0xFACADE01u, 6u})
       Built.Put_Cardinal(Value);
 
-    const std::vector<TFixture_Checkpoint> Entries = Written_Checkpoints.value_or(Rule_Checkpoints());
+    const std::vector<TFixture_Checkpoint> Entries = Written_Checkpoints ? *Written_Checkpoints : Rule_Checkpoints();
     std::vector<std::uint8_t> Checkpoints = Cardinal_Bytes_Of(static_cast<std::uint32_t>(Entries.size()));
     for (const TFixture_Checkpoint& Entry : Entries)
       for (const std::uint32_t Value : Entry)

@@ -13,7 +13,7 @@ constexpr std::uint32_t Add_On_Word = 0xFFFFFFFF;
 constexpr std::uint32_t Entry_Length = 12;
 constexpr std::size_t Prefetch_Distance = 16;
 
-// Calls Visit with the entry of every block the rule lists, in block order.
+// Calls Visit with the index and the entry of every block the rule lists, in block order.
 template <typename TVisit>
 void For_Each_Rule_Checkpoint(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                               std::uint8_t Xor_Key, TVisit Visit)
@@ -37,7 +37,7 @@ void For_Each_Rule_Checkpoint(const TFlexible_Byte_Array& Image, const TTMF_Chal
     const std::uint32_t Placement = Reader.Cardinal_At(Record->Bytes_Offset);
     if (Placement == Add_On_Word && Reader.Cardinal_At(Record->Bytes_Offset + 4) == Add_On_Word)
       continue;
-    Visit(TTMF_Checkpoint{(Placement >> 8) & 0xFF, (Placement >> 16) & 0xFF, Placement >> 24});
+    Visit(Blocks[Place], TTMF_Checkpoint{(Placement >> 8) & 0xFF, (Placement >> 16) & 0xFF, Placement >> 24});
   }
 }
 
@@ -68,7 +68,7 @@ std::vector<TTMF_Checkpoint> TMF_Rule_Checkpoint_List(const TFlexible_Byte_Array
                                                      std::uint8_t Xor_Key)
 {
   std::vector<TTMF_Checkpoint> Entries;
-  For_Each_Rule_Checkpoint(Image, List, Xor_Key, [&Entries](const TTMF_Checkpoint& Entry) { Entries.push_back(Entry); });
+  For_Each_Rule_Checkpoint(Image, List, Xor_Key, [&Entries](std::uint32_t, const TTMF_Checkpoint& Entry) { Entries.push_back(Entry); });
   return Entries;
 }
 
@@ -105,25 +105,21 @@ TTMF_Checkpoint_List_State TMF_Check_Checkpoint_List(const TFlexible_Byte_Array&
   State.Stored_Count = Chunk.Count;
   const TImage_Reader Reader(Image, Xor_Key);
   bool Differs = false;
-  For_Each_Rule_Checkpoint(Image, List, Xor_Key, [&](const TTMF_Checkpoint& Expected) {
+  For_Each_Rule_Checkpoint(Image, List, Xor_Key, [&](std::uint32_t Block, const TTMF_Checkpoint& Expected) {
     const std::uint32_t Entry = State.Rule_Count++;
     if (Differs)
       return;
-    if (Entry >= Chunk.Count)
+    if (Entry < Chunk.Count)
     {
-      Differs = true;
-      State.First_Difference = Entry;
-      State.Expected = Expected;
-      return;
-    }
-    const TTMF_Checkpoint Stored = Stored_Entry(Reader, Chunk, Entry);
-    if (Stored != Expected)
-    {
-      Differs = true;
-      State.First_Difference = Entry;
+      const TTMF_Checkpoint Stored = Stored_Entry(Reader, Chunk, Entry);
+      if (Stored == Expected)
+        return;
       State.Stored = Stored;
-      State.Expected = Expected;
     }
+    Differs = true;
+    State.First_Difference = Entry;
+    State.Expected = Expected;
+    State.Expected_Block = Block;
   });
   if (!Differs && State.Rule_Count < Chunk.Count)
   {
@@ -169,7 +165,7 @@ TTMF_Checkpoint_Outcome TMF_Write_Rule_Checkpoint_List(TFlexible_Byte_Array& Ima
   const TImage_Reader Reader(Image, Xor_Key);
   std::uint32_t Rule_Count = 0;
   bool Rewritten = false;
-  For_Each_Rule_Checkpoint(Image, List, Xor_Key, [&](const TTMF_Checkpoint& Expected) {
+  For_Each_Rule_Checkpoint(Image, List, Xor_Key, [&](std::uint32_t, const TTMF_Checkpoint& Expected) {
     const std::uint32_t Entry = Rule_Count++;
     if (Entry >= Chunk.Count || Stored_Entry(Reader, Chunk, Entry) == Expected)
       return;

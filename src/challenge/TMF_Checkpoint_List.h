@@ -58,6 +58,7 @@ public:
   std::uint32_t First_Difference = 0;
   std::optional<TTMF_Checkpoint> Stored;
   std::optional<TTMF_Checkpoint> Expected;
+  std::uint32_t Expected_Block = 0; // the block the rule takes Expected from, when there is one
 };
 
 // Compares the list of Chunk (read from Image with List) with the rule for List's blocks.

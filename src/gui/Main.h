@@ -1,6 +1,7 @@
 #pragma once
 
 #include "challenge/Gbx_Challenge_Structure.h"
+#include "gbx/Gbx_File_Stamp.h"
 #include "gui/User_Dialogs.h"
 #include "image/Base_Structure.h"
 
@@ -14,6 +15,9 @@
 
 class QAction;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 class QFrame;
 class QLabel;
 class QListView;
@@ -71,6 +75,7 @@ private:
   void After_History_Step();
   void Build_Client_Area();
   void Build_Block_Panel(QWidget* Page);
+  void Build_Zone_Controls();
   // Runs one command handler, catching whatever it throws; nothing ever unwinds into Qt's event loop.
   void Run_Command(void (TMainForm::*Handler)()) noexcept;
   void Run_Command(const std::function<void()>& Handler) noexcept;
@@ -85,6 +90,11 @@ private:
   void ChallengeSave_ActionExecute();
   void ChallengeSaveAs_ActionExecute();
   void Exit_ActionExecute();
+
+  // The one local challenge file a drag carries, or nothing.
+  [[nodiscard]] static QString Dropped_Challenge(const QMimeData* Data);
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
   void Help_AboutExecute();
 
   void List_Block_BitBtnClick();
@@ -137,6 +147,8 @@ private:
   std::int32_t Selected_Block = 0;
   // The open challenge was read from a compressed body, expanded at the user's word.
   bool Opened_Expanded = false;
+  // The file as it was read or last saved, to tell whether another program changed it since.
+  TGbx_File_Stamp Disk_Stamp;
 
   // Set while code changes the list's lines or selection, so that only the user's changes select a block.
   bool Changing_List_From_Code = false;
@@ -199,6 +211,7 @@ private:
   TSpin_Edit* Block_V4_SpinEdit = nullptr;
   QPushButton* Block_Save_BitBtn = nullptr;
 
+  QWidget* Zone_Controls = nullptr;
   TSpin_Edit* Zone_Size_SpinEdit = nullptr;
   QPushButton* Rotate_Minus90_BitBtn = nullptr;
   QPushButton* Rotate_Plus90_BitBtn = nullptr;

@@ -288,10 +288,13 @@ int main(int Argument_Count, char** Arguments)
       ->UseManualTime();
 
   TRatio_Reporter Reporter;
-  Reporter.Add_Pair("Check_Map", "Plain_Walk", 2);
-  Reporter.Add_Pair("Turn_Following_Checkpoints", "Turn_Without_Following", 1.1);
+  Reporter.Add_Pair("Check_Map", "Plain_Walk", 2,
+                    "a walk of this map's layout written here: every block's offset and the new strings");
+  Reporter.Add_Pair("Turn_Following_Checkpoints", "Turn_Without_Following", 1.1,
+                    "the same -90 without the checkpoint list, with the copy and the walk the window makes");
   // The turn alone, without what the window does around it: what the following costs of the turn
   // itself, told with no target.
-  Reporter.Add_Pair("Bare_Turn_Following_Checkpoints", "Bare_Turn_Without_Following", 0);
+  Reporter.Add_Pair("Bare_Turn_Following_Checkpoints", "Bare_Turn_Without_Following", 0,
+                    "the turn's own loop over every block, without the checkpoint list");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

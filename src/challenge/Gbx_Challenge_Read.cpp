@@ -46,6 +46,27 @@ bool TMF_Passes_Author_Test(std::string_view Text)
   return true;
 }
 
+bool TMF_Is_Checkpoint_Name(std::string_view Name)
+{
+  static constexpr std::string_view Word = "checkpoint";
+  for (std::size_t Start = 0; Start + Word.size() <= Name.size(); ++Start)
+  {
+    std::size_t Matched = 0;
+    while (Matched < Word.size())
+    {
+      char Letter = Name[Start + Matched];
+      if (Letter >= 'A' && Letter <= 'Z')
+        Letter = static_cast<char>(Letter - 'A' + 'a');
+      if (Letter != Word[Matched])
+        break;
+      ++Matched;
+    }
+    if (Matched == Word.size())
+      return true;
+  }
+  return false;
+}
+
 namespace
 {
 constexpr std::uint32_t End_Chunk_Identifier = 0x03043021;
@@ -94,23 +115,46 @@ public:
     return Index < Author_Entries.size() && Author_Entries[Index];
   }
 
+  // Whether the name of a block is a checkpoint's: its own text for a new string, else the entry
+  // its 16-bit index word names.
+  [[nodiscard]] bool Names_Checkpoint(const TGbx_String_Place& Name) const
+  {
+    return Name.Index == 0 ? Last_Entry_Is_Checkpoint : Checkpoint_Entries[Name.Index & 0xFFFF] != 0;
+  }
+
   [[nodiscard]] std::uint32_t Last_Entry() const { return List.String_Table.Count() - 1; }
 
   TTMF_Challenge_Block_Address_List& List;
 
 private:
-  void Mark_Last_Entry() { Author_Entries.push_back(TMF_Passes_Author_Test(List.String_Table[Last_Entry()])); }
+  void Mark_Last_Entry()
+  {
+    const std::string_view Text = List.String_Table[Last_Entry()];
+    Author_Entries.push_back(TMF_Passes_Author_Test(Text));
+    Last_Entry_Is_Checkpoint = TMF_Is_Checkpoint_Name(Text);
+    if (Last_Entry() < Checkpoint_Entries.size())
+      Checkpoint_Entries[Last_Entry()] = Last_Entry_Is_Checkpoint;
+  }
 
   std::vector<bool> Author_Entries;
+  // One mark for every entry an index word can name, so that the test of each block needs no
+  // bound check: with the walk's other test after each block, a growing table's check cost 10%.
+  std::vector<std::uint8_t> Checkpoint_Entries = std::vector<std::uint8_t>(0x10000);
+  bool Last_Entry_Is_Checkpoint = false;
 };
 
-[[nodiscard]] bool Read_And_Append(TImage_Reader& Cursor, TWalk_Table& Table)
+[[nodiscard]] bool Read_And_Append(TImage_Reader& Cursor, TWalk_Table& Table, TGbx_String_Place& Place)
 {
-  TGbx_String_Place Place;
   if (!Gbx_Read_String_Place(Cursor, Place))
     return false;
   Table.Append_If_New(Cursor, Place);
   return true;
+}
+
+[[nodiscard]] bool Read_And_Append(TImage_Reader& Cursor, TWalk_Table& Table)
+{
+  TGbx_String_Place Place;
+  return Read_And_Append(Cursor, Table, Place);
 }
 
 // The header and the stretches of the body before the block count; false when the image ends
@@ -126,7 +170,11 @@ private:
   if (!Cursor.Fits(8))
     return false;
   List.Sizes_Offset = Cursor.Position();
-  if (!Cursor.Skip(8 + 4))
+  TTMF_Body_Stretches& Stretches = List.Stretches;
+  if (!Cursor.Skip(8) || !Cursor.Fits(4))
+    return false;
+  Stretches.Body_Offset = Cursor.Position();
+  if (!Cursor.Skip(4))
     return false;
 
   // Every entry takes at least 4 bytes, so a count past what is left ends the loop at the image's end.
@@ -147,15 +195,20 @@ private:
       return false;
   }
 
+  Stretches.Fixed_Offset = Cursor.Position();
   if (!Cursor.Skip(96))
     return false;
-  for (int I = 0; I < 4; ++I)
+  for (std::uint32_t& Offset : Stretches.Skipped_Offsets)
+  {
+    Offset = Cursor.Position();
     if (!Cursor.Skip(8) || !Cursor.Skip_Length_Prefixed())
       return false;
-  if (!Cursor.Skip(4) || !Read_And_Append(Cursor, Table))
+  }
+  Stretches.Map_Offset = Cursor.Position();
+  if (!Cursor.Skip(4) || !Read_And_Append(Cursor, Table, Stretches.Map_Strings[0]))
     return false;
 
-  TGbx_String_Place Environment_Place;
+  TGbx_String_Place& Environment_Place = Stretches.Map_Strings[1];
   if (!Gbx_Read_String_Place(Cursor, Environment_Place))
     return false;
   const TGbx_Indexed_String Environment = Gbx_String_At(Cursor, Environment_Place);
@@ -164,11 +217,15 @@ private:
   // window finds no block name list for it rather than one picked from a wrong entry.
   List.Environment = Gbx_Resolve_Indexed_String(List, Environment);
 
-  if (!Read_And_Append(Cursor, Table) || !Cursor.Skip_Length_Prefixed())
+  if (!Read_And_Append(Cursor, Table, Stretches.Map_Strings[2]))
     return false;
-  for (int I = 0; I < 3; ++I)
-    if (!Read_And_Append(Cursor, Table))
+  Stretches.Name_Offset = Cursor.Position();
+  if (!Cursor.Skip_Length_Prefixed())
+    return false;
+  for (TGbx_String_Place& Place : Stretches.Second_Strings)
+    if (!Read_And_Append(Cursor, Table, Place))
       return false;
+  Stretches.Last_Fixed_Offset = Cursor.Position();
   return Cursor.Skip(20);
 }
 
@@ -260,6 +317,8 @@ TTMF_Challenge_Block_Address_List Gbx_Read_Block_Address_List(const TFlexible_By
       List.First_Block_Name_Index = Last_Entry;
     List.Block_Offsets.push_back(Record.Name.Offset);
     List.Block_Last_String_Index.push_back(Last_Entry);
+    if (Table.Names_Checkpoint(Record.Name))
+      List.Checkpoint_Blocks.push_back(I);
 
     // The block's record is whole, so it stays listed even when its author or skin is cut off.
     if (Walk_Block_Tail(Cursor, Table) == TBlock_End::Image_End)

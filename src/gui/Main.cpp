@@ -7,8 +7,10 @@
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Block_Save.h"
 #include "challenge/TMF_Challenge_Header.h"
+#include "challenge/TMF_Map_Checks.h"
 #include "challenge/TMF_Map_Compare.h"
 #include "challenge/TMF_Map_Layout.h"
+#include "challenge/TMF_Map_Turn.h"
 #include "game/TMF_Base_Tools.h"
 #include "gbx/Gbx_Backup.h"
 #include "gbx/Gbx_IO.h"
@@ -821,7 +823,16 @@ void TMainForm::Show_Summary_Page()
   // The header is read and its thumbnail decoded only when the page is seen: most opens never show
   // it, and the picture costs more than the rest of an open. The editor never changes the header, so
   // reading it later reads what was loaded.
-  if (!Summary_Page_Stale || Main_PageControl->currentWidget() != Summary_TabSheet)
+  if (Main_PageControl->currentWidget() != Summary_TabSheet)
+    return;
+  // The checks walk every block: made, as the map's picture is, only when the page is seen.
+  if (Checks_Stale)
+  {
+    Checks_Stale = false;
+    Summary_Page->Set_Checks(Block_List ? std::optional(TMF_Check_Map(Challenge_Data, *Block_List, Xor_Key))
+                                        : std::nullopt);
+  }
+  if (!Summary_Page_Stale)
     return;
   Summary_Page_Stale = false;
   Summary_Page->Show_Challenge(TMF_Read_Challenge_Header(Challenge_Data, Xor_Key),
@@ -946,6 +957,7 @@ void TMainForm::Drop_Block_List()
   Stop_Comparing();
   Block_List.reset();
   Summary_Page->Set_Block_Count(std::nullopt);
+  Checks_Stale = true;
   Map_Page_Stale = true;
   Show_Map_Page();
   Changing_List_From_Code = true;
@@ -1076,6 +1088,8 @@ void TMainForm::Show_Block_List(std::shared_ptr<const TTMF_Challenge_Block_Addre
   Summary_Page->Set_Block_Count(Block_List->Block_Count());
   Map_Page_Stale = true;
   Show_Map_Page();
+  Checks_Stale = true;
+  Show_Summary_Page();
 }
 
 void TMainForm::Select_List_Line_From_Code(int Line)
@@ -1208,7 +1222,7 @@ void TMainForm::Rotate_Minus90_BitBtnClick()
   const auto Zone_Size = static_cast<std::uint8_t>(Value_In_Range(Zone_Size_SpinEdit));
   (void)Edit_Image(
     [this, Zone_Size] {
-      TMF_Rotate_Minus90(Challenge_Data, *Block_List, Zone_Size, Xor_Key);
+      TMF_Turn_Map(Challenge_Data, *Block_List, Zone_Size, 1, Xor_Key);
       return std::optional<QString>(tr("-90 turn"));
     },
     TTMF_Edited_Blocks::Every_Blocks_Bytes());
@@ -1220,7 +1234,7 @@ void TMainForm::Rotate_Plus90_BitBtnClick()
     return;
   (void)Edit_Image(
     [this] {
-      TMF_Rotate_Plus90(Challenge_Data, *Block_List, Xor_Key);
+      TMF_Turn_Map(Challenge_Data, *Block_List, TMF_Plus90_Zone_Size, -1, Xor_Key);
       return std::optional<QString>(tr("+90 turn"));
     },
     TTMF_Edited_Blocks::Every_Blocks_Bytes());
@@ -1261,5 +1275,7 @@ bool TMainForm::Edit_Image(const std::function<std::optional<QString>()>& Edit, 
   }
   else
     Map_Page_Stale = true;
+  Checks_Stale = true;
+  Show_Summary_Page();
   return true;
 }

@@ -2,6 +2,10 @@
 #include "Fuzz_Promise.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/Gbx_Challenge_Structure.h"
+#include "challenge/TMF_Challenge_Chunks.h"
+#include "challenge/TMF_Checkpoint_List.h"
+#include "challenge/TMF_Map_Checks.h"
+#include "challenge/TMF_Map_Turn.h"
 #include "challenge/TMF_Map_Compare.h"
 #include "gbx/Gbx_Memory_Tools.h"
 #include "image/Base_Structure.h"
@@ -10,8 +14,9 @@
 #include <cstdint>
 
 // Arbitrary bytes as a challenge file and as an expanded image: unpacking, the walk, every
-// block's name, the comparison of both readings and packing must stay inside their images (the
-// sanitizers watch that) and keep the promises checked below.
+// block's name, the known chunks, the map's checks, a turn with the checkpoint list following, the
+// comparison of both readings and packing must stay inside their images (the sanitizers watch that)
+// and keep the promises checked below.
 namespace
 {
 constexpr std::uint8_t Xor_Key = 0x5A;
@@ -49,6 +54,24 @@ TTMF_Compare_Side Walk_And_Read_Names(const TFlexible_Byte_Array& Image)
     const std::string_view Text = Gbx_Resolve_Indexed_String(List, Name);
     Require(Name.Index == 0 || Text.empty() || Gbx_Names_Table_Entry(List, Name.Index), "resolution");
   }
+
+  const TTMF_Challenge_Chunks Chunks = TMF_Read_Challenge_Chunks(Image, List, Xor_Key);
+  const TTMF_Chunk_Place* const Places[] = {&Chunks.Vehicle, &Chunks.Parameters, &Chunks.Checkpoints, &Chunks.Laps,
+                                             &Chunks.Mod,     &Chunks.Play_Mode,  &Chunks.Map,         &Chunks.Password};
+  for (const TTMF_Chunk_Place* Chunk : Places)
+    Require(!Chunk->Found || std::uint64_t{Chunk->Offset} + Chunk->Length <= Image.Length(), "a chunk found lies inside");
+  Require(!Chunks.Checkpoints.Found ||
+            Chunks.Checkpoints.Entries_Offset + std::uint64_t{12} * Chunks.Checkpoints.Count <= Image.Length(),
+          "every checkpoint entry inside");
+  (void)TMF_Check_Map(Image, List, Xor_Key);
+
+  // A list that followed the blocks before a turn follows them after it, and the turn moves nothing.
+  TFlexible_Byte_Array Turned = Image;
+  const bool Followed = TMF_Note_Checkpoint_List(Turned, List, Xor_Key).Followed;
+  (void)TMF_Turn_Map(Turned, List, 31, 1, Xor_Key);
+  Require(Turned.Length() == Image.Length(), "a turn keeps the length");
+  Require(!Followed || TMF_Note_Checkpoint_List(Turned, List, Xor_Key).Followed, "the list follows a turn");
+
   return TMF_Compare_Side(Image, List, Xor_Key);
 }
 }

@@ -490,7 +490,7 @@ std::vector<std::uint8_t> TChallenge_Fixture::Game_File() const
   TBuilt Built;
   Build(Built);
   const std::vector<std::uint8_t> Packed = Lzo_Compress(Built.Body);
-  std::vector<std::uint8_t> Bytes = Header_Start(User_Data_Length, User_Data_Bytes, Header_Node_Count);
+  std::vector<std::uint8_t> Bytes = Header_Start(User_Data_Bytes_Written(), Header_Node_Count);
   Put_Cardinal(Bytes, static_cast<std::uint32_t>(Built.Body.size()));
   Put_Cardinal(Bytes, static_cast<std::uint32_t>(Packed.size()));
   Bytes.insert(Bytes.end(), Packed.begin(), Packed.end());

@@ -6,6 +6,7 @@
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Block_Save.h"
 #include "challenge/TMF_Challenge_Header.h"
+#include "challenge/TMF_Challenge_Identity.h"
 #include "challenge/TMF_Map_Layout.h"
 #include "game/TMF_Base_Tools.h"
 #include "challenge/TMF_Block_Name_Lists.h"
@@ -18,6 +19,7 @@
 #include "gui/Block_Lines_Model.h"
 #include "gui/Edit_History.h"
 #include "gui/File_Text.h"
+#include "gui/Map_Info_Dialog.h"
 #include "gui/Map_View.h"
 #include "gui/Speed_Button.h"
 #include "gui/Spin_Edit.h"
@@ -96,6 +98,10 @@ const char* const SMap_Nothing_Open = QT_TRANSLATE_NOOP("TMainForm", "Open a cha
 const char* const SMap_Not_Read =
   QT_TRANSLATE_NOOP("TMainForm", "The challenge was opened without Read Challenge: its blocks were not read.");
 const char* const SMap_Selected = QT_TRANSLATE_NOOP("TMainForm", "Selected %1");
+const char* const SCopy_Needs_Own_File =
+  QT_TRANSLATE_NOOP("TMainForm", "A copy needs a file of its own: choose another name than the challenge's");
+const char* const SSaved_As_Copy =
+  QT_TRANSLATE_NOOP("TMainForm", "Saved as a copy with the new UID %1: the game tells it apart from the original");
 const char* const SUnknown_Failure = QT_TRANSLATE_NOOP("TMainForm", "The command failed for an unknown reason.");
 
 const QString Challenge_Filter = QStringLiteral("Challenge files (*.Challenge.Gbx)");
@@ -265,6 +271,9 @@ void TMainForm::Build_Commands()
     Command_Icon("challenge_save.png"));
   ChallengeSaveAs_Action = Make_Command(this, QStringLiteral("ChallengeSaveAs_Action"), tr("Save &As..."),
                                         tr("Save As"), tr("Save current challenge with different name"));
+  ChallengeSaveAsCopy_Action =
+    Make_Command(this, QStringLiteral("ChallengeSaveAsCopy_Action"), tr("Save As &Copy..."), tr("Save As Copy"),
+                 tr("Save a copy of the challenge under a new name, with a new UID"));
   Exit_Action =
     Make_Command(this, QStringLiteral("Exit_Action"), tr("E&xit"), tr("Exit"), tr("Exit application"));
   Help_About = Make_Command(this, QStringLiteral("Help_About"), tr("&About..."), tr("About"),
@@ -275,6 +284,7 @@ void TMainForm::Build_Commands()
   Connect_Command(ChallengeReload_Action, &TMainForm::ChallengeReload_ActionExecute);
   Connect_Command(ChallengeSave_Action, &TMainForm::ChallengeSave_ActionExecute);
   Connect_Command(ChallengeSaveAs_Action, &TMainForm::ChallengeSaveAs_ActionExecute);
+  Connect_Command(ChallengeSaveAsCopy_Action, &TMainForm::ChallengeSaveAsCopy_ActionExecute);
   Connect_Command(Exit_Action, &TMainForm::Exit_ActionExecute);
   Connect_Command(Help_About, &TMainForm::Help_AboutExecute);
 }
@@ -294,6 +304,8 @@ void TMainForm::Build_Menu()
   ChallengeReload_Item = Make_Control_Action(ChallengeReload_Action, QStringLiteral("ChallengeReload_Item"), true);
   ChallengeSave_Item = Make_Control_Action(ChallengeSave_Action, QStringLiteral("ChallengeSave_Item"), true);
   ChallengeSaveAs_Item = Make_Control_Action(ChallengeSaveAs_Action, QStringLiteral("ChallengeSaveAs_Item"), true);
+  ChallengeSaveAsCopy_Item =
+    Make_Control_Action(ChallengeSaveAsCopy_Action, QStringLiteral("ChallengeSaveAsCopy_Item"), true);
   Exit_Item = Make_Control_Action(Exit_Action, QStringLiteral("Exit_Item"), true);
   // Bound to no command: it only carries its check mark, which Open and Reload read.
   ChallengeRead_Item = new QAction(tr("Read &Challenge"), this);
@@ -307,6 +319,7 @@ void TMainForm::Build_Menu()
   Challenge_Menu->addAction(ChallengeReload_Item);
   Challenge_Menu->addAction(ChallengeSave_Item);
   Challenge_Menu->addAction(ChallengeSaveAs_Item);
+  Challenge_Menu->addAction(ChallengeSaveAsCopy_Item);
   Challenge_Menu->addSeparator();
   Challenge_Menu->addAction(ChallengeRead_Item);
   Challenge_Menu->addSeparator();
@@ -360,6 +373,8 @@ void TMainForm::After_History_Step()
     List_Block_BitBtnClick();
   // The inspector shows values of the image replaced: a save would write them back over the step.
   Block_Panel->hide();
+  // The step may have been a change of the map's name, medals or UID.
+  Refresh_Summary_Page();
 }
 
 void TMainForm::Build_Client_Area()
@@ -424,6 +439,10 @@ void TMainForm::Build_Client_Area()
   Map_View = new TMap_View;
   Map_TabSheet = Make_Tab_Sheet(QStringLiteral("Map_TabSheet"), Map_View);
   Main_PageControl->addTab(Map_TabSheet, tr("Map"));
+  connect(Summary_Page, &TSummary_Page::Edit_Name_Requested, this,
+          [this] { Run_Command([this] { Edit_Map_Info(false); }); });
+  connect(Summary_Page, &TSummary_Page::Edit_Medals_Requested, this,
+          [this] { Run_Command([this] { Edit_Map_Info(true); }); });
   connect(Map_View, &TMap_View::Block_Clicked, this, [this](int Block) { Select_Block_From_Map(Block); });
   connect(Main_PageControl, &QTabWidget::currentChanged, this, [this] {
     Show_Summary_Page();
@@ -629,6 +648,7 @@ void TMainForm::FormUpdate()
   ChallengeSave_ToolButton->setEnabled(Challenge_Open);
   ChallengeSave_Item->setEnabled(Challenge_Open);
   ChallengeSaveAs_Item->setEnabled(Challenge_Open);
+  ChallengeSaveAsCopy_Item->setEnabled(Challenge_Open);
 }
 
 void TMainForm::Show_Error(const QString& Text)
@@ -743,8 +763,8 @@ int TMainForm::Selected_Line_Block() const
 void TMainForm::Show_Summary_Page()
 {
   // The header is read and its thumbnail decoded only when the page is seen: most opens never show
-  // it, and the picture costs more than the rest of an open. The editor never changes the header, so
-  // reading it later reads what was loaded.
+  // it, and the picture costs more than the rest of an open. A change of the header marks the page
+  // stale again (Refresh_Summary_Page).
   if (!Summary_Page_Stale || Main_PageControl->currentWidget() != Summary_TabSheet)
     return;
   Summary_Page_Stale = false;
@@ -752,6 +772,14 @@ void TMainForm::Show_Summary_Page()
                                Block_List ? std::optional<std::uint32_t>(Block_List->Block_Count()) : std::nullopt,
                                Opened_Expanded ? TSummary_Body_Form::Expanded_From_Compressed
                                                : TSummary_Body_Form::Literal_Runs);
+}
+
+void TMainForm::Refresh_Summary_Page()
+{
+  if (Current_File_Name.isEmpty())
+    return;
+  Summary_Page_Stale = true;
+  Show_Summary_Page();
 }
 
 void TMainForm::Show_Map_Page()
@@ -830,6 +858,53 @@ void TMainForm::ChallengeSaveAs_ActionExecute()
   Current_Folder = Folder_Part(Path);
   History->Mark_Saved();
   FormUpdate();
+}
+
+void TMainForm::ChallengeSaveAsCopy_ActionExecute()
+{
+  if (Current_File_Name.isEmpty())
+    return;
+  const QString Path = Dialogs->Ask_Save_File_Name(this, Current_File_Name, Challenge_Filter);
+  if (Path.isEmpty())
+    return;
+  const std::string File_Name = Local_Path(Path);
+  // Saved over its own file, the original would be gone and the copy would stand in its place.
+  if (File_Name == Local_Path(Current_File_Name))
+  {
+    Show_Error(tr(SCopy_Needs_Own_File));
+    return;
+  }
+  if (Gbx_File_Exists(File_Name) &&
+      !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"), tr(SOverwrite).arg(Path)))
+    return;
+  // The copy is made and saved before the open challenge takes it: a refusal or a failed save
+  // changes nothing in memory.
+  TFlexible_Byte_Array Copy = Challenge_Data;
+  TTMF_Identity_Request Request;
+  Request.Uid = TMF_Random_Uid();
+  const TTMF_Identity_Outcome Outcome = TMF_Set_Identity(Copy, Request, Xor_Key);
+  if (!Outcome.Done())
+  {
+    Show_Error(Map_Info_Refusal_Text(Outcome));
+    return;
+  }
+  const std::uint32_t Code = Gbx_Save_File(File_Name, Copy, 0, Xor_Key);
+  if (Code != Gbx_Code::Ok)
+  {
+    Show_Error(tr(SSave_Error).arg(Code));
+    return;
+  }
+  const QString Uid = QString::fromLatin1(Request.Uid->data(), static_cast<qsizetype>(Request.Uid->size()));
+  (void)Edit_Image([this, &Copy, &Uid] {
+    Challenge_Data = std::move(Copy);
+    return std::optional<QString>(tr("new UID %1").arg(Uid));
+  });
+  Current_File_Name = Path;
+  Current_Folder = Folder_Part(Path);
+  History->Mark_Saved();
+  Refresh_Summary_Page();
+  FormUpdate();
+  Main_StatusBar->showMessage(tr(SSaved_As_Copy).arg(Uid));
 }
 
 void TMainForm::Exit_ActionExecute()
@@ -1000,6 +1075,34 @@ void TMainForm::Rotate_Plus90_BitBtnClick()
     TMF_Rotate_Plus90(Challenge_Data, *Block_List, Xor_Key);
     return std::optional<QString>(tr("+90 turn"));
   });
+}
+
+void TMainForm::Edit_Map_Info(bool Focus_Medals)
+{
+  if (Current_File_Name.isEmpty())
+    return;
+  TMap_Info_Dialog Dialog(TMF_Read_Challenge_Header(Challenge_Data, Xor_Key), this);
+  if (Focus_Medals)
+    Dialog.Focus_Medals();
+  Dialogs->Show_Modal(&Dialog);
+  if (Dialog.result() != QDialog::Accepted)
+    return;
+  const TTMF_Identity_Request Request = Dialog.Request();
+  if (Request.Empty())
+    return;
+  const bool Changed = Edit_Image([this, &Request]() -> std::optional<QString> {
+    const TTMF_Identity_Outcome Outcome = TMF_Set_Identity(Challenge_Data, Request, Xor_Key);
+    if (!Outcome.Done())
+    {
+      Main_StatusBar->showMessage(Map_Info_Refusal_Text(Outcome));
+      return std::nullopt;
+    }
+    if (Request.Name && Request.Medals)
+      return tr("change of the name and the medal times");
+    return Request.Name ? tr("change of the name") : tr("change of the medal times");
+  });
+  if (Changed)
+    Refresh_Summary_Page();
 }
 
 bool TMainForm::Edit_Image(const std::function<std::optional<QString>()>& Edit)

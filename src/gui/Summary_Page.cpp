@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -222,11 +223,11 @@ TSummary_Page::TSummary_Page(QWidget* Parent) : QWidget(Parent)
   Empty_Label->setAlignment(Qt::AlignCenter);
   Empty_Label->setWordWrap(true);
   Empty_Label->setEnabled(false);
-  Grid->addWidget(Empty_Label, 0, 0, 1, 2);
+  Grid->addWidget(Empty_Label, 0, 0, 1, -1);
 
   Thumbnail_Label = new TSummary_Thumbnail_Label(Contents);
   Thumbnail_Label->setObjectName(QStringLiteral("Summary_Thumbnail_Label"));
-  Grid->addWidget(Thumbnail_Label, 1, 0, 1, 2);
+  Grid->addWidget(Thumbnail_Label, 1, 0, 1, -1);
 
   Name = Add_Row("Summary_Name_Label", tr("Name"));
   Name.Value->setTextFormat(Qt::RichText);
@@ -260,6 +261,10 @@ TSummary_Page::TSummary_Page(QWidget* Parent) : QWidget(Parent)
   Uid = Add_Row("Summary_Uid_Label", tr("UID"));
   Notes = Add_Row("Summary_Notes_Label", tr("Header notes"));
   Grid->setRowStretch(Grid->rowCount(), 1);
+  Name_Edit_Button = Add_Edit_Button(Name, "Summary_Name_Edit_Button", tr("Edit name"));
+  Medals_Edit_Button = Add_Edit_Button(Gold, "Summary_Medals_Edit_Button", tr("Edit medal times"));
+  connect(Name_Edit_Button, &QPushButton::clicked, this, &TSummary_Page::Edit_Name_Requested);
+  connect(Medals_Edit_Button, &QPushButton::clicked, this, &TSummary_Page::Edit_Medals_Requested);
 
   Scroll_Area->setWidget(Contents);
   Clear();
@@ -284,6 +289,21 @@ TSummary_Page::TRow TSummary_Page::Add_Row(const char* Value_Name, const QString
   Grid->addWidget(Row.Caption, Line, 0);
   Grid->addWidget(Row.Value, Line, 1);
   return Row;
+}
+
+QPushButton* TSummary_Page::Add_Edit_Button(const TRow& Row, const char* Name, const QString& Accessible_Name)
+{
+  auto* Button = new QPushButton(tr("Edit..."), Contents);
+  Button->setObjectName(QString::fromLatin1(Name));
+  Button->setAccessibleName(Accessible_Name);
+  int Line = 0;
+  int Column = 0;
+  int Row_Span = 0;
+  int Column_Span = 0;
+  Grid->getItemPosition(Grid->indexOf(Row.Value), &Line, &Column, &Row_Span, &Column_Span);
+  Grid->addWidget(Button, Line, 2, Qt::AlignTop);
+  Button->hide();
+  return Button;
 }
 
 void TSummary_Page::Add_Gap()
@@ -338,6 +358,9 @@ void TSummary_Page::Show_Challenge(const TTMF_Challenge_Header& Header, std::opt
                                                          : tr("Compressed by the game, opened expanded"));
   Set_Row(Uid, From_Utf8(Header.Uid));
   Set_Row(Notes, Notes_Lines.join(QLatin1Char('\n')));
+  // Only a description that was read can be written again in every place.
+  Name_Edit_Button->setVisible(Header.Description_Read);
+  Medals_Edit_Button->setVisible(Header.Description_Read);
   Scroll_Area->ensureVisible(0, 0);
 }
 
@@ -353,6 +376,8 @@ void TSummary_Page::Clear()
   Thumbnail_Label->Set_Picture(QImage());
   Thumbnail_Label->hide();
   Thumbnail_Label->setAccessibleName(QString());
+  Name_Edit_Button->hide();
+  Medals_Edit_Button->hide();
   for (const TRow* Row : {&Name, &Author, &Environment, &Mood, &Type, &Laps, &Price, &Author_Time, &Gold, &Silver,
                           &Bronze, &Author_Score, &Comments, &Blocks, &Body, &Uid, &Notes})
     Set_Row(*Row, QString());

@@ -415,7 +415,9 @@ TEST_F(Tool, Info_Json_Describes_A_Real_Map)
   EXPECT_EQ(Files[1].toObject(), Info);
 
   const TRun Text = Run_Tool({QStringLiteral("info"), Q(Map)});
-  EXPECT_NE(Text.Out.find("\nName: A01-Race\nAuthor: Nadeo\nMood: Sunset\n"), std::string::npos) << Text.Out;
+  EXPECT_NE(Text.Out.find("\nName: A01-Race\nAuthor: Nadeo\nUID: BeySZdnfuSh4nHY5xztiXLmlrXe\nMood: Sunset\n"),
+            std::string::npos)
+    << Text.Out;
   EXPECT_NE(Text.Out.find("\nAuthor time: 0:24.54\n"), std::string::npos) << Text.Out;
   EXPECT_NE(Text.Out.find("\nThumbnail: 256 x 256, "), std::string::npos) << Text.Out;
 }

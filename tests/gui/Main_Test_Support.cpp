@@ -57,6 +57,11 @@ bool TScripted_Dialogs::Ask_Ok_Cancel(QWidget*, TUser_Box_Icon Icon, const QStri
 void TScripted_Dialogs::Show_Modal(QDialog* Dialog)
 {
   Shown.push_back({TKind::Modal, TUser_Box_Icon::Question, QString(), QString(), QString(), Dialog});
+  if (Modal_Scripts.empty() || !Dialog)
+    return;
+  const std::function<void(QDialog*)> Script = std::move(Modal_Scripts.front());
+  Modal_Scripts.pop_front();
+  Script(Dialog);
 }
 
 TWindow_Under_Test::TWindow_Under_Test()

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ public:
 
   std::deque<QString> File_Answers;  // an empty text cancels
   std::deque<bool> Answers;          // Yes / OK when true
+  // Each modal dialog shown runs the next script, which plays the person (types, clicks OK); with
+  // none queued the dialog closes untouched, rejected.
+  std::deque<std::function<void(QDialog*)>> Modal_Scripts;
   std::vector<TShown> Shown;
 };
 

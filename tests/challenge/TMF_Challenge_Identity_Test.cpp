@@ -1,5 +1,6 @@
 #include "Byte_Literals.h"
 #include "Challenge_Fixture.h"
+#include "Header_Fixture.h"
 #include "Lzo_Test_Helpers.h"
 
 #include "challenge/Gbx_Challenge_Read.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -395,23 +397,26 @@ class Identity_Refusal : public testing::TestWithParam<TRefusal_Case>
 {
 };
 
-// A refused edit changes nothing, on a real map whose places are all found (A01-Race: author time
-// 0:24.54) and on a fixture with none of them.
+// A game-like map: every place found, the author time 0:24.54 (gold 0:25.87, silver 0:29.19,
+// bronze 0:38.03), the map's name beginning with a byte-order mark in the body.
+TChallenge_Fixture Game_Like_Map()
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Game_Like()
+    .Map_Name("\xEF\xBB\xBF$o$f00Fixture")
+    .Password_Hash({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xAB})
+    .Add_Block("StadiumRoadMainStartLine", {0, 3, 1, 3})
+    .Add_Block("StadiumRoadMainCheckpointUp", {1, 4, 2, 5})
+    .With_Skin()
+    .Add_Block("StadiumRoadMain", {0, 5, 1, 6});
+  return Fixture;
+}
+
+// A refused edit changes nothing, on a map whose places are all found and on a fixture with none of
+// them (what is checked before any place is looked for is refused there too; medals find no place).
 TEST_P(Identity_Refusal, Changes_Nothing)
 {
-  // What is checked before any place is looked for is refused on the fixture too; medals there find
-  // no place to be written.
-  const TTMF_Identity_Refusal On_Fixture = GetParam().Refusal == TTMF_Identity_Refusal::Medals_Out_Of_Order
-                                             ? TTMF_Identity_Refusal::Place_Not_Found
-                                             : GetParam().Refusal;
-  TFlexible_Byte_Array Fixture = TChallenge_Fixture().Add_Block("RoadMain").Expanded_Image(Xor_Key);
-  const TFlexible_Byte_Array Fixture_Original = Fixture;
-  EXPECT_EQ(TMF_Set_Identity(Fixture, GetParam().Request, Xor_Key).Refusal, On_Fixture);
-  EXPECT_EQ(Fixture, Fixture_Original);
-
-  if (Real_Map_Paths().empty())
-    GTEST_SKIP() << "no real maps";
-  TFlexible_Byte_Array Image = Real_Map_Image(Real_Map_Path("A01-Race"));
+  TFlexible_Byte_Array Image = Game_Like_Map().Expanded_Image(Xor_Key);
   const TFlexible_Byte_Array Original = Image;
   const TTMF_Identity_Outcome Outcome = TMF_Set_Identity(Image, GetParam().Request, Xor_Key);
   EXPECT_EQ(Outcome.Refusal, GetParam().Refusal);
@@ -420,6 +425,14 @@ TEST_P(Identity_Refusal, Changes_Nothing)
     EXPECT_EQ(Outcome.Author_Time, 24540u);
   }
   EXPECT_EQ(Image, Original);
+
+  const TTMF_Identity_Refusal On_Bare_Fixture = GetParam().Refusal == TTMF_Identity_Refusal::Medals_Out_Of_Order
+                                                  ? TTMF_Identity_Refusal::Place_Not_Found
+                                                  : GetParam().Refusal;
+  TFlexible_Byte_Array Bare = TChallenge_Fixture().Add_Block("RoadMain").Expanded_Image(Xor_Key);
+  const TFlexible_Byte_Array Bare_Original = Bare;
+  EXPECT_EQ(TMF_Set_Identity(Bare, GetParam().Request, Xor_Key).Refusal, On_Bare_Fixture);
+  EXPECT_EQ(Bare, Bare_Original);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -454,37 +467,120 @@ INSTANTIATE_TEST_SUITE_P(
                                 TTMF_Identity_Refusal::Medals_Out_Of_Order}),
   [](const auto& Info) { return std::string(Info.param.What); });
 
-// A name at the limit is written; the limit counts bytes, and a leading mark is no part of it.
-TEST(Identity, A_Name_Of_255_Bytes_Is_Written)
+// A name at the limit is written; the limit counts bytes, and a leading mark is no part of it. Each
+// binary place keeps or lacks its mark as before; the description never has one.
+TEST(Identity, A_Name_Of_255_Bytes_Is_Written_And_Each_Place_Keeps_Its_Mark)
 {
-  if (Real_Map_Paths().empty())
-    GTEST_SKIP() << "no real maps";
-  TFlexible_Byte_Array Image = Real_Map_Image(Real_Map_Path("A01-Race"));
-  const std::string Name = std::string(Mark) + std::string(253, 'N') + "\xC3\xA9";
-  ASSERT_TRUE(TMF_Set_Identity(Image, Name_Request(Name), Xor_Key).Done());
-  EXPECT_EQ(TMF_Read_Challenge_Header(Image, Xor_Key).Name, Name.substr(Mark.size()));
+  TFlexible_Byte_Array Image = Game_Like_Map().Expanded_Image(Xor_Key);
+  const TMap_Facts Before(Image);
+  ASSERT_TRUE(Before.Chunks.Map.Identity.Name.starts_with(Mark));
+  ASSERT_FALSE(Before.Chunks.Header_Identity.Identity.Name.starts_with(Mark));
+  const std::string Name = std::string(253, 'N') + "\xC3\xA9";
+  ASSERT_TRUE(TMF_Set_Identity(Image, Name_Request(std::string(Mark) + Name), Xor_Key).Done());
+  const TMap_Facts After(Image);
+  EXPECT_EQ(After.Header.Name, Name);
+  EXPECT_EQ(After.Chunks.Map.Identity.Name, std::string(Mark) + Name);
+  EXPECT_EQ(After.Chunks.Header_Identity.Identity.Name, Name);
+  EXPECT_EQ(After.List.Block_Count(), 3u);
 }
 
 // Every change of one request is one edit: name, medals and UID together, or nothing.
 TEST(Identity, A_Request_Is_Written_Whole_Or_Not_At_All)
 {
-  if (Real_Map_Paths().empty())
-    GTEST_SKIP() << "no real maps";
-  TFlexible_Byte_Array Image = Real_Map_Image(Real_Map_Path("A01-Race"));
+  TFlexible_Byte_Array Image = Game_Like_Map().Expanded_Image(Xor_Key);
   const TFlexible_Byte_Array Original = Image;
   TTMF_Identity_Request Request = Medals_Request(20000, 29190, 38030);
-  Request.Name = "Renamed";
+  Request.Name = "Renamed & <co>";
   Request.Uid = "NewUidNewUidNewUidNewUid_27";
   EXPECT_EQ(TMF_Set_Identity(Image, Request, Xor_Key).Refusal, TTMF_Identity_Refusal::Medals_Out_Of_Order);
   EXPECT_EQ(Image, Original);
 
   Request.Medals = TTMF_Medal_Targets{27000, 30000, 37000};
   ASSERT_TRUE(TMF_Set_Identity(Image, Request, Xor_Key).Done());
-  const TTMF_Challenge_Header Header = TMF_Read_Challenge_Header(Image, Xor_Key);
-  EXPECT_EQ(Header.Name, "Renamed");
-  EXPECT_EQ(Header.Uid, "NewUidNewUidNewUidNewUid_27");
-  EXPECT_EQ(Header.Gold_Time, 27000u);
-  EXPECT_EQ(Header.Author_Time, 24540u);
-  EXPECT_EQ(Header.Author, "Nadeo");
+  const TMap_Facts After(Image);
+  Expect_Every_Place_Holds(Image, After, {"Renamed & <co>", "NewUidNewUidNewUidNewUid_27", {37000, 30000, 27000, 24540}});
+  EXPECT_EQ(After.Header.Author, "fixture_author");
+  EXPECT_EQ(After.Chunks.Password.Crc,
+            Fixture_Password_Crc({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xAB}, *Request.Uid));
 }
+
+// A map with clips: its password chunk is found from the body's end, and a new UID reaches it.
+TEST(Identity, A_New_Uid_Reaches_The_Password_Chunk_Of_A_Map_With_Clips)
+{
+  const TChallenge_Fixture Fixture = Game_Like_Map().With_Clip();
+  TFlexible_Byte_Array Image = Fixture.Expanded_Image(Xor_Key);
+  const TFlexible_Byte_Array Original = Image;
+  ASSERT_TRUE(TMF_Set_Identity(Image, Uid_Request("ClipMapUid_ClipMapUid_ClipM"), Xor_Key).Done());
+  const TMap_Facts After(Image);
+  EXPECT_EQ(After.Chunks.Password.Crc, Fixture_Password_Crc(After.Chunks.Password.Hash, "ClipMapUid_ClipMapUid_ClipM"));
+  EXPECT_EQ(After.Chunks.Map.Identity.Uid.Text, "ClipMapUid_ClipMapUid_ClipM");
+  // One byte longer than the fixture's UID, three times over: twice in the header, once in the body.
+  EXPECT_EQ(Image.Length(), Original.Length() + 3);
+}
+
+class TDamage_Case
+{
+public:
+  const char* What;
+  std::function<void(TChallenge_Fixture&)> Damage;
+  std::uint32_t Chunk;
+  bool Name_Still_Written; // the damage lies where a name is not stored
+};
+
+class Identity_Damaged_Map : public testing::TestWithParam<TDamage_Case>
+{
+};
+
+// A place that cannot be found refuses the edits that need it, naming the chunk, and changes
+// nothing; the edits that need other places still work.
+TEST_P(Identity_Damaged_Map, Refuses_What_Needs_The_Damaged_Place)
+{
+  TChallenge_Fixture Fixture = Game_Like_Map();
+  GetParam().Damage(Fixture);
+  TFlexible_Byte_Array Image = Fixture.Expanded_Image(Xor_Key);
+  const TFlexible_Byte_Array Original = Image;
+
+  TTMF_Identity_Request Request = Uid_Request("DamagedMapUid_DamagedMapUid");
+  Request.Medals = TTMF_Medal_Targets{27000, 30000, 37000};
+  const TTMF_Identity_Outcome Outcome = TMF_Set_Identity(Image, Request, Xor_Key);
+  EXPECT_EQ(Outcome.Refusal, TTMF_Identity_Refusal::Place_Not_Found);
+  EXPECT_EQ(Outcome.Chunk, GetParam().Chunk);
+  EXPECT_FALSE(Outcome.Reason.empty());
+  EXPECT_EQ(Image, Original);
+
+  EXPECT_EQ(TMF_Set_Identity(Image, Name_Request("Still named"), Xor_Key).Done(), GetParam().Name_Still_Written);
+  if (GetParam().Name_Still_Written)
+  {
+    EXPECT_EQ(TMF_Read_Challenge_Header(Image, Xor_Key).Name, "Still named");
+  }
+  else
+  {
+    EXPECT_EQ(Image, Original);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Identity, Identity_Damaged_Map,
+  testing::Values(
+    TDamage_Case{"Password_Chunk", [](TChallenge_Fixture& F) { F.Chunk_Identifier(0x03043029, 0x03043028); },
+                 0x03043029, true},
+    TDamage_Case{"Parameters_Chunk", [](TChallenge_Fixture& F) { F.Chunk_Identifier(0x03043011, 0x03043012); },
+                 0x03043011, true},
+    TDamage_Case{"Header_Times",
+                 [](TChallenge_Fixture& F) {
+                   F.User_Data(THeader_Fixture::Game_Like(F.Header_Xml()).Without(0x03043002).User_Data());
+                 },
+                 0x03043002, true},
+    TDamage_Case{"Header_Identity",
+                 [](TChallenge_Fixture& F) {
+                   F.User_Data(
+                     THeader_Fixture::Game_Like(F.Header_Xml()).Replace(0x03043003, {5, 3, 0, 0, 0}).User_Data());
+                 },
+                 0x03043003, false},
+    TDamage_Case{"Description",
+                 [](TChallenge_Fixture& F) {
+                   F.User_Data(THeader_Fixture::Game_Like(F.Header_Xml()).Without(0x03043005).User_Data());
+                 },
+                 0x03043005, false}),
+  [](const auto& Info) { return std::string(Info.param.What); });
 }

@@ -160,6 +160,10 @@ std::optional<TTMF_Identity_Outcome> Find_Places(const TFlexible_Byte_Array& Ima
   const TTMF_Challenge_Chunks& Chunks = Places.Chunks;
   if (!Chunks.Header_Table.Found)
     return Not_Found(0, Chunks.Header_Table.Absent_Reason);
+  // Every edit writes the body, whose two size fields then grow with it: they must hold what the
+  // image holds.
+  if (Chunks.Body_Offset == 0)
+    return Not_Found(0, "the image does not hold the body its size field gives");
   std::string Reason;
   const std::optional<TDescription_Place> Description = Find_Description(Image, Chunks, Xor_Key, Reason);
   if (!Description)

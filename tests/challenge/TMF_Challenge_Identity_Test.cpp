@@ -584,3 +584,25 @@ INSTANTIATE_TEST_SUITE_P(
                  0x03043005, false}),
   [](const auto& Info) { return std::string(Info.param.What); });
 }
+
+namespace
+{
+// A body size that says more than the image holds: the sizes cannot grow with the body, so nothing
+// is written (the fuzzer found the edit reading before the image for it).
+TEST(Identity, A_Body_Size_Past_The_Image_Is_Refused)
+{
+  TFlexible_Byte_Array Image = Game_Like_Map().Expanded_Image(Xor_Key);
+  const std::uint32_t Sizes_Offset = Gbx_Read_Block_Address_List(Image, Xor_Key).Sizes_Offset;
+  std::uint32_t Cursor = Sizes_Offset;
+  Write_Cardinal(Image, Cursor, Plain_Cardinal(Image, Sizes_Offset) + 0x10000, false, Xor_Key);
+  const TFlexible_Byte_Array Original = Image;
+  for (const TTMF_Identity_Request& Request :
+       {Name_Request("Longer name"), Medals_Request(27000, 30000, 37000), Uid_Request("BodyPastImage_BodyPastImage")})
+  {
+    const TTMF_Identity_Outcome Outcome = TMF_Set_Identity(Image, Request, Xor_Key);
+    EXPECT_EQ(Outcome.Refusal, TTMF_Identity_Refusal::Place_Not_Found);
+    EXPECT_EQ(Outcome.Reason, "the image does not hold the body its size field gives");
+    EXPECT_EQ(Image, Original);
+  }
+}
+}

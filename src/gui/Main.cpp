@@ -838,18 +838,31 @@ void TMainForm::ChallengeSave_ActionExecute()
     History->Mark_Saved();
 }
 
+QString TMainForm::Ask_Save_Path(const QString& Own_File_Refusal)
+{
+  const QString Path = Dialogs->Ask_Save_File_Name(this, Current_File_Name, Challenge_Filter);
+  if (Path.isEmpty())
+    return QString();
+  const std::string File_Name = Local_Path(Path);
+  if (!Own_File_Refusal.isEmpty() && File_Name == Local_Path(Current_File_Name))
+  {
+    Show_Error(Own_File_Refusal);
+    return QString();
+  }
+  if (Gbx_File_Exists(File_Name) &&
+      !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"), tr(SOverwrite).arg(Path)))
+    return QString();
+  return Path;
+}
+
 void TMainForm::ChallengeSaveAs_ActionExecute()
 {
   if (Current_File_Name.isEmpty())
     return;
-  const QString Path = Dialogs->Ask_Save_File_Name(this, Current_File_Name, Challenge_Filter);
+  const QString Path = Ask_Save_Path();
   if (Path.isEmpty())
     return;
-  const std::string File_Name = Local_Path(Path);
-  if (Gbx_File_Exists(File_Name) &&
-      !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"), tr(SOverwrite).arg(Path)))
-    return;
-  const std::uint32_t Code = Gbx_Save_File(File_Name, Challenge_Data, 0, Xor_Key);
+  const std::uint32_t Code = Gbx_Save_File(Local_Path(Path), Challenge_Data, 0, Xor_Key);
   if (Code != Gbx_Code::Ok)
   {
     Show_Error(tr(SSave_Error).arg(Code));
@@ -865,19 +878,11 @@ void TMainForm::ChallengeSaveAsCopy_ActionExecute()
 {
   if (Current_File_Name.isEmpty())
     return;
-  const QString Path = Dialogs->Ask_Save_File_Name(this, Current_File_Name, Challenge_Filter);
+  // Saved over its own file, the original would be gone and the copy would stand in its place.
+  const QString Path = Ask_Save_Path(tr(SCopy_Needs_Own_File));
   if (Path.isEmpty())
     return;
   const std::string File_Name = Local_Path(Path);
-  // Saved over its own file, the original would be gone and the copy would stand in its place.
-  if (File_Name == Local_Path(Current_File_Name))
-  {
-    Show_Error(tr(SCopy_Needs_Own_File));
-    return;
-  }
-  if (Gbx_File_Exists(File_Name) &&
-      !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"), tr(SOverwrite).arg(Path)))
-    return;
   // The copy is made and saved before the open challenge takes it: a refusal or a failed save
   // changes nothing in memory.
   TFlexible_Byte_Array Copy = Challenge_Data;

@@ -84,6 +84,10 @@ private:
   void ChallengeReload_ActionExecute();
   void ChallengeSave_ActionExecute();
   void ChallengeSaveAs_ActionExecute();
+  // The name Save As and Save As Copy write to, asked in the save dialog, with the question before a
+  // file is replaced; empty when cancelled. With a refusal text, the challenge's own file is refused
+  // with it.
+  [[nodiscard]] QString Ask_Save_Path(const QString& Own_File_Refusal = QString());
   // Saves the challenge under a new file name with a fresh UID, which the open challenge then has:
   // the game and servers tell the copy apart from the original.
   void ChallengeSaveAsCopy_ActionExecute();

@@ -26,20 +26,6 @@ namespace
 constexpr std::uint8_t Xor_Key = 0x61;
 constexpr std::string_view Mark = "\xEF\xBB\xBF";
 
-TFlexible_Byte_Array Real_Map_Image(const std::string& Path)
-{
-  TFlexible_Byte_Array Image;
-  if (Gbx_Unpack(Stored_Image(Rewrite_As_Literal_Run(Read_File_Bytes(Path)), Xor_Key), Image, Xor_Key) != 0)
-    throw std::runtime_error("the real map does not unpack");
-  return Image;
-}
-
-std::uint32_t Plain_Cardinal(const TFlexible_Byte_Array& Image, std::uint32_t Offset)
-{
-  std::uint32_t Cursor = Offset;
-  return Read_Cardinal(Image, Cursor, false, Xor_Key);
-}
-
 std::string Without_Mark(std::string Name)
 {
   if (Name.starts_with(Mark))
@@ -95,7 +81,7 @@ void Expect_Every_Place_Holds(const TFlexible_Byte_Array& Image, const TMap_Fact
   for (const TTMF_Identity_Fields* Identity : {&Chunks.Header_Identity.Identity, &Chunks.Map.Identity})
   {
     EXPECT_EQ(Without_Mark(Identity->Name), Expected.Name);
-    EXPECT_EQ(Plain_Cardinal(Image, Identity->Name_Length_Offset), Identity->Name.size());
+    EXPECT_EQ(Plain_Cardinal_At(Image, Identity->Name_Length_Offset, Xor_Key), Identity->Name.size());
     EXPECT_EQ(Identity->Uid.Text, Expected.Uid);
     EXPECT_EQ(Identity->Uid.Place.Flags, 0x8000u);
     EXPECT_EQ(Identity->Author.Text, Header.Author);
@@ -112,10 +98,10 @@ void Expect_Every_Place_Holds(const TFlexible_Byte_Array& Image, const TMap_Fact
   std::uint64_t Sizes = 4 + 8 * std::uint64_t{Chunks.Header_Chunks.size()};
   for (const TTMF_Header_Chunk_Entry& Entry : Chunks.Header_Chunks)
     Sizes += Entry.Size;
-  EXPECT_EQ(Plain_Cardinal(Image, 13), Sizes);
+  EXPECT_EQ(Plain_Cardinal_At(Image, 13, Xor_Key), Sizes);
   const TTMF_Header_Chunk_Entry* Description = Header.Find_Chunk(TMF_Header_Chunk::Description);
   ASSERT_NE(Description, nullptr);
-  EXPECT_EQ(Plain_Cardinal(Image, Description->Data_Offset) + 4, Description->Size);
+  EXPECT_EQ(Plain_Cardinal_At(Image, Description->Data_Offset, Xor_Key) + 4, Description->Size);
 }
 
 // The bytes from Begin to End of the image, each as stored.
@@ -211,7 +197,7 @@ class Identity_Real_Maps : public testing::TestWithParam<TReal_Map_Case>
 // the old values back gives the original byte for byte.
 TEST_P(Identity_Real_Maps, Every_Place_Agrees_And_Nothing_Else_Changes)
 {
-  const TFlexible_Byte_Array Original = Real_Map_Image(GetParam().Path);
+  const TFlexible_Byte_Array Original = Expanded_Real_Map(GetParam().Path, Xor_Key);
   const TMap_Facts Before(Original);
   ASSERT_TRUE(Before.Chunks.Password.Found) << Before.Chunks.Password.Absent_Reason;
   const TTMF_Identity_Request Request = Request_For(GetParam().Edit, Before.Header);
@@ -324,7 +310,7 @@ TEST(Identity, The_Password_Crc_Of_Every_Real_Map_Follows_The_Rule)
     GTEST_SKIP() << "no real maps";
   for (const std::string& Path : Paths)
   {
-    const TMap_Facts Facts(Real_Map_Image(Path));
+    const TMap_Facts Facts(Expanded_Real_Map(Path, Xor_Key));
     ASSERT_TRUE(Facts.Chunks.Password.Found) << Path;
     EXPECT_EQ(Facts.Chunks.Password.Crc, TMF_Password_Crc(Facts.Chunks.Password.Hash, Facts.Header.Uid)) << Path;
   }
@@ -594,7 +580,7 @@ TEST(Identity, A_Body_Size_Past_The_Image_Is_Refused)
   TFlexible_Byte_Array Image = Game_Like_Map().Expanded_Image(Xor_Key);
   const std::uint32_t Sizes_Offset = Gbx_Read_Block_Address_List(Image, Xor_Key).Sizes_Offset;
   std::uint32_t Cursor = Sizes_Offset;
-  Write_Cardinal(Image, Cursor, Plain_Cardinal(Image, Sizes_Offset) + 0x10000, false, Xor_Key);
+  Write_Cardinal(Image, Cursor, Plain_Cardinal_At(Image, Sizes_Offset, Xor_Key) + 0x10000, false, Xor_Key);
   const TFlexible_Byte_Array Original = Image;
   for (const TTMF_Identity_Request& Request :
        {Name_Request("Longer name"), Medals_Request(27000, 30000, 37000), Uid_Request("BodyPastImage_BodyPastImage")})

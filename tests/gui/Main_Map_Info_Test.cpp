@@ -8,7 +8,6 @@
 #include "challenge/TMF_Challenge_Identity.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QDialog>
 #include <QFile>
@@ -28,18 +27,6 @@
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
-
-// A value of the Summary page as assistive technology reads it, empty when its row is hidden.
-QString Summary_Value(const TWindow_Under_Test& Test, const char* Name)
-{
-  const auto* Label = Test.Child<QLabel>(Name);
-  if (Label->isHidden())
-    return QString();
-  if (Label->textFormat() != Qt::RichText)
-    return Label->text();
-  QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(Label));
-  return Interface ? Interface->text(QAccessible::Name) : QString();
-}
 
 template <typename TWidget>
 TWidget* Dialog_Child(QDialog* Dialog, const char* Name)

@@ -3,9 +3,11 @@
 #include "Byte_Literals.h"
 #include "Challenge_Fixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QTest>
 
@@ -111,6 +113,17 @@ std::vector<std::uint8_t> TWindow_Under_Test::Plain_Image() const
 QString TWindow_Under_Test::Last_Text() const
 {
   return Dialogs->Shown.empty() ? QString() : Dialogs->Shown.back().Text;
+}
+
+QString Summary_Value(const TWindow_Under_Test& Test, const char* Name)
+{
+  const auto* Label = Test.Child<QLabel>(Name);
+  if (Label->isHidden())
+    return QString();
+  if (Label->textFormat() != Qt::RichText)
+    return Label->text();
+  QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(Label));
+  return Interface ? Interface->text(QAccessible::Name) : QString();
 }
 
 void Write_Challenge(const QString& Path, const TChallenge_Fixture& Fixture)

@@ -113,6 +113,9 @@ public:
   std::unique_ptr<TMainForm_Probe> Probe;
 };
 
+// A value of the Summary page as assistive technology reads it, empty when its row is hidden.
+[[nodiscard]] QString Summary_Value(const TWindow_Under_Test& Test, const char* Name);
+
 // Writes the fixture's challenge as a file the editor opens.
 void Write_Challenge(const QString& Path, const TChallenge_Fixture& Fixture);
 [[nodiscard]] QByteArray File_Bytes(const QString& Path);

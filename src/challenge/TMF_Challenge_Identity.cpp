@@ -22,6 +22,8 @@ using TRefusal = TTMF_Identity_Refusal;
 constexpr std::uint32_t User_Data_Size_Offset = 13;
 constexpr std::uint32_t Chunk_Table_Offset = 21; // the first entry, after the chunk count at 17
 constexpr std::uint32_t Size_Flag = 0x80000000u;
+constexpr std::uint32_t Header_Times_Chunk = 0x03043002;
+constexpr std::uint32_t Header_Identity_Chunk = 0x03043003;
 constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
 constexpr std::string_view Uid_Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
 constexpr std::size_t Shortest_Uid = 25;
@@ -66,13 +68,27 @@ public:
   [[nodiscard]] std::int64_t Change() const { return std::int64_t(Plain.size()) - Old_Length; }
 };
 
-// The image with every splice made; splices must not overlap. The bytes between them are copied as
-// stored.
-TFlexible_Byte_Array Spliced(const TFlexible_Byte_Array& Image, std::vector<TSplice> Splices, std::uint8_t Xor_Key,
-                             std::uint32_t New_Length)
+// Sorts the splices by offset; false when two overlap or one does not lie inside the image, which
+// places the readers found in a well-formed map never do.
+bool Sort_Splices(std::vector<TSplice>& Splices, std::uint32_t Image_Length)
 {
   std::sort(Splices.begin(), Splices.end(),
             [](const TSplice& Left, const TSplice& Right) { return Left.Offset < Right.Offset; });
+  std::uint64_t End = 0;
+  for (const TSplice& Splice : Splices)
+  {
+    if (Splice.Offset < End)
+      return false;
+    End = std::uint64_t{Splice.Offset} + Splice.Old_Length;
+  }
+  return End <= Image_Length;
+}
+
+// The image with every splice made; the splices are sorted and fit (Sort_Splices). The bytes between
+// them are copied as stored.
+TFlexible_Byte_Array Spliced(const TFlexible_Byte_Array& Image, const std::vector<TSplice>& Splices,
+                             std::uint8_t Xor_Key, std::uint32_t New_Length)
+{
   TFlexible_Byte_Array Result;
   Result.Set_Length_For_Overwrite(New_Length);
   std::uint8_t* Out = Result.Data();
@@ -171,7 +187,8 @@ std::optional<TTMF_Identity_Outcome> Find_Places(const TFlexible_Byte_Array& Ima
   Places.Description = *Description;
   Places.Header = TMF_Read_Challenge_Header(Image, Xor_Key);
   if (!Places.Header.Description_Read)
-    return Not_Found(TMF_Header_Chunk::Description, "the description in header chunk 0x03043005 does not read as the game's XML");
+    return Not_Found(TMF_Header_Chunk::Description,
+                     "the description in header chunk 0x03043005 does not read as the game's XML");
 
   const auto Needed = [](const TTMF_Found& Part, std::uint32_t Chunk) -> std::optional<TTMF_Identity_Outcome> {
     if (!Part.Found)
@@ -180,7 +197,7 @@ std::optional<TTMF_Identity_Outcome> Find_Places(const TFlexible_Byte_Array& Ima
   };
   if (Request.Name || Request.Uid)
   {
-    if (auto Missing = Needed(Chunks.Header_Identity, 0x03043003))
+    if (auto Missing = Needed(Chunks.Header_Identity, Header_Identity_Chunk))
       return Missing;
     if (auto Missing = Needed(Chunks.Map, TMF_Body_Chunk::Map))
       return Missing;
@@ -191,13 +208,13 @@ std::optional<TTMF_Identity_Outcome> Find_Places(const TFlexible_Byte_Array& Ima
       return Missing;
     // A UID written as a back-reference has no text of its own to replace.
     if (Chunks.Header_Identity.Identity.Uid.Place.Index != 0)
-      return Not_Found(0x03043003, "the UID in header chunk 0x03043003 is not a string of its own");
+      return Not_Found(Header_Identity_Chunk, "the UID in header chunk 0x03043003 is not a string of its own");
     if (Chunks.Map.Identity.Uid.Place.Index != 0)
       return Not_Found(TMF_Body_Chunk::Map, "the UID in chunk 0x0304301F is not a string of its own");
   }
   if (Request.Medals)
   {
-    if (auto Missing = Needed(Chunks.Header_Times, 0x03043002))
+    if (auto Missing = Needed(Chunks.Header_Times, Header_Times_Chunk))
       return Missing;
     if (auto Missing = Needed(Chunks.Parameters, TMF_Body_Chunk::Parameters))
       return Missing;
@@ -413,9 +430,11 @@ TTMF_Identity_Outcome TMF_Set_Identity(TFlexible_Byte_Array& Image, const TTMF_I
     Add_Identity_Splices(Chunks.Map.Identity, Request, Body);
   }
   if (Request.Uid)
-    Body.push_back({Chunks.Password.Crc_Offset, 4, Cardinal_Text(TMF_Password_Crc(Chunks.Password.Hash, *Request.Uid))});
+    Body.push_back(
+      {Chunks.Password.Crc_Offset, 4, Cardinal_Text(TMF_Password_Crc(Chunks.Password.Hash, *Request.Uid))});
   const TDescription_Place& Description = Places.Description;
-  const TSplice Description_Splice{Description.Entry.Data_Offset, 4 + static_cast<std::uint32_t>(Description.Xml.size()),
+  const TSplice Description_Splice{Description.Entry.Data_Offset,
+                                   4 + static_cast<std::uint32_t>(Description.Xml.size()),
                                    Cardinal_Text(static_cast<std::uint32_t>(Xml->size())) + *Xml};
 
   Splices.insert(Splices.end(), Identity_Header.begin(), Identity_Header.end());
@@ -431,7 +450,7 @@ TTMF_Identity_Outcome TMF_Set_Identity(TFlexible_Byte_Array& Image, const TTMF_I
   const std::vector<TTMF_Header_Chunk_Entry>& Entries = Chunks.Header_Chunks;
   bool Fits = true;
   if (Identity_Change != 0)
-    Fits = Fits && Add_Size_Splice(Entries, *Table_Index(Entries, 0x03043003), Identity_Change, Splices);
+    Fits = Fits && Add_Size_Splice(Entries, *Table_Index(Entries, Header_Identity_Chunk), Identity_Change, Splices);
   if (Description_Splice.Change() != 0)
     Fits = Fits && Add_Size_Splice(Entries, Description.Table_Index, Description_Splice.Change(), Splices);
   if (Header_Change != 0)
@@ -443,7 +462,9 @@ TTMF_Identity_Outcome TMF_Set_Identity(TFlexible_Byte_Array& Image, const TTMF_I
   if (!Fits)
     return Refused(TRefusal::Image_Too_Large);
 
-  TFlexible_Byte_Array Result = Spliced(Image, std::move(Splices), Xor_Key, static_cast<std::uint32_t>(New_Length));
+  if (!Sort_Splices(Splices, Image.Length()))
+    return Not_Found(0, "the places of the name, the UID and the medals overlap");
+  TFlexible_Byte_Array Result = Spliced(Image, Splices, Xor_Key, static_cast<std::uint32_t>(New_Length));
   if (!Reads_Back(Result, Request, Xor_Key))
     return Not_Found(TMF_Header_Chunk::Description, "the description does not read back as written");
   TTMF_Identity_Outcome Outcome;

@@ -56,7 +56,8 @@ class TTMF_Identity_Outcome
 {
 public:
   TTMF_Identity_Refusal Refusal = TTMF_Identity_Refusal::None;
-  // Place_Not_Found: the chunk, and why, in one English phrase without a final full stop.
+  // Place_Not_Found: the chunk (0 for the header's chunk table or the body's extent), and why, in one
+  // English phrase without a final full stop.
   std::uint32_t Chunk = 0;
   std::string Reason;
   // Medals_Out_Of_Order: the author time the medals had to follow (0xFFFFFFFF for none).

@@ -484,7 +484,8 @@ TEST(Identity, A_Request_Is_Written_Whole_Or_Not_At_All)
   Request.Medals = TTMF_Medal_Targets{27000, 30000, 37000};
   ASSERT_TRUE(TMF_Set_Identity(Image, Request, Xor_Key).Done());
   const TMap_Facts After(Image);
-  Expect_Every_Place_Holds(Image, After, {"Renamed & <co>", "NewUidNewUidNewUidNewUid_27", {37000, 30000, 27000, 24540}});
+  Expect_Every_Place_Holds(Image, After,
+                           {"Renamed & <co>", "NewUidNewUidNewUidNewUid_27", {37000, 30000, 27000, 24540}});
   EXPECT_EQ(After.Header.Author, "fixture_author");
   EXPECT_EQ(After.Chunks.Password.Crc,
             Fixture_Password_Crc({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xAB}, *Request.Uid));

@@ -179,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Help, Is_Offered_By_Every_Command)
 {
-  for (const char* Command : {"info", "blocks", "expand", "rotate", "set-block", "set-info", "names", "thumbnail", "preview"})
+  for (const char* Command :
+       {"info", "blocks", "expand", "rotate", "set-block", "set-info", "names", "thumbnail", "preview"})
   {
     const TRun Result = Run_Tool({QString::fromLatin1(Command), QStringLiteral("--help")});
     EXPECT_EQ(Result.Exit_Code, 0) << Command;
@@ -1032,9 +1033,8 @@ TEST_F(Tool, Set_Info_Renames_Sets_The_Proposed_Medals_And_Gives_A_New_Uid)
               QStringLiteral("--medals-from-author"), QStringLiteral("--new-uid")});
   ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
   EXPECT_EQ(Lines_Of(Result.Out).size(), 1u) << Result.Out;
-  EXPECT_EQ(Result.Out.rfind(File + ": name \"$o$f00Tom & Jerry's\", gold 0:27.00, silver 0:30.00, bronze 0:37.00, new UID ",
-                             0),
-            0u)
+  const std::string Done = ": name \"$o$f00Tom & Jerry's\", gold 0:27.00, silver 0:30.00, bronze 0:37.00, new UID ";
+  EXPECT_EQ(Result.Out.rfind(File + Done, 0), 0u)
     << Result.Out;
   EXPECT_EQ(Read_File_Bytes(File + ".bak1"), Read_File_Bytes(Map));
 

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -223,11 +224,11 @@ TSummary_Page::TSummary_Page(QWidget* Parent) : QWidget(Parent)
   Empty_Label->setAlignment(Qt::AlignCenter);
   Empty_Label->setWordWrap(true);
   Empty_Label->setEnabled(false);
-  Grid->addWidget(Empty_Label, 0, 0, 1, -1);
+  Grid->addWidget(Empty_Label, 0, 0, 1, 2);
 
   Thumbnail_Label = new TSummary_Thumbnail_Label(Contents);
   Thumbnail_Label->setObjectName(QStringLiteral("Summary_Thumbnail_Label"));
-  Grid->addWidget(Thumbnail_Label, 1, 0, 1, -1);
+  Grid->addWidget(Thumbnail_Label, 1, 0, 1, 2);
 
   Name = Add_Row("Summary_Name_Label", tr("Name"));
   Name.Value->setTextFormat(Qt::RichText);
@@ -293,15 +294,25 @@ TSummary_Page::TRow TSummary_Page::Add_Row(const char* Value_Name, const QString
 
 QPushButton* TSummary_Page::Add_Edit_Button(const TRow& Row, const char* Name, const QString& Accessible_Name)
 {
-  auto* Button = new QPushButton(tr("Edit..."), Contents);
-  Button->setObjectName(QString::fromLatin1(Name));
-  Button->setAccessibleName(Accessible_Name);
+  // The button shares the value's cell, at its right: a column of its own would widen the page past
+  // the window's narrowest width.
   int Line = 0;
   int Column = 0;
   int Row_Span = 0;
   int Column_Span = 0;
   Grid->getItemPosition(Grid->indexOf(Row.Value), &Line, &Column, &Row_Span, &Column_Span);
-  Grid->addWidget(Button, Line, 2, Qt::AlignTop);
+  auto* Cell = new QWidget(Contents);
+  Cell->setObjectName(Row.Value->objectName() + QStringLiteral("_Cell"));
+  auto* Cell_Layout = new QHBoxLayout(Cell);
+  Cell_Layout->setContentsMargins(0, 0, 0, 0);
+  Grid->removeWidget(Row.Value);
+  Cell_Layout->addWidget(Row.Value, 1);
+  auto* Button = new QPushButton(tr("Edit..."), Cell);
+  Button->setObjectName(QString::fromLatin1(Name));
+  Button->setAccessibleName(Accessible_Name);
+  Button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  Cell_Layout->addWidget(Button, 0, Qt::AlignTop);
+  Grid->addWidget(Cell, Line, Column);
   Button->hide();
   return Button;
 }

@@ -4,7 +4,6 @@
 
 #include <QFont>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -238,6 +237,7 @@ TSummary_Page::TSummary_Page(QWidget* Parent) : QWidget(Parent)
   Name.Value->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; padding: 3px 6px; }")
                               .arg(Summary_Name_Background.name(), Summary_Name_Default_Colour.name()));
   Name.Caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  Name_Edit_Button = Add_Edit_Button("Summary_Name_Edit_Button", tr("Edit name"));
   Author = Add_Row("Summary_Author_Label", tr("Author"));
   Environment = Add_Row("Summary_Environment_Label", tr("Environment"));
   Mood = Add_Row("Summary_Mood_Label", tr("Mood"));
@@ -254,6 +254,7 @@ TSummary_Page::TSummary_Page(QWidget* Parent) : QWidget(Parent)
   Gold = Add_Row("Summary_Gold_Label", QString(), Medal_Caption(tr("Gold medal"), QColor(0xE8, 0xB9, 0x2A)));
   Silver = Add_Row("Summary_Silver_Label", QString(), Medal_Caption(tr("Silver medal"), QColor(0xB4, 0xBC, 0xC6)));
   Bronze = Add_Row("Summary_Bronze_Label", QString(), Medal_Caption(tr("Bronze medal"), QColor(0xC0, 0x7A, 0x3E)));
+  Medals_Edit_Button = Add_Edit_Button("Summary_Medals_Edit_Button", tr("Edit medal times"));
   Author_Score = Add_Row("Summary_Author_Score_Label", tr("Author score"));
   Add_Gap();
   Comments = Add_Row("Summary_Comments_Label", tr("Comments"));
@@ -262,8 +263,6 @@ TSummary_Page::TSummary_Page(QWidget* Parent) : QWidget(Parent)
   Uid = Add_Row("Summary_Uid_Label", tr("UID"));
   Notes = Add_Row("Summary_Notes_Label", tr("Header notes"));
   Grid->setRowStretch(Grid->rowCount(), 1);
-  Name_Edit_Button = Add_Edit_Button(Name, "Summary_Name_Edit_Button", tr("Edit name"));
-  Medals_Edit_Button = Add_Edit_Button(Gold, "Summary_Medals_Edit_Button", tr("Edit medal times"));
   connect(Name_Edit_Button, &QPushButton::clicked, this, &TSummary_Page::Edit_Name_Requested);
   connect(Medals_Edit_Button, &QPushButton::clicked, this, &TSummary_Page::Edit_Medals_Requested);
 
@@ -292,27 +291,14 @@ TSummary_Page::TRow TSummary_Page::Add_Row(const char* Value_Name, const QString
   return Row;
 }
 
-QPushButton* TSummary_Page::Add_Edit_Button(const TRow& Row, const char* Name, const QString& Accessible_Name)
+QPushButton* TSummary_Page::Add_Edit_Button(const char* Name, const QString& Accessible_Name)
 {
-  // The button shares the value's cell, at its right: a column of its own would widen the page past
-  // the window's narrowest width.
-  int Line = 0;
-  int Column = 0;
-  int Row_Span = 0;
-  int Column_Span = 0;
-  Grid->getItemPosition(Grid->indexOf(Row.Value), &Line, &Column, &Row_Span, &Column_Span);
-  auto* Cell = new QWidget(Contents);
-  Cell->setObjectName(Row.Value->objectName() + QStringLiteral("_Cell"));
-  auto* Cell_Layout = new QHBoxLayout(Cell);
-  Cell_Layout->setContentsMargins(0, 0, 0, 0);
-  Grid->removeWidget(Row.Value);
-  Cell_Layout->addWidget(Row.Value, 1);
-  auto* Button = new QPushButton(tr("Edit..."), Cell);
+  // On a line of its own under what it edits: beside the value it would widen the page past the
+  // window's narrowest width, and in the value's cell the value would no longer be read with its caption.
+  auto* Button = new QPushButton(tr("Edit..."), Contents);
   Button->setObjectName(QString::fromLatin1(Name));
   Button->setAccessibleName(Accessible_Name);
-  Button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  Cell_Layout->addWidget(Button, 0, Qt::AlignTop);
-  Grid->addWidget(Cell, Line, Column);
+  Grid->addWidget(Button, Grid->rowCount(), 1, Qt::AlignLeft | Qt::AlignTop);
   Button->hide();
   return Button;
 }

@@ -43,7 +43,7 @@ inline const QColor Summary_Name_Default_Colour = QColor(0xFF, 0xFF, 0xFF);
 // and as wide as the page, the name in the game's colours and styles, the author, environment,
 // mood, type, laps (when run in laps), price, the medal times, the author score of a Stunts map,
 // the comments, the block count, the body's form, the map's identifier, and what the header could
-// not tell. An "Edit..." button beside the name and one beside the medal times ask for the map's
+// not tell. An "Edit..." button under the name and one under the medal times ask for the map's
 // name and medals dialog; they show only while a challenge whose description was read is shown.
 // A field the header does not hold hides its row. Every value is a label with a caption
 // label as its buddy, so assistive technology reads it with what it is; the page scrolls at any
@@ -80,8 +80,8 @@ private:
   // An empty row of a few pixels between groups of rows.
   void Add_Gap();
   static void Set_Row(const TRow& Row, const QString& Text);
-  // An "Edit..." button in the third column of the row.
-  QPushButton* Add_Edit_Button(const TRow& Row, const char* Name, const QString& Accessible_Name);
+  // An "Edit..." button on a line of its own, under the rows before it.
+  QPushButton* Add_Edit_Button(const char* Name, const QString& Accessible_Name);
 
   QScrollArea* Scroll_Area = nullptr;
   QWidget* Contents = nullptr;

@@ -3,6 +3,7 @@
 #include "gbx/Gbx_Lzo_Expand.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -394,7 +395,7 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
     Read.Status = TGbx_File_Read_Status::System_Error;
     Read.Error_Number = Error_Number;
     Read.Message = System_Message(Error_Number, What, File_Name);
-    Read.Bytes.clear();
+    Read.Bytes.Clear();
     return Read;
   };
   struct stat Status {};
@@ -408,6 +409,7 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
   if (!S_ISREG(Status.st_mode))
   {
     Read.Status = TGbx_File_Read_Status::Not_A_File;
+    Read.Error_Number = S_ISDIR(Status.st_mode) ? EISDIR : 0;
     return Read;
   }
 
@@ -434,11 +436,11 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
   {
     const auto Size = static_cast<std::uint32_t>(Status.st_size);
     // Left uninitialised: the reads below write every byte, and a file not read whole is emptied.
-    Read.Bytes.resize(Size);
+    Read.Bytes.Set_Length_For_Overwrite(Size);
     std::uint32_t Arrived = 0;
     while (Arrived < Size)
     {
-      const ssize_t Result = ::read(File.Get(), Read.Bytes.data() + Arrived, Size - Arrived);
+      const ssize_t Result = ::read(File.Get(), Read.Bytes.Data() + Arrived, Size - Arrived);
       if (Result > 0)
         Arrived += static_cast<std::uint32_t>(Result);
       else if (Result == 0)
@@ -462,7 +464,52 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
   if (!Read_Whole)
   {
     Read.Status = TGbx_File_Read_Status::Not_Read_Whole;
-    Read.Bytes.clear();
+    Read.Bytes.Clear();
+  }
+  return Read;
+}
+
+TGbx_File_Read Gbx_Read_Descriptor(int Descriptor, const std::string& Name)
+{
+  TGbx_File_Read Read;
+  const auto Failed = [&Read, &Name](int Error_Number) {
+    Read.Status = TGbx_File_Read_Status::System_Error;
+    Read.Error_Number = Error_Number;
+    Read.Message = System_Message(Error_Number, "Cannot read", Name);
+    Read.Bytes.Clear();
+    return Read;
+  };
+  // A pipe's length is known only at its end: the bytes grow a piece at a time, and the array
+  // doubles its room as they come.
+  constexpr std::uint32_t Piece = 1 << 16;
+  std::uint32_t Arrived = 0;
+  while (Arrived < Largest_Image_Length)
+  {
+    const auto Room = static_cast<std::uint32_t>(std::min<std::uint64_t>(Piece, Largest_Image_Length - Arrived));
+    Read.Bytes.Set_Length_For_Overwrite(Arrived + Room);
+    const ssize_t Result = ::read(Descriptor, Read.Bytes.Data() + Arrived, Room);
+    if (Result > 0)
+      Arrived += static_cast<std::uint32_t>(Result);
+    else if (Result == 0)
+      break;
+    else if (errno != EINTR)
+      return Failed(errno);
+  }
+  Read.Bytes.Set_Length(Arrived);
+  if (Arrived < Largest_Image_Length)
+    return Read;
+  // As long as the largest image: one more byte says that the input is too long to be one.
+  std::uint8_t Extra = 0;
+  ssize_t Beyond = 0;
+  do
+    Beyond = ::read(Descriptor, &Extra, 1);
+  while (Beyond < 0 && errno == EINTR);
+  if (Beyond < 0)
+    return Failed(errno);
+  if (Beyond > 0)
+  {
+    Read.Status = TGbx_File_Read_Status::Not_Read_Whole;
+    Read.Bytes.Clear();
   }
   return Read;
 }
@@ -476,7 +523,7 @@ std::string Gbx_File_Read_Reason(const TGbx_File_Read& Read)
   case TGbx_File_Read_Status::No_Such_File:
     return std::strerror(ENOENT);
   case TGbx_File_Read_Status::Not_A_File:
-    return "it is a folder or another thing than a regular file";
+    return Read.Error_Number != 0 ? std::strerror(Read.Error_Number) : "Not a regular file";
   case TGbx_File_Read_Status::Not_Read_Whole:
     return "it could not be read whole: it changed while it was read, or it is 4 GiB or larger";
   case TGbx_File_Read_Status::System_Error:
@@ -487,10 +534,9 @@ std::string Gbx_File_Read_Reason(const TGbx_File_Read& Read)
 
 namespace
 {
-// The file's bytes, scrambled, or the load code of why there are none; system failures throw.
-std::uint32_t Read_Scrambled(const std::string& File_Name, std::uint8_t Xor_Key, TFlexible_Byte_Array& Buffer)
+// The bytes read, scrambled, or the load code of why there are none; system failures throw.
+std::uint32_t Read_Scrambled(TGbx_File_Read Read, std::uint8_t Xor_Key, TFlexible_Byte_Array& Buffer)
 {
-  TGbx_File_Read Read = Gbx_Read_File(File_Name);
   switch (Read.Status)
   {
   case TGbx_File_Read_Status::Ok:
@@ -503,7 +549,7 @@ std::uint32_t Read_Scrambled(const std::string& File_Name, std::uint8_t Xor_Key,
   case TGbx_File_Read_Status::System_Error:
     throw EIn_Out_Error(Read.Error_Number, Read.Message);
   }
-  Buffer = TFlexible_Byte_Array(std::move(Read.Bytes));
+  Buffer = std::move(Read.Bytes);
   Xor_Bytes(Buffer, Xor_Key);
   return Gbx_Code::Ok;
 }
@@ -512,7 +558,7 @@ std::uint32_t Read_Scrambled(const std::string& File_Name, std::uint8_t Xor_Key,
 std::uint32_t Gbx_Load_File(const std::string& File_Name, TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
 {
   TFlexible_Byte_Array Buffer;
-  const std::uint32_t Code = Read_Scrambled(File_Name, Xor_Key, Buffer);
+  const std::uint32_t Code = Read_Scrambled(Gbx_Read_File(File_Name), Xor_Key, Buffer);
   if (Code != Gbx_Code::Ok)
   {
     Image.Clear();
@@ -523,9 +569,15 @@ std::uint32_t Gbx_Load_File(const std::string& File_Name, TFlexible_Byte_Array& 
 
 TGbx_Loaded_File Gbx_Load_File_Any_Body(const std::string& File_Name, std::uint8_t Xor_Key)
 {
+  return Gbx_Load_Read_Any_Body(Gbx_Read_File(File_Name), Xor_Key);
+}
+
+TGbx_Loaded_File Gbx_Load_Read_Any_Body(TGbx_File_Read Read, std::uint8_t Xor_Key)
+{
   TGbx_Loaded_File Loaded;
   TFlexible_Byte_Array Buffer;
-  Loaded.Code = Read_Scrambled(File_Name, Xor_Key, Buffer);
+  Loaded.Read_Reason = Gbx_File_Read_Reason(Read);
+  Loaded.Code = Read_Scrambled(std::move(Read), Xor_Key, Buffer);
   if (Loaded.Code != Gbx_Code::Ok)
     return Loaded;
   Loaded.File_Length = Buffer.Length();
@@ -584,7 +636,7 @@ bool Gbx_Copy_File(const std::string& Source, const std::string& Target)
     if (Read.Status != TGbx_File_Read_Status::Ok || ::stat(Source.c_str(), &Status) != 0)
       return false;
     const TFile_Owner Owner{Status.st_uid, Status.st_gid, static_cast<mode_t>(Status.st_mode & 07777)};
-    return Replace_File(Target, Read.Bytes.data(), static_cast<std::uint32_t>(Read.Bytes.size()), &Owner) ==
+    return Replace_File(Target, Read.Bytes.Data(), Read.Bytes.Length(), &Owner) ==
            TReplace_Result::Done;
   }
   catch (const std::exception&)

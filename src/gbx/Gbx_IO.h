@@ -36,17 +36,25 @@ class TGbx_File_Read
 {
 public:
   TGbx_File_Read_Status Status = TGbx_File_Read_Status::Ok;
-  int Error_Number = 0;
+  int Error_Number = 0; // System_Error: the system's error number; Not_A_File: EISDIR for a directory, else 0
   std::string Message; // System_Error: the failure, naming the file
-  TStored_Bytes Bytes;  // read straight into, never cleared first
+  TFlexible_Byte_Array Bytes; // the plain bytes, read straight into, never cleared first
+
+  // The bytes read as a text of one character a byte, as name lists and other text files are read.
+  [[nodiscard]] std::string Text() const { return {reinterpret_cast<const char*>(Bytes.Data()), Bytes.Length()}; }
 };
 
 // Reads a file whole (a symbolic link is followed): the one way the program reads a file. Never
 // throws but for memory; no file stays open.
 [[nodiscard]] TGbx_File_Read Gbx_Read_File(const std::string& File_Name);
 
+// Reads an open descriptor (standard input, a pipe) to its end, as Gbx_Read_File reads a file: Name
+// names it in Message. Not_Read_Whole, its bytes dropped, when more than Largest_Image_Length bytes
+// arrive. Never throws but for memory; the descriptor is left open.
+[[nodiscard]] TGbx_File_Read Gbx_Read_Descriptor(int Descriptor, const std::string& Name);
+
 // Why a read failed, in the system's words where the system gave the reason ("No such file or
-// directory"); empty for a read that succeeded.
+// directory", "Is a directory"); empty for a read that succeeded.
 [[nodiscard]] std::string Gbx_File_Read_Reason(const TGbx_File_Read& Read);
 
 // Reads the file whole, scrambles it and expands it into Image. Returns 0, 1001 (no such file,
@@ -62,6 +70,7 @@ class TGbx_Loaded_File
 {
 public:
   std::uint32_t Code = 0;         // what Gbx_Load_File gives for the file (2201 for a game's body)
+  std::string Read_Reason;        // codes 1001 and 1002: why the bytes were not read (Gbx_File_Read_Reason)
   bool Expanded_From_Lzo = false; // the body was refused as literal runs and expanded as LZO1X
   std::string Lzo_Refusal;        // why the body did not expand as LZO1X either, when it was tried
   std::uint8_t File_Type = Gbx_File_Type::Unknown; // Gbx_Get_File_Type of the file as read
@@ -75,6 +84,10 @@ public:
 // Loads a file as Gbx_Load_File does; when unpacking refuses its body for any reason but not being
 // a GBX file of the handled layout, tries the body as LZO1X. Throws EIn_Out_Error as Gbx_Load_File.
 [[nodiscard]] TGbx_Loaded_File Gbx_Load_File_Any_Body(const std::string& File_Name, std::uint8_t Xor_Key);
+
+// Loads bytes already read (Gbx_Read_File, Gbx_Read_Descriptor) as Gbx_Load_File_Any_Body loads a file;
+// a failed read gives 1001 or 1002 with its reason, or throws EIn_Out_Error for a system failure.
+[[nodiscard]] TGbx_Loaded_File Gbx_Load_Read_Any_Body(TGbx_File_Read Read, std::uint8_t Xor_Key);
 
 // Packs Image and writes the plain bytes to File_Name, or to File_Name + ".bad" when packing
 // fails (a symbolic link is followed). Only a regular file is replaced, or a new one made; any

@@ -1,12 +1,14 @@
-#include "challenge/Gbx_Challenge_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Lines.h"
+#include "challenge/TMF_Challenge_Header.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
-#include "challenge/TMF_Challenge_Header.h"
-#include "gui/Map_Thumbnail.h"
+#include "qt_shared/Image_Bytes.h"
+#include "qt_shared/Map_Thumbnail.h"
 
 #include "Byte_Literals.h"
 #include "Challenge_Fixture.h"
+#include "Header_Fixture.h"
 #include "Lzo_Test_Helpers.h"
 
 #include <QDir>
@@ -47,8 +49,20 @@ public:
   std::string Err;
 };
 
+// A started korvane-gbx, run to its end. Exit_Code stays -1 when it does not end normally.
+TRun Result_Of(QProcess& Process)
+{
+  TRun Result;
+  if (!Process.waitForFinished(120000) || Process.exitStatus() != QProcess::NormalExit)
+    return Result;
+  Result.Exit_Code = Process.exitCode();
+  Result.Out = Process.readAllStandardOutput().toStdString();
+  Result.Err = Process.readAllStandardError().toStdString();
+  return Result;
+}
+
 // korvane-gbx run to its end; Standard_Output names a file its standard output goes to instead of
-// being kept in Out. Exit_Code stays -1 when it does not end normally.
+// being kept in Out.
 TRun Run_Tool(const QStringList& Arguments,
               const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment(),
               const QString& Standard_Output = QString())
@@ -58,13 +72,7 @@ TRun Run_Tool(const QStringList& Arguments,
   if (!Standard_Output.isEmpty())
     Process.setStandardOutputFile(Standard_Output);
   Process.start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
-  TRun Result;
-  if (!Process.waitForFinished(120000) || Process.exitStatus() != QProcess::NormalExit)
-    return Result;
-  Result.Exit_Code = Process.exitCode();
-  Result.Out = Process.readAllStandardOutput().toStdString();
-  Result.Err = Process.readAllStandardError().toStdString();
-  return Result;
+  return Result_Of(Process);
 }
 
 QString Q(const std::string& Text)
@@ -185,6 +193,8 @@ TEST(Help, Is_Offered_By_Every_Command)
     const TRun Result = Run_Tool({QString::fromLatin1(Command), QStringLiteral("--help")});
     EXPECT_EQ(Result.Exit_Code, 0) << Command;
     EXPECT_NE(Result.Out.find("Usage:"), std::string::npos) << Command;
+    // Qt's --help-all is for Qt's own options, which the tool has none of.
+    EXPECT_EQ(Result.Out.find("--help-all"), std::string::npos) << Command;
   }
   const TRun Overview = Run_Tool({QStringLiteral("--help")});
   EXPECT_EQ(Overview.Exit_Code, 0);
@@ -392,7 +402,7 @@ TEST_F(Tool, A_Missing_File_Gives_The_Cores_Code)
 {
   const TRun Result = Run_Tool({QStringLiteral("info"), Q(Path("Track.Challenge.Gbx"))});
   EXPECT_EQ(Result.Exit_Code, 1);
-  EXPECT_EQ(Result.Err, Path("Track.Challenge.Gbx") + ": Error (1001) loading file\n");
+  EXPECT_EQ(Result.Err, Path("Track.Challenge.Gbx") + ": Error (1001) loading file: " + std::strerror(ENOENT) + "\n");
 }
 
 // info --json holds the header's layout and the map's own description.
@@ -402,8 +412,10 @@ TEST_F(Tool, Info_Json_Describes_A_Real_Map)
   const TRun Result = Run_Tool({QStringLiteral("info"), QStringLiteral("--json"), Q(Map), Q(Map)});
   ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
   QJsonParseError Error;
-  const QJsonArray Files = QJsonDocument::fromJson(QByteArray::fromStdString(Result.Out), &Error).array();
+  const QJsonObject Output = QJsonDocument::fromJson(QByteArray::fromStdString(Result.Out), &Error).object();
   ASSERT_EQ(Error.error, QJsonParseError::NoError) << Result.Out;
+  EXPECT_EQ(Output[QStringLiteral("format")].toInt(), 1);
+  const QJsonArray Files = Output[QStringLiteral("files")].toArray();
   ASSERT_EQ(Files.size(), 2);
   const QJsonObject Info = Files[0].toObject();
   EXPECT_EQ(Info[QStringLiteral("file")].toString(), Q(Map));
@@ -550,8 +562,10 @@ TEST_F(Tool, Blocks_Prints_The_Editors_Lines_And_Json)
   const TRun Json = Run_Tool({QStringLiteral("blocks"), Q(File), QStringLiteral("--json")});
   ASSERT_EQ(Json.Exit_Code, 0) << Json.Err;
   QJsonParseError Error;
-  const QJsonArray Blocks = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out), &Error).array();
+  const QJsonObject Output = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out), &Error).object();
   ASSERT_EQ(Error.error, QJsonParseError::NoError) << Json.Out;
+  EXPECT_EQ(Output[QStringLiteral("format")].toInt(), 1);
+  const QJsonArray Blocks = Output[QStringLiteral("blocks")].toArray();
   ASSERT_EQ(Blocks.size(), 4);
   const QJsonObject Third = Blocks[2].toObject();
   EXPECT_EQ(Third[QStringLiteral("index")].toInt(), 2);
@@ -593,7 +607,8 @@ TEST_F(Tool, Set_Block_Points_A_Back_Reference_At_Another_Entry)
                            QStringLiteral("Finish"), QStringLiteral("--v1"), QStringLiteral("7")});
   ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
   const TRun Json = Run_Tool({QStringLiteral("blocks"), Q(File), QStringLiteral("--json")});
-  const QJsonObject Third = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out)).array()[2].toObject();
+  const QJsonObject Third =
+    QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out))[QStringLiteral("blocks")].toArray()[2].toObject();
   EXPECT_EQ(Third[QStringLiteral("name")].toString(), QStringLiteral("Finish"));
   EXPECT_FALSE(Third[QStringLiteral("name_in_record")].toBool());
   EXPECT_EQ(Third[QStringLiteral("v1")].toInt(), 7);
@@ -916,7 +931,7 @@ TEST_F(Tool, A_Block_Past_The_List_Is_Refused_Alike_By_Set_Block_And_List_Names)
       Arguments << QStringLiteral("1");
     const TRun Result = Run_Tool(Arguments);
     EXPECT_EQ(Result.Exit_Code, 1);
-    EXPECT_EQ(Result.Err, File + ": no block 4: the map has 4 blocks (0 to 4 - 1)\n");
+    EXPECT_EQ(Result.Err, File + ": no block 4: the map has 4 blocks (0 to 3)\n");
   }
 }
 
@@ -1007,6 +1022,184 @@ TEST_F(Tool, Blocks_Escapes_Control_Bytes_Of_Names)
   EXPECT_NE(Lines[2].find(")-P : Esc\\x1B[2J\\\\Tab\\tCr\\r"), std::string::npos) << Lines[2];
   EXPECT_EQ(Result.Out.find('\x1B'), std::string::npos);
 }
+
+// --- conventions ------------------------------------------------------------------------------------
+
+// One convention of the tool's command line, run on a map the fixture builder makes (four blocks, a
+// header as the game writes it, with a real JPEG thumbnail; stored as LZO1X when asked). In Arguments,
+// MAP is that map's file, OUT a file to write, MISSING a name with nothing behind it and FOLDER a folder.
+class TConvention
+{
+public:
+  const char* Name;
+  std::vector<const char*> Arguments;
+  const char* Standard_Input; // "MAP": the map's bytes; anything else: these bytes; nullptr: nothing
+  int Exit_Code;
+  // The command line whose result standard output must equal: the bytes it writes to OUT when it
+  // writes there, else its standard output, where the map's path reads "-" when the case reads the
+  // map from standard input. Empty: standard output must be empty.
+  std::vector<const char*> Same_Output_As;
+  std::string Error; // standard error exactly, the names above replaced by their paths
+  bool Compressed = false;
+};
+
+class Convention : public ::testing::TestWithParam<TConvention>
+{
+protected:
+  QTemporaryDir Folder;
+
+  std::string Path(const std::string& Name) const { return Folder.filePath(Q(Name)).toStdString(); }
+
+  std::string Named(std::string Text) const
+  {
+    for (const char* Name : {"MISSING", "FOLDER", "MAP", "OUT"})
+    {
+      // The paths are searched no further: the folder's own path may hold these letters.
+      const std::string Named_Path = Path(std::string(Name) == "FOLDER" ? "Folder" : Name);
+      for (std::size_t At = Text.find(Name); At != std::string::npos;
+           At = Text.find(Name, At + Named_Path.size()))
+        Text.replace(At, std::strlen(Name), Named_Path);
+    }
+    return Text;
+  }
+
+  QStringList Arguments_Of(const std::vector<const char*>& Arguments) const
+  {
+    QStringList Named_Arguments;
+    for (const char* Argument : Arguments)
+      Named_Arguments << Q(Named(Argument));
+    return Named_Arguments;
+  }
+
+  static Bytes Map_Bytes(bool Compressed)
+  {
+    QImage Picture(32, 32, QImage::Format_RGB32);
+    Picture.fill(QColor(40, 160, 90));
+    TChallenge_Fixture Fixture;
+    Fixture.User_Data(THeader_Fixture::Game_Like({}, Encoded_Image_Bytes(Picture, "JPG")).User_Data())
+        .Add_Block("RoadMain", {0, 10, 1, 20, 1, 2, 3, 4})
+        .Add_Block("Checkpoint", {1, 11, 2, 21})
+        .Add_Block("RoadMain", {2, 12, 3, 22})
+        .Add_Block("Finish", {3, 13, 4, 23});
+    if (!Compressed)
+      return Fixture.Plain_File();
+    const Bytes Expanded = Fixture.Plain_Expanded();
+    const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(TFlexible_Byte_Array(Expanded), 0);
+    const Bytes User_Data(Expanded.begin() + 17, Expanded.begin() + Info.Data_Offset - 16);
+    return Lzo_Compress_Body_File(Bytes(Expanded.begin() + Info.Data_Offset, Expanded.end() - 3), false, User_Data);
+  }
+};
+
+// korvane-gbx run with Input on its standard input (closed at once when there is none).
+TRun Run_Tool_Fed(const QStringList& Arguments, const Bytes& Input)
+{
+  QProcess Process;
+  Process.start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
+  if (!Process.waitForStarted(30000))
+    return {};
+  // Written whole before the channel is closed: without an event loop, only waiting writes.
+  Process.write(reinterpret_cast<const char*>(Input.data()), static_cast<qint64>(Input.size()));
+  while (Process.bytesToWrite() > 0)
+    if (!Process.waitForBytesWritten(30000))
+      return {};
+  Process.closeWriteChannel();
+  return Result_Of(Process);
+}
+
+TEST_P(Convention, Holds)
+{
+  const TConvention& Case = GetParam();
+  const Bytes Map = Map_Bytes(Case.Compressed);
+  Write_File_Bytes(Path("MAP"), Map);
+  std::filesystem::create_directory(Path("Folder"));
+  Bytes Input;
+  if (Case.Standard_Input != nullptr)
+    Input = std::string(Case.Standard_Input) == "MAP" ? Map : Bytes(Case.Standard_Input,
+                                                                      Case.Standard_Input + std::strlen(Case.Standard_Input));
+
+  const TRun Result = Run_Tool_Fed(Arguments_Of(Case.Arguments), Input);
+
+  EXPECT_EQ(Result.Exit_Code, Case.Exit_Code) << Result.Err;
+  EXPECT_EQ(Result.Err, Named(Case.Error));
+  EXPECT_EQ(Read_File_Bytes(Path("MAP")), Map) << "the map given was changed";
+  EXPECT_FALSE(std::filesystem::exists(Path("MAP.bak1")));
+  if (Case.Same_Output_As.empty())
+  {
+    EXPECT_EQ(Result.Out, "");
+    return;
+  }
+  const TRun Reference = Run_Tool_Fed(Arguments_Of(Case.Same_Output_As), {});
+  ASSERT_EQ(Reference.Exit_Code, 0) << Reference.Err;
+  const bool Writes_Out = std::find(Case.Same_Output_As.begin(), Case.Same_Output_As.end(), std::string("OUT")) !=
+                          Case.Same_Output_As.end();
+  std::string Reference_Out = Reference.Out;
+  const std::string Map_Path = Path("MAP");
+  if (Case.Standard_Input != nullptr)
+    for (std::size_t At = Reference_Out.find(Map_Path); At != std::string::npos;
+         At = Reference_Out.find(Map_Path, At + 1))
+      Reference_Out.replace(At, Map_Path.size(), "-");
+  const Bytes Expected = Writes_Out ? Read_File_Bytes(Path("OUT")) : Bytes(Reference_Out.begin(), Reference_Out.end());
+  ASSERT_FALSE(Expected.empty());
+  EXPECT_TRUE(Bytes(Result.Out.begin(), Result.Out.end()) == Expected)
+      << Result.Out.size() << " bytes on standard output, " << Expected.size() << " expected";
+}
+
+const std::string Refused_In_Place = "- (standard input) cannot be replaced in place: give a file";
+const std::string Not_Found = std::strerror(ENOENT);
+
+INSTANTIATE_TEST_SUITE_P(
+    Command_Line, Convention,
+    ::testing::Values(
+        // - is standard input for the commands that read a map, and standard output after -o.
+        TConvention{"info_reads_standard_input", {"info", "-"}, "MAP", 0, {"info", "MAP"}, ""},
+        TConvention{"info_json_reads_standard_input", {"info", "--json", "-"}, "MAP", 0, {"info", "--json", "MAP"}, ""},
+        TConvention{"blocks_reads_standard_input", {"blocks", "-"}, "MAP", 0, {"blocks", "MAP"}, ""},
+        TConvention{"blocks_json_reads_standard_input", {"blocks", "--json", "-"}, "MAP", 0,
+                    {"blocks", "--json", "MAP"}, ""},
+        TConvention{"a_compressed_map_on_standard_input", {"blocks", "-"}, "MAP", 0, {"blocks", "MAP"}, "", true},
+        TConvention{"thumbnail_from_and_to_the_standard_streams", {"thumbnail", "-o", "-", "-"}, "MAP", 0,
+                    {"thumbnail", "-o", "OUT", "MAP"}, ""},
+        TConvention{"preview_to_standard_output", {"preview", "--size", "64", "-o", "-", "MAP"}, nullptr, 0,
+                    {"preview", "--size", "64", "-o", "OUT", "MAP"}, ""},
+        TConvention{"preview_from_standard_input", {"preview", "--size", "64", "-o", "-", "-"}, "MAP", 0,
+                    {"preview", "--size", "64", "-o", "OUT", "MAP"}, ""},
+        TConvention{"expand_to_standard_output", {"expand", "-o", "-", "MAP"}, nullptr, 0,
+                    {"expand", "-o", "OUT", "MAP"}, "", true},
+        TConvention{"expand_between_the_standard_streams", {"expand", "-o", "-", "-"}, "MAP", 0,
+                    {"expand", "-o", "OUT", "MAP"}, "", true},
+        TConvention{"what_is_no_map_on_standard_input", {"blocks", "-"}, "not a map", 1, {},
+                    "standard input: Error (2001) loading file: not a GBX file of the handled layout\n"},
+        // A command that replaces its file, and standard input given twice, are usage errors.
+        TConvention{"rotate_refuses_standard_input", {"rotate", "-", "--zone", "31"}, "MAP", 2, {},
+                    "korvane-gbx rotate: " + Refused_In_Place + " (see korvane-gbx rotate --help)\n"},
+        TConvention{"set_block_refuses_standard_input", {"set-block", "-", "0", "--x", "1"}, "MAP", 2, {},
+                    "korvane-gbx set-block: " + Refused_In_Place + " (see korvane-gbx set-block --help)\n"},
+        TConvention{"expand_in_place_refuses_standard_input", {"expand", "--in-place", "-"}, "MAP", 2, {},
+                    "korvane-gbx expand: " + Refused_In_Place + " (see korvane-gbx expand --help)\n"},
+        TConvention{"standard_input_is_read_once", {"info", "-", "MAP", "-"}, "MAP", 2, {},
+                    "korvane-gbx info: - (standard input) can be read only once (see korvane-gbx info --help)\n"},
+        // An unknown command names the nearest ones.
+        TConvention{"a_swap_suggests_the_command", {"blokcs", "MAP"}, nullptr, 2, {},
+                    "korvane-gbx: unknown command \"blokcs\"; did you mean blocks? (see korvane-gbx --help)\n"},
+        TConvention{"a_beginning_suggests_the_command", {"thumb", "MAP"}, nullptr, 2, {},
+                    "korvane-gbx: unknown command \"thumb\"; did you mean thumbnail? (see korvane-gbx --help)\n"},
+        TConvention{"a_far_name_suggests_nothing", {"frobnicate"}, nullptr, 2, {},
+                    "korvane-gbx: unknown command \"frobnicate\" (see korvane-gbx --help)\n"},
+        // help COMMAND is the command's --help; help alone the overview.
+        TConvention{"help_describes_a_command", {"help", "set-block"}, nullptr, 0, {"set-block", "--help"}, ""},
+        TConvention{"help_alone_lists_the_commands", {"help"}, nullptr, 0, {"--help"}, ""},
+        TConvention{"help_of_an_unknown_command", {"help", "inof"}, nullptr, 2, {},
+                    "korvane-gbx: unknown command \"inof\"; did you mean info? (see korvane-gbx --help)\n"},
+        TConvention{"help_all_is_not_an_option", {"info", "--help-all"}, nullptr, 2, {},
+                    "korvane-gbx info: Unknown option 'help-all'. (see korvane-gbx info --help)\n"},
+        // A file that cannot be read says why, in the system's words.
+        TConvention{"a_missing_file_says_why", {"info", "MISSING"}, nullptr, 1, {},
+                    "MISSING: Error (1001) loading file: " + Not_Found + "\n"},
+        TConvention{"a_folder_says_why", {"blocks", "FOLDER"}, nullptr, 1, {},
+                    "FOLDER: Error (1001) loading file: " + std::string(std::strerror(EISDIR)) + "\n"},
+        TConvention{"a_block_past_the_list_names_the_last", {"set-block", "MAP", "99999", "--x", "1"}, nullptr, 1, {},
+                    "MAP: no block 99999: the map has 4 blocks (0 to 3)\n"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 }
 
 namespace
@@ -1014,7 +1207,8 @@ namespace
 QJsonObject Info_Json(const std::string& File)
 {
   const TRun Json = Run_Tool({QStringLiteral("info"), QStringLiteral("--json"), Q(File)});
-  return QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out)).array()[0].toObject();
+  const QJsonArray Files = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out))[QStringLiteral("files")].toArray();
+  return Files.isEmpty() ? QJsonObject() : Files[0].toObject();
 }
 
 int Json_Time(const QJsonObject& Info, const char* Medal)

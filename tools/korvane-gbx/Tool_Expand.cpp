@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -29,23 +30,31 @@ std::optional<int> Parse(const QStringList& Arguments, std::vector<TExpansion>& 
                                     "A file that is overwritten is first copied to the first free FILE.bak1 ... "
                                     "FILE.bak9.");
   const QCommandLineOption Output_Option(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                         QStringLiteral("Write to OUT: a file for one FILE, or an existing folder."),
+                                         QStringLiteral("Write to OUT: a file for one FILE, - for standard output, "
+                                                        "or an existing folder."),
                                          QStringLiteral("OUT"));
   const QCommandLineOption In_Place_Option(QStringLiteral("in-place"),
                                            QStringLiteral("Replace each FILE, after a backup copy."));
   Line.Parser.addOption(Output_Option);
   Line.Parser.addOption(In_Place_Option);
-  Line.Positional("FILE", "Challenge files saved by the game.", "FILE...");
+  Line.Positional("FILE", "Challenge files saved by the game; - reads one from standard input.", "FILE...");
   if (const std::optional<int> Exit = Line.Parse(Arguments, 1, -1))
     return Exit;
   const bool In_Place = Line.Is_Set(In_Place_Option);
   // Neither is the default on purpose: the tool never guesses where to write a map.
   if (In_Place == Line.Is_Set(Output_Option))
     return Line.Usage_Error("give either -o OUT or --in-place");
+  if (const std::optional<int> Exit = Line.Check_Standard_Input(In_Place))
+    return Exit;
   const QString Output = Line.Value(Output_Option);
   const bool Into_Folder = !In_Place && QFileInfo(Output).isDir();
   if (!In_Place && Line.Positionals().size() > 1 && !Into_Folder)
     return Line.Usage_Error("with several FILEs, -o must name an existing folder");
+  const QStringList Sources = Line.Positionals();
+  if (Into_Folder && std::any_of(Sources.begin(), Sources.end(), [](const QString& Source) {
+        return Tool_Is_Standard_Stream(Tool_Path_Of(Source));
+      }))
+    return Line.Usage_Error("- (standard input) has no file name to write in a folder: give -o OUT");
   for (const QString& Source : Line.Positionals())
   {
     const QString Target =
@@ -82,15 +91,24 @@ int Expand(const TExpansion& Expansion, std::uint8_t Xor_Key)
     return Tool_Exit::Failure;
   if (!File->Opened())
     return Tool_Fail(Expansion.Path, Tool_Load_Error(*File));
-  if (!File->Expanded_From_Lzo)
+  // A plain map read from or written to a stream is saved from its image, which gives the same bytes.
+  const bool Streamed = Tool_Is_Standard_Stream(Expansion.Path) || Tool_Is_Standard_Stream(Expansion.Target);
+  if (!File->Expanded_From_Lzo && !Streamed)
     return Copy_Plain(Expansion);
   const std::optional<std::string> Backup = Tool_Save_File(Expansion.Target, File->Image, Xor_Key);
   if (!Backup)
     return Tool_Exit::Failure;
-  // The line says "expanded" already: no note that the body is now stored plain.
-  Tool_Print(Expansion.Path + ": expanded " + std::to_string(File->Info.Compressed_Size) + " body bytes to " +
-             std::to_string(File->Info.Uncompressed_Size) + ", written to " + Expansion.Target +
-             Tool_Save_Note(*Backup, false) + '\n');
+  // Standard output holds the map itself; otherwise the line says "expanded" already, and needs no
+  // note that the body is now stored plain.
+  if (Tool_Is_Standard_Stream(Expansion.Target))
+    return Tool_Exit::Ok;
+  if (!File->Expanded_From_Lzo)
+    Tool_Print(Expansion.Path + ": already plain literal runs, copied unchanged to " + Expansion.Target +
+               Tool_Save_Note(*Backup, false) + '\n');
+  else
+    Tool_Print(Expansion.Path + ": expanded " + std::to_string(File->Info.Compressed_Size) + " body bytes to " +
+               std::to_string(File->Info.Uncompressed_Size) + ", written to " + Expansion.Target +
+               Tool_Save_Note(*Backup, false) + '\n');
   return Tool_Exit::Ok;
 }
 }

@@ -6,6 +6,8 @@
 #include "gbx/Gbx_Backup.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
+#include <unistd.h>
+
 const char* Tool_File_Type_Name(std::uint8_t File_Type)
 {
   switch (File_Type)
@@ -24,7 +26,9 @@ const char* Tool_File_Type_Name(std::uint8_t File_Type)
 std::string Tool_Load_Error(const TGbx_Loaded_File& File)
 {
   std::string Error = "Error (" + std::to_string(File.Code) + ") loading file";
-  if (File.Code == Gbx_Code::Unpack_Not_Gbx)
+  if (!File.Read_Reason.empty())
+    Error += ": " + File.Read_Reason;
+  else if (File.Code == Gbx_Code::Unpack_Not_Gbx)
     Error += ": not a GBX file of the handled layout";
   else if (!File.Lzo_Refusal.empty())
     Error += "; read as LZO1X, " + File.Lzo_Refusal;
@@ -36,6 +40,8 @@ std::optional<TGbx_Loaded_File> Tool_Load_File(const std::string& Path, std::uin
   Tool_Working_On(Path);
   try
   {
+    if (Tool_Is_Standard_Stream(Path))
+      return Gbx_Load_Read_Any_Body(Gbx_Read_Descriptor(STDIN_FILENO, "standard input"), Xor_Key);
     return Gbx_Load_File_Any_Body(Path, Xor_Key);
   }
   catch (const EIn_Out_Error& Failure)
@@ -88,6 +94,19 @@ TTool_Backup Tool_Back_Up(const std::string& Path)
 std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexible_Byte_Array& Image,
                                           std::uint8_t Xor_Key)
 {
+  if (Tool_Is_Standard_Stream(Path))
+  {
+    Tool_Working_On("standard output");
+    TFlexible_Byte_Array Packed;
+    if (const std::uint32_t Code = Gbx_Pack(Image, Packed, 0, Xor_Key); Code != Gbx_Code::Ok)
+    {
+      Tool_Fail("standard output", "Error (" + std::to_string(Code) + ") saving file; nothing was written");
+      return std::nullopt;
+    }
+    Xor_Bytes(Packed, Xor_Key);
+    Tool_Print(std::string(reinterpret_cast<const char*>(Packed.Data()), Packed.Length()));
+    return std::string();
+  }
   Tool_Working_On(Path);
   const TTool_Backup Backup = Tool_Back_Up(Path);
   // The refusal spells the number of backup names out, in words and in the last name.
@@ -140,6 +159,11 @@ int Tool_Edit_Map(const std::string& Path, std::uint8_t Xor_Key,
 
 bool Tool_Write_Output(const std::string& Path, const std::vector<std::uint8_t>& Bytes)
 {
+  if (Tool_Is_Standard_Stream(Path))
+  {
+    Tool_Print(std::string(Bytes.begin(), Bytes.end()));
+    return true;
+  }
   Tool_Working_On(Path);
   try
   {

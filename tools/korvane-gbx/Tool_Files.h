@@ -17,11 +17,13 @@
 // What a file type is called in korvane-gbx's output.
 [[nodiscard]] const char* Tool_File_Type_Name(std::uint8_t File_Type);
 
-// Why a file did not load, in one line: the core's code, and what liblzo2 said of the body.
+// Why a file did not load, in one line: the core's code, and why its bytes could not be read (in the
+// system's words: "No such file or directory") or what liblzo2 said of the body.
 [[nodiscard]] std::string Tool_Load_Error(const TGbx_Loaded_File& File);
 
-// Loads a file in either body form (Gbx_Load_File_Any_Body). Nothing, after the failure line, when
-// the system failed to read it; a file that did not open is returned, not reported.
+// Loads a file in either body form (Gbx_Load_File_Any_Body), "-" being standard input, read to its end.
+// Nothing, after the failure line, when the system failed to read it; a file that did not open is
+// returned, not reported.
 [[nodiscard]] std::optional<TGbx_Loaded_File> Tool_Load_File(const std::string& Path, std::uint8_t Xor_Key);
 
 // A challenge loaded in either body form and walked.
@@ -63,7 +65,7 @@ public:
 
 // Saves Image over Path through Gbx_Save_File, after a backup copy (Tool_Back_Up). Refuses, writing
 // nothing, when the backup is refused. The name of the backup made (empty when none was), or nothing
-// after the failure line.
+// after the failure line. A Path "-" is standard output: the file's bytes are printed, no backup made.
 [[nodiscard]] std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexible_Byte_Array& Image,
                                                         std::uint8_t Xor_Key);
 
@@ -74,7 +76,7 @@ public:
                                 const std::function<std::optional<std::string>(TTool_Challenge&)>& Edit);
 
 // Writes a file the command makes (a picture, a list) over Path, replacing it the way a map is
-// replaced; false after the failure line.
+// replaced, or prints it when Path is "-" (standard output); false after the failure line.
 [[nodiscard]] bool Tool_Write_Output(const std::string& Path, const std::vector<std::uint8_t>& Bytes);
 
 // ", backup NAME" for a backup made, and a note when a compressed body is now stored plain.

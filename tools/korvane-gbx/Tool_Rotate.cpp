@@ -4,7 +4,7 @@
 #include "Tool_Files.h"
 #include "Tool_Report.h"
 
-#include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/TMF_Block_Edit.h"
 #include "challenge/TMF_Map_Turn.h"
 
 namespace
@@ -31,6 +31,8 @@ std::optional<int> Parse(const QStringList& Arguments, TRotate_Request& Request)
                                            QStringLiteral("K"), QStringLiteral("1")));
   Line.Positional("FILE", "The challenge file.");
   if (const std::optional<int> Exit = Line.Parse(Arguments, 1, 1))
+    return Exit;
+  if (const std::optional<int> Exit = Line.Check_Standard_Input(true))
     return Exit;
   if (!Line.Is_Set("zone"))
     return Line.Usage_Error("--zone N is required");

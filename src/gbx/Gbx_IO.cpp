@@ -1,23 +1,18 @@
 #include "gbx/Gbx_IO.h"
 
+#include "gbx/Gbx_Beside_Files.h"
 #include "gbx/Gbx_Lzo_Expand.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <memory>
 #include <optional>
 #include <random>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,111 +97,6 @@ std::string Folder_Of(const std::string& Path)
   return Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
 }
 
-// A temporary file's name says what it is and whose save it belongs to, so that one left by a
-// killed save can be recognised and removed later: ".<target's name>.korvane-save.<pid>.<8 hex
-// digits>" in the target's folder, hidden like other programs' save files. When that is too long
-// for the file system (a target's name near 255 bytes), ".korvane-save.<16 hex digits>.<pid>.<8
-// hex digits>", the 16 digits being the 64-bit FNV-1a hash of the target's name.
-constexpr std::string_view Temporary_Marker = "korvane-save";
-constexpr std::size_t Random_Digits = 8;
-
-// FNV-1a rather than std::hash: the value must stay the same across builds and library versions,
-// since a later build cleans up what an earlier one left.
-std::string Name_Hash(std::string_view Name)
-{
-  std::uint64_t Hash = 0xcbf29ce484222325u;
-  for (const char Character : Name)
-  {
-    Hash ^= static_cast<std::uint8_t>(Character);
-    Hash *= 0x100000001b3u;
-  }
-  std::string Digits(16, '0');
-  for (std::size_t Place = Digits.size(); Place-- > 0; Hash >>= 4)
-    Digits[Place] = "0123456789abcdef"[Hash & 0xF];
-  return Digits;
-}
-
-std::string Long_Temporary_Prefix(std::string_view Target_Base)
-{
-  return "." + std::string(Target_Base) + "." + std::string(Temporary_Marker) + ".";
-}
-
-std::string Short_Temporary_Prefix(std::string_view Target_Base)
-{
-  return "." + std::string(Temporary_Marker) + "." + Name_Hash(Target_Base) + ".";
-}
-
-// The process id in the name of a temporary file of the target whose prefix is given, or none
-// when Entry is not exactly such a name: a decimal id without leading zeros, a dot and the
-// random part in lower-case hex digits.
-std::optional<pid_t> Temporary_Process_Id(std::string_view Entry, std::string_view Prefix)
-{
-  if (Entry.size() <= Prefix.size() || Entry.substr(0, Prefix.size()) != Prefix)
-    return std::nullopt;
-  const std::string_view Rest = Entry.substr(Prefix.size());
-  const std::size_t Dot = Rest.find('.');
-  if (Dot == std::string_view::npos || Dot == 0 || Dot > 10 || Rest[0] == '0' ||
-      Rest.size() - Dot - 1 != Random_Digits)
-    return std::nullopt;
-  std::uint64_t Process_Id = 0;
-  for (const char Digit : Rest.substr(0, Dot))
-  {
-    if (Digit < '0' || Digit > '9')
-      return std::nullopt;
-    Process_Id = Process_Id * 10 + static_cast<std::uint64_t>(Digit - '0');
-  }
-  for (const char Digit : Rest.substr(Dot + 1))
-    if ((Digit < '0' || Digit > '9') && (Digit < 'a' || Digit > 'f'))
-      return std::nullopt;
-  if (Process_Id > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()))
-    return std::nullopt;
-  return static_cast<pid_t>(Process_Id);
-}
-
-struct TClose_Folder
-{
-  void operator()(DIR* Folder) const { ::closedir(Folder); }
-};
-
-// Removes the temporary files of Target that saves killed before they finished left behind:
-// names of exactly our form for this target, whose process no longer runs, that are regular files
-// of our own. A live process's file, a symbolic link or anyone else's file is never touched.
-// Best effort: what cannot be listed or removed stays.
-void Remove_Stale_Temporaries(const std::string& Target)
-{
-  const std::string Base = Target.substr(Target.find_last_of('/') + 1);
-  const std::string Long_Prefix = Long_Temporary_Prefix(Base);
-  const std::string Short_Prefix = Short_Temporary_Prefix(Base);
-  const int Descriptor = ::open(Folder_Of(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (Descriptor < 0)
-    return;
-  const std::unique_ptr<DIR, TClose_Folder> Folder(::fdopendir(Descriptor));
-  if (!Folder)
-  {
-    ::close(Descriptor);
-    return;
-  }
-  // Listed first and removed afterwards, since removing while reading a folder may skip entries.
-  std::vector<std::string> Stale;
-  while (const dirent* Entry = ::readdir(Folder.get()))
-  {
-    const std::string_view Name = Entry->d_name;
-    std::optional<pid_t> Process_Id = Temporary_Process_Id(Name, Long_Prefix);
-    if (!Process_Id)
-      Process_Id = Temporary_Process_Id(Name, Short_Prefix);
-    // Only "no such process" is proof that the save ended; EPERM means it runs as someone else.
-    if (Process_Id && ::kill(*Process_Id, 0) != 0 && errno == ESRCH)
-      Stale.emplace_back(Name);
-  }
-  for (const std::string& Name : Stale)
-  {
-    struct stat Status {};
-    if (::fstatat(::dirfd(Folder.get()), Name.c_str(), &Status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(Status.st_mode) && Status.st_uid == ::geteuid())
-      ::unlinkat(::dirfd(Folder.get()), Name.c_str(), 0);
-  }
-}
-
 // Creates a new, empty file with a name no one uses, in the folder of Target. The kernel applies
 // the umask to its mode, which is the mode a newly created target gets.
 TTemporary_File Create_Temporary_Beside(const std::string& Target)
@@ -214,13 +104,14 @@ TTemporary_File Create_Temporary_Beside(const std::string& Target)
   const std::size_t Slash = Target.find_last_of('/');
   const std::string Folder = Slash == std::string::npos ? std::string() : Target.substr(0, Slash + 1);
   const std::string Base = Target.substr(Folder.size());
-  std::string Prefix = Folder + Long_Temporary_Prefix(Base);
+  // The name says whose save it is, so that one a killed save left can be told and removed later.
+  std::string Prefix = Folder + Gbx_Temporary_Prefix(Base);
   const std::string Process_Id = std::to_string(::getpid());
   std::random_device Seed;
   std::mt19937 Generator(Seed());
   for (int Attempt = 0; Attempt < 100; ++Attempt)
   {
-    std::string Random(Random_Digits, '0');
+    std::string Random(Gbx_Temporary_Random_Digits, '0');
     for (std::uint32_t Value = Generator(); char& Digit : Random)
     {
       Digit = "0123456789abcdef"[Value & 0xF];
@@ -230,8 +121,8 @@ TTemporary_File Create_Temporary_Beside(const std::string& Target)
     const int Descriptor = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (Descriptor >= 0)
       return TTemporary_File(Name, Descriptor);
-    if (errno == ENAMETOOLONG && Prefix != Folder + Short_Temporary_Prefix(Base))
-      Prefix = Folder + Short_Temporary_Prefix(Base);
+    if (errno == ENAMETOOLONG && Prefix != Folder + Gbx_Short_Temporary_Prefix(Base))
+      Prefix = Folder + Gbx_Short_Temporary_Prefix(Base);
     else if (errno != EEXIST)
       Raise(errno, "Cannot create a file beside", Target);
   }
@@ -285,20 +176,6 @@ struct TFile_Owner
   mode_t Mode;
 };
 
-// A symbolic link is followed, so that saving through it replaces the file it names rather than
-// the link itself.
-std::string Through_Links(const std::string& File_Name)
-{
-  if (!Gbx_Is_Symbolic_Link(File_Name))
-    return File_Name;
-  char* Resolved = ::realpath(File_Name.c_str(), nullptr);
-  if (Resolved == nullptr)
-    return File_Name;
-  std::string Real_Name(Resolved);
-  std::free(Resolved);
-  return Real_Name;
-}
-
 std::string Kind_Of_File(mode_t Mode)
 {
   if (S_ISDIR(Mode))
@@ -343,7 +220,7 @@ std::optional<TFile_Owner> Replaceable_Owner(const std::string& File_Name, const
 TReplace_Result Replace_File(const std::string& File_Name, const std::uint8_t* Bytes, std::uint32_t Count,
                              const TFile_Owner* Owner)
 {
-  const std::string Target = Through_Links(File_Name);
+  const std::string Target = Gbx_Through_Links(File_Name);
   const std::optional<TFile_Owner> Existing = Replaceable_Owner(File_Name, Target);
   // Replacing by rename needs no write permission on the file itself, so honour it here: a
   // file its owner made read-only is refused as opening it for writing would be.
@@ -353,7 +230,7 @@ TReplace_Result Replace_File(const std::string& File_Name, const std::uint8_t* B
     Owner = &*Existing;
   // Cleaning up on every save needs no daemon and no lock: the next save of the same target
   // removes what a killed one left.
-  Remove_Stale_Temporaries(Target);
+  Gbx_Remove_Stale_Temporaries(Target);
   TTemporary_File File = Create_Temporary_Beside(Target);
   if (!Write_All(File, Bytes, Count, Target))
     return TReplace_Result::Short_Write;
@@ -424,6 +301,7 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
   }
   if (::fstat(File.Get(), &Status) != 0)
     return Failed(errno, "Cannot measure");
+  Read.Stamp = Gbx_Stamp_Of_Status(Status);
   if (!S_ISREG(Status.st_mode))
   {
     Read.Status = TGbx_File_Read_Status::Not_A_File;
@@ -577,6 +455,7 @@ TGbx_Loaded_File Gbx_Load_Read_Any_Body(TGbx_File_Read Read, std::uint8_t Xor_Ke
   TGbx_Loaded_File Loaded;
   TFlexible_Byte_Array Buffer;
   Loaded.Read_Reason = Gbx_File_Read_Reason(Read);
+  Loaded.Stamp = Read.Stamp;
   Loaded.Code = Read_Scrambled(std::move(Read), Xor_Key, Buffer);
   if (Loaded.Code != Gbx_Code::Ok)
     return Loaded;
@@ -627,17 +506,26 @@ bool Gbx_File_Exists(const std::string& File_Name)
   return ::stat(File_Name.c_str(), &Status) == 0 && S_ISREG(Status.st_mode);
 }
 
+bool Gbx_Replace_With_Copy(const std::string& Source, const std::string& Target)
+{
+  const TGbx_File_Read Read = Gbx_Read_File(Source);
+  if (Read.Status == TGbx_File_Read_Status::System_Error)
+    throw EIn_Out_Error(Read.Error_Number, Read.Message);
+  if (Read.Status != TGbx_File_Read_Status::Ok)
+    throw EIn_Out_Error(Read.Status == TGbx_File_Read_Status::No_Such_File ? ENOENT : EINVAL,
+                        "Cannot read \"" + Source + "\": " + Gbx_File_Read_Reason(Read));
+  struct stat Status {};
+  if (::stat(Source.c_str(), &Status) != 0)
+    Raise(errno, "Cannot measure", Source);
+  const TFile_Owner Owner{Status.st_uid, Status.st_gid, static_cast<mode_t>(Status.st_mode & 07777)};
+  return Replace_File(Target, Read.Bytes.Data(), Read.Bytes.Length(), &Owner) == TReplace_Result::Done;
+}
+
 bool Gbx_Copy_File(const std::string& Source, const std::string& Target)
 {
   try
   {
-    struct stat Status {};
-    const TGbx_File_Read Read = Gbx_Read_File(Source);
-    if (Read.Status != TGbx_File_Read_Status::Ok || ::stat(Source.c_str(), &Status) != 0)
-      return false;
-    const TFile_Owner Owner{Status.st_uid, Status.st_gid, static_cast<mode_t>(Status.st_mode & 07777)};
-    return Replace_File(Target, Read.Bytes.Data(), Read.Bytes.Length(), &Owner) ==
-           TReplace_Result::Done;
+    return Gbx_Replace_With_Copy(Source, Target);
   }
   catch (const std::exception&)
   {

@@ -3,6 +3,7 @@
 #include "gbx/Gbx_Base_Structure.h"
 #include "gbx/Gbx_Codes.h"
 #include "gbx/Gbx_Memory_Tools.h"
+#include "gbx/Gbx_Save_Lock.h"
 #include "image/Base_Structure.h"
 
 #include <cstdint>
@@ -39,6 +40,7 @@ public:
   int Error_Number = 0; // System_Error: the system's error number; Not_A_File: EISDIR for a directory, else 0
   std::string Message; // System_Error: the failure, naming the file
   TFlexible_Byte_Array Bytes; // the plain bytes, read straight into, never cleared first
+  TGbx_File_Stamp Stamp;      // Ok: of the file as it was read
 
   // The bytes read as a text of one character a byte, as name lists and other text files are read.
   [[nodiscard]] std::string Text() const { return {reinterpret_cast<const char*>(Bytes.Data()), Bytes.Length()}; }
@@ -77,6 +79,7 @@ public:
   TGbx_Compression_Info Info;     // of the file as read
   std::uint32_t File_Length = 0;
   TFlexible_Byte_Array Image;     // the expanded image, scrambled, once Opened()
+  TGbx_File_Stamp Stamp;          // of the file as it was read, when it was
 
   [[nodiscard]] bool Opened() const { return Code == Gbx_Code::Ok || Expanded_From_Lzo; }
 };
@@ -96,13 +99,13 @@ public:
 //   Cannot replace "NAME": it is not a regular file (KIND)
 // where NAME is the name written to, followed by ` (a link to "REAL")` when it is a link, and
 // KIND is "a FIFO", "a character device", "a block device", "a socket" or "a directory".
-// The bytes go to a temporary file ".BASE.korvane-save.PID.RANDOM" beside the target (BASE its
-// file name; ".korvane-save.HASH.PID.RANDOM" when that is too long a name), flushed to disk and
-// renamed over the target, which keeps its permissions; a new file gets 0666 less the umask.
-// First the target's temporary files left by processes that no longer run (regular files of
-// the current user) are removed. Returns the packing code (0, 2101, 2102, 2103), or 1102 when
-// the disk, the quota or the file size limit let fewer bytes be written: then the temporary
-// file is removed and the target is left as it was. Throws EIn_Out_Error on any other system
+// The bytes go to a temporary file beside the target (named as Gbx_Temporary_Prefix says), flushed
+// to disk and renamed over the target, which keeps its permissions; a new file gets 0666 less the
+// umask. First the target's temporary files left by processes of this machine that no longer run
+// (regular files of the current user) are removed (Gbx_Remove_Stale_Temporaries). The save lock is
+// the caller's to hold (Gbx_Lock_For_Saving), from before it read what it saves. Returns the packing
+// code (0, 2101, 2102, 2103), or 1102 when the disk, the quota or the file size limit let fewer bytes
+// be written: then the temporary file is removed and the target is left as it was. Throws EIn_Out_Error on any other system
 // failure (a target without write permission included), after removing the temporary file.
 [[nodiscard]] std::uint32_t Gbx_Save_File(const std::string& File_Name, const TFlexible_Byte_Array& Image,
                                           std::uint32_t Packing_Mode, std::uint8_t Xor_Key);
@@ -121,6 +124,10 @@ public:
 
 // Copies a file byte for byte over Target, replacing it the way Gbx_Save_File replaces its
 // target (a link followed, only a regular file replaced, stale temporary files removed; the copy
-// gets the source's permissions). False when the copy could not be made (a missing source, an
-// unwritable target, a target that is not a regular file...); never throws.
+// gets the source's permissions). True once copied whole; false on a short write, the target left
+// as it was. Throws EIn_Out_Error naming what was found on any other failure: a source that cannot
+// be read ("Cannot read "SOURCE": REASON"), a target that is not a regular file (as Gbx_Save_File).
+[[nodiscard]] bool Gbx_Replace_With_Copy(const std::string& Source, const std::string& Target);
+
+// Gbx_Replace_With_Copy that never throws: false when the copy could not be made for any reason.
 [[nodiscard]] bool Gbx_Copy_File(const std::string& Source, const std::string& Target);

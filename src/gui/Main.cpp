@@ -73,6 +73,10 @@ namespace
 const char* const SOverwrite = QT_TRANSLATE_NOOP("TMainForm", "OK to overwrite %1");
 const char* const SLoad_Error = QT_TRANSLATE_NOOP("TMainForm", "Error (%1) loading file");
 const char* const SSave_Error = QT_TRANSLATE_NOOP("TMainForm", "Error (%1) saving file");
+const char* const SSave_Busy =
+  QT_TRANSLATE_NOOP("TMainForm", "Another program is saving %1. Nothing was saved; try again once it is done.");
+const char* const SChanged_On_Disk =
+  QT_TRANSLATE_NOOP("TMainForm", "The file changed on disk since it was opened. Replace it?");
 const char* const SBackup_Error =
   QT_TRANSLATE_NOOP("TMainForm", "Error saving .bak file. Do you want to overwrite original without backup?");
 const char* const SMain_Description_Warning =
@@ -717,6 +721,7 @@ void TMainForm::Load_Challenge(const QString& Path, TLoad_Kind Kind)
   TGbx_Loaded_File Loaded = Gbx_Load_File_Any_Body(Local_Path(Path), Xor_Key);
   if (Loaded.Code == Gbx_Code::Ok)
   {
+    Disk_Stamp = Loaded.Stamp;
     Take_Loaded_Image(Path, std::move(Loaded.Image), false);
     return;
   }
@@ -736,6 +741,7 @@ void TMainForm::Load_Challenge(const QString& Path, TLoad_Kind Kind)
   if (!Asked_Before && !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"),
                                             Error + QStringLiteral("\n\n") + tr(SCompressed_Question)))
     return;
+  Disk_Stamp = Loaded.Stamp;
   Take_Loaded_Image(Path, std::move(Loaded.Image), true);
   Main_StatusBar->showMessage(tr(SOpened_Expanded));
 }
@@ -849,6 +855,18 @@ void TMainForm::ChallengeSave_ActionExecute()
   if (Current_File_Name.isEmpty())
     return;
   const std::string File_Name = Local_Path(Current_File_Name);
+  // Held from before the backup copy reads the file until it is replaced. An Open takes none: a map
+  // may stay open for hours, and what another program did meanwhile is asked about here.
+  const TGbx_Save_Lock Lock = Gbx_Lock_For_Saving(File_Name);
+  if (!Lock.Held())
+  {
+    Show_Error(tr(SSave_Busy).arg(Current_File_Name));
+    return;
+  }
+  // Asked with the lock held, so that the file replaced is the one the person agreed to replace.
+  if (Gbx_File_Changed_Since(File_Name, Disk_Stamp) &&
+      !Dialogs->Ask_Yes_No_Default_No(this, TUser_Box_Icon::Warning, tr("Confirm"), tr(SChanged_On_Disk)))
+    return;
   if (Gbx_File_Exists(File_Name))
   {
     Backup_Counter = Gbx_Next_Backup_Number(Backup_Counter);
@@ -858,9 +876,12 @@ void TMainForm::ChallengeSave_ActionExecute()
   }
   const std::uint32_t Code = Gbx_Save_File(File_Name, Challenge_Data, 0, Xor_Key);
   if (Code != Gbx_Code::Ok)
+  {
     Show_Error(tr(SSave_Error).arg(Code));
-  else
-    History->Mark_Saved();
+    return;
+  }
+  Disk_Stamp = Gbx_File_Stamp(File_Name);
+  History->Mark_Saved();
 }
 
 QString TMainForm::Ask_Save_Path(const QString& Own_File_Refusal)
@@ -885,18 +906,31 @@ void TMainForm::ChallengeSaveAs_ActionExecute()
   if (Current_File_Name.isEmpty())
     return;
   const QString Path = Ask_Save_Path();
-  if (Path.isEmpty())
+  if (Path.isEmpty() || !Save_Image_As(Path, Challenge_Data))
     return;
-  const std::uint32_t Code = Gbx_Save_File(Local_Path(Path), Challenge_Data, 0, Xor_Key);
+  History->Mark_Saved();
+  FormUpdate();
+}
+
+bool TMainForm::Save_Image_As(const QString& Path, const TFlexible_Byte_Array& Image)
+{
+  const std::string File_Name = Local_Path(Path);
+  const TGbx_Save_Lock Lock = Gbx_Lock_For_Saving(File_Name);
+  if (!Lock.Held())
+  {
+    Show_Error(tr(SSave_Busy).arg(Path));
+    return false;
+  }
+  const std::uint32_t Code = Gbx_Save_File(File_Name, Image, 0, Xor_Key);
   if (Code != Gbx_Code::Ok)
   {
     Show_Error(tr(SSave_Error).arg(Code));
-    return;
+    return false;
   }
+  Disk_Stamp = Gbx_File_Stamp(File_Name);
   Current_File_Name = Path;
   Current_Folder = Folder_Part(Path);
-  History->Mark_Saved();
-  FormUpdate();
+  return true;
 }
 
 void TMainForm::ChallengeSaveAsCopy_ActionExecute()
@@ -907,7 +941,6 @@ void TMainForm::ChallengeSaveAsCopy_ActionExecute()
   const QString Path = Ask_Save_Path(tr(SCopy_Needs_Own_File));
   if (Path.isEmpty())
     return;
-  const std::string File_Name = Local_Path(Path);
   // The copy is made and saved before the open challenge takes it: a refusal or a failed save
   // changes nothing in memory.
   TFlexible_Byte_Array Copy = Challenge_Data;
@@ -919,19 +952,13 @@ void TMainForm::ChallengeSaveAsCopy_ActionExecute()
     Show_Error(Map_Info_Refusal_Text(Outcome));
     return;
   }
-  const std::uint32_t Code = Gbx_Save_File(File_Name, Copy, 0, Xor_Key);
-  if (Code != Gbx_Code::Ok)
-  {
-    Show_Error(tr(SSave_Error).arg(Code));
+  if (!Save_Image_As(Path, Copy))
     return;
-  }
   const QString Uid = QString::fromLatin1(Request.Uid->data(), static_cast<qsizetype>(Request.Uid->size()));
   (void)Edit_Image([this, &Copy, &Uid] {
     Challenge_Data = std::move(Copy);
     return std::optional<QString>(tr("new UID %1").arg(Uid));
   });
-  Current_File_Name = Path;
-  Current_Folder = Folder_Part(Path);
   History->Mark_Saved();
   Refresh_Summary_Page();
   FormUpdate();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "challenge/Gbx_Challenge_Structure.h"
+#include "gbx/Gbx_Save_Lock.h"
 #include "gui/User_Dialogs.h"
 #include "image/Base_Structure.h"
 
@@ -92,6 +93,9 @@ private:
   // file is replaced; empty when cancelled. With a refusal text, the challenge's own file is refused
   // with it.
   [[nodiscard]] QString Ask_Save_Path(const QString& Own_File_Refusal = QString());
+  // Writes Image to Path under its save lock, which then is the open challenge's file; false after the
+  // error was shown.
+  [[nodiscard]] bool Save_Image_As(const QString& Path, const TFlexible_Byte_Array& Image);
   // Saves the challenge under a new file name with a fresh UID, which the open challenge then has:
   // the game and servers tell the copy apart from the original.
   void ChallengeSaveAsCopy_ActionExecute();
@@ -157,6 +161,8 @@ private:
   std::int32_t Selected_Block = 0;
   // The open challenge was read from a compressed body, expanded at the user's word.
   bool Opened_Expanded = false;
+  // The file as it was read or last saved, to tell whether another program changed it since.
+  TGbx_File_Stamp Disk_Stamp;
 
   // Set while code changes the list's lines or selection, so that only the user's changes select a block.
   bool Changing_List_From_Code = false;

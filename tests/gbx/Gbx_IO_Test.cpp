@@ -1,8 +1,10 @@
+#include "gbx/Gbx_Beside_Files.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
 #include "Byte_Literals.h"
 #include "Lzo_Test_Helpers.h"
+#include "Temporary_Folder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,24 +41,8 @@ const Bytes Worked_Example = Join({Gbx_Header_Bytes(10, 14), {0x07}, Ten, End_Of
 class Gbx_File : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    std::string Pattern = (fs::temp_directory_path() / "korvane-gbx-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(Pattern.data()), nullptr);
-    Folder = Pattern;
-  }
-  void TearDown() override { fs::remove_all(Folder); }
-
-  [[nodiscard]] std::string Path(const std::string& Name) const { return (Folder / Name).string(); }
-
-  [[nodiscard]] std::vector<std::string> Names_In_Folder() const
-  {
-    std::vector<std::string> Names;
-    for (const auto& Entry : fs::directory_iterator(Folder))
-      Names.push_back(Entry.path().filename().string());
-    std::sort(Names.begin(), Names.end());
-    return Names;
-  }
+  [[nodiscard]] std::string Path(const std::string& Name) const { return Temporary.Path(Name); }
+  [[nodiscard]] std::vector<std::string> Names_In_Folder() const { return Temporary.Names(); }
 
   [[nodiscard]] static TFlexible_Byte_Array Expanded(const Bytes& File, std::uint8_t Key)
   {
@@ -65,7 +51,8 @@ protected:
     return Image;
   }
 
-  fs::path Folder;
+  TTemporary_Folder Temporary;
+  const fs::path Folder = Temporary.Root();
 };
 
 struct TLoad_Case
@@ -684,13 +671,15 @@ TEST_F(Gbx_File, A_Save_Removes_Only_Temporaries_Of_Its_Target_Whose_Process_Has
   const TSleeping_Child Sleeper;
   ASSERT_GT(Sleeper.Id, 0);
   const std::string Dead = std::to_string(Ended);
-  const std::string Ours = ".Map.Challenge.Gbx.korvane-save.";
-  const std::vector<std::string> Stale = {Ours + Dead + ".0123abcd", Ours + Dead + ".fedcba98"};
+  const std::string Ours = Gbx_Temporary_Prefix("Map.Challenge.Gbx");
+  const std::vector<std::string> Stale = {Ours + Dead + ".0123abcd", Ours + Dead + ".fedcba98",
+                                          Gbx_Short_Temporary_Prefix("Map.Challenge.Gbx") + Dead + ".0123abcd"};
   const std::vector<std::string> Kept_Files = {
       Ours + std::to_string(::getpid()) + ".0123abcd",
       Ours + std::to_string(Sleeper.Id) + ".89abcdef",
-      ".Other.Challenge.Gbx.korvane-save." + Dead + ".0123abcd",
-      ".Map.Challenge.Gbx.bad.korvane-save." + Dead + ".0123abcd",
+      Gbx_Temporary_Prefix("Other.Challenge.Gbx") + Dead + ".0123abcd",
+      Gbx_Temporary_Prefix("Map.Challenge.Gbx.bad") + Dead + ".0123abcd",
+      Gbx_Short_Temporary_Prefix("Other.Challenge.Gbx") + Dead + ".0123abcd",
       ".korvane-save.0123456789abcdef." + Dead + ".0123abcd",
       Ours + Dead + ".0123abc",
       Ours + Dead + ".0123abcde",
@@ -707,8 +696,8 @@ TEST_F(Gbx_File, A_Save_Removes_Only_Temporaries_Of_Its_Target_Whose_Process_Has
       Ours + ".0123abcd",
       Ours + Dead,
       Ours + Dead + ".",
-      "Map.Challenge.Gbx.korvane-save." + Dead + ".0123abcd",
-      ".Map.Challenge.Gbx.korvane_save." + Dead + ".0123abcd",
+      Ours.substr(1) + Dead + ".0123abcd",
+      ".Map.Challenge.Gbx.korvane_save." + Gbx_Machine_Tag() + "." + Dead + ".0123abcd",
       "Map.Challenge.Gbx.tmp123456789",
       "Map.Challenge.Gbx",
       "Linked.txt"};
@@ -732,7 +721,7 @@ TEST_F(Gbx_File, A_Save_Removes_Only_Temporaries_Of_Its_Target_Whose_Process_Has
   EXPECT_EQ(Read_File_Bytes(Path(Directory + "/Inside")), Bytes(1, 0));
 
   // A copy cleans up after its own target in the same way.
-  const std::string Backup_Stale = ".Map.Challenge.Gbx.bak1.korvane-save." + Dead + ".0123abcd";
+  const std::string Backup_Stale = Gbx_Temporary_Prefix("Map.Challenge.Gbx.bak1") + Dead + ".0123abcd";
   Write_File_Bytes(Path(Backup_Stale), Bytes(7, 0xEE));
   ASSERT_TRUE(Gbx_Copy_File(Path("Map.Challenge.Gbx"), Path("Map.Challenge.Gbx.bak1")));
   Kept.push_back("Map.Challenge.Gbx.bak1");
@@ -745,13 +734,56 @@ TEST_F(Gbx_File, A_Stale_Temporary_Of_Another_User_Is_Left_Alone)
   if (::geteuid() != 0)
     GTEST_SKIP() << "only the superuser can make a file that another user owns";
   const std::string Dead = std::to_string(Ended_Process_Id());
-  const std::string Theirs = ".Map.Challenge.Gbx.korvane-save." + Dead + ".0123abcd";
-  const std::string Mine = ".Map.Challenge.Gbx.korvane-save." + Dead + ".76543210";
+  const std::string Theirs = Gbx_Temporary_Prefix("Map.Challenge.Gbx") + Dead + ".0123abcd";
+  const std::string Mine = Gbx_Temporary_Prefix("Map.Challenge.Gbx") + Dead + ".76543210";
   Write_File_Bytes(Path(Theirs), Bytes(7, 0xEE));
   Write_File_Bytes(Path(Mine), Bytes(7, 0xEE));
   ASSERT_EQ(::chown(Path(Theirs).c_str(), 65534, 65534), 0);
   ASSERT_EQ(Gbx_Save_File(Path("Map.Challenge.Gbx"), Expanded(Worked_Example, 0), 0, 0), 0u);
   EXPECT_EQ(Names_In_Folder(), (std::vector<std::string>{Theirs, "Map.Challenge.Gbx"}));
+}
+
+// A process id tells a live save from a dead one only on the machine and in the PID namespace that
+// made it: a temporary file another host left in a shared folder, or a container's, or one of the
+// older form without a machine's tag, is kept even when its id names no process here, or one that
+// runs here. The save still removes its own machine's dead ones beside them.
+TEST_F(Gbx_File, A_Temporary_File_Of_Another_Host_Or_Namespace_Is_Kept)
+{
+  const std::string Dead = std::to_string(Ended_Process_Id());
+  const std::string Live = std::to_string(::getpid());
+  const std::string Other_Tag = Gbx_Machine_Tag() == "0123456789abcdef" ? "fedcba9876543210" : "0123456789abcdef";
+  const std::vector<std::string> Theirs = {
+      ".Map.Challenge.Gbx.korvane-save." + Other_Tag + "." + Dead + ".0123abcd",
+      ".Map.Challenge.Gbx.korvane-save." + Other_Tag + "." + Live + ".0123abcd",
+      ".Map.Challenge.Gbx.korvane-save." + Dead + ".0123abcd",
+      ".korvane-save." + Gbx_Short_Temporary_Prefix("Map.Challenge.Gbx").substr(14, 16) + "." + Other_Tag + "." + Dead +
+        ".0123abcd"};
+  for (const std::string& Name : Theirs)
+    Write_File_Bytes(Path(Name), Bytes(7, 0xEE));
+  const std::string Ours_Dead = Gbx_Temporary_Prefix("Map.Challenge.Gbx") + Dead + ".fedcba98";
+  Write_File_Bytes(Path(Ours_Dead), Bytes(7, 0xEE));
+
+  ASSERT_EQ(Gbx_Save_File(Path("Map.Challenge.Gbx"), Expanded(Worked_Example, 0), 0, 0), 0u);
+  std::vector<std::string> Expected = Theirs;
+  Expected.push_back("Map.Challenge.Gbx");
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(Names_In_Folder(), Expected);
+  for (const std::string& Name : Theirs)
+    EXPECT_EQ(Read_File_Bytes(Path(Name)), Bytes(7, 0xEE)) << Name;
+}
+
+// The tag is the same for every save of this process, 16 lower-case hex digits, and in every
+// temporary name: the two forms differ in where the target's name stands, never in the tag.
+TEST(Gbx_Temporary_Names, Carry_This_Machines_Tag)
+{
+  const std::string& Tag = Gbx_Machine_Tag();
+  ASSERT_EQ(Tag.size(), 16u);
+  EXPECT_TRUE(std::all_of(Tag.begin(), Tag.end(), [](char C) { return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f'); }));
+  EXPECT_EQ(Gbx_Temporary_Prefix("M.Gbx"), ".M.Gbx.korvane-save." + Tag + ".");
+  const std::string Short = Gbx_Short_Temporary_Prefix("M.Gbx");
+  EXPECT_EQ(Short.substr(0, 14), ".korvane-save.");
+  EXPECT_EQ(Short.substr(Short.size() - 18), "." + Tag + ".");
+  EXPECT_NE(Short, Gbx_Short_Temporary_Prefix("N.Gbx"));
 }
 
 class Gbx_Long_Name : public Gbx_File, public ::testing::WithParamInterface<std::size_t>

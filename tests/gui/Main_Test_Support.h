@@ -32,6 +32,7 @@ public:
     Save_File,
     Message,
     Yes_No,
+    Yes_No_Default_No,
     Ok_Cancel,
     Modal
   };
@@ -51,6 +52,8 @@ public:
   QString Ask_Save_File_Name(QWidget* Parent, const QString& File_Name, const QString& Filter) override;
   void Show_Message(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
   bool Ask_Yes_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
+  bool Ask_Yes_No_Default_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption,
+                             const QString& Text) override;
   bool Ask_Ok_Cancel(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
   void Show_Modal(QDialog* Dialog) override;
 
@@ -60,6 +63,10 @@ public:
   // none queued the dialog closes untouched, rejected.
   std::deque<std::function<void(QDialog*)>> Modal_Scripts;
   std::vector<TShown> Shown;
+
+private:
+  // The next queued answer, or No when none is.
+  bool Next_Answer();
 };
 
 // Reads the window's state, which no control shows whole.

@@ -3,6 +3,7 @@
 #include "challenge/TMF_Challenge_Header.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
+#include "gbx/Gbx_Save_Lock.h"
 #include "qt_shared/Image_Bytes.h"
 #include "qt_shared/Map_Thumbnail.h"
 
@@ -28,6 +29,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -632,6 +634,125 @@ TEST_F(Tool, Set_Block_Refuses_A_Name_No_Entry_Holds_And_A_Block_Past_The_List)
   }
   EXPECT_EQ(Read_File_Bytes(File), Before);
   EXPECT_EQ(Files_In_Folder(), std::vector<std::string>{"Road.Challenge.Gbx"});
+}
+
+// --- saves of one map at once ----------------------------------------------------------------------
+
+// The road map with block 0's x and block 3's x set as the two edits below set them, each or both.
+std::string Road_Map_Edited(bool First_Edit, bool Second_Edit, const std::string& File)
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Add_Block("RoadMain", {0, First_Edit ? std::uint8_t{100} : std::uint8_t{10}, 1, 20, 1, 2, 3, 4})
+      .Add_Block("Checkpoint", {1, 11, 2, 21})
+      .With_Skin()
+      .Add_Block("RoadMain", {2, 12, 3, 22})
+      .Add_Block("Finish", {3, Second_Edit ? std::uint8_t{200} : std::uint8_t{13}, 4, 23});
+  return Saved_By_The_Editor(Fixture, File);
+}
+
+// Two set-block runs started together on one map, each changing another block, again and again: each
+// edit is either in the map or its run failed with the line that says why, and the backups hold what
+// each run replaced, under names of their own. Never do both succeed with one edit lost.
+TEST_F(Tool, Two_Saves_Of_One_Map_At_Once_Both_Land_Or_One_Says_Why)
+{
+  const Bytes Original = Read_File_Bytes(Road_Map_Edited(false, false, Path("Original.Gbx")));
+  const Bytes First_Only = Read_File_Bytes(Road_Map_Edited(true, false, Path("First.Gbx")));
+  const Bytes Second_Only = Read_File_Bytes(Road_Map_Edited(false, true, Path("Second.Gbx")));
+  const Bytes Both = Read_File_Bytes(Road_Map_Edited(true, true, Path("Both.Gbx")));
+  const std::string Map = Path("Road.Challenge.Gbx");
+  const std::string Busy = Map + ": another program is saving it; nothing was written\n";
+  const QStringList First{QStringLiteral("set-block"), Q(Map), QStringLiteral("0"), QStringLiteral("--x"),
+                          QStringLiteral("100")};
+  const QStringList Second{QStringLiteral("set-block"), Q(Map), QStringLiteral("3"), QStringLiteral("--x"),
+                           QStringLiteral("200")};
+  for (int Pair = 0; Pair < 50; ++Pair)
+  {
+    SCOPED_TRACE(Pair);
+    Write_File_Bytes(Map, Original);
+    std::filesystem::remove(Map + ".bak1");
+    std::filesystem::remove(Map + ".bak2");
+    QProcess Runs[2];
+    Runs[0].start(QStringLiteral(KORVANE_GBX_PATH), First);
+    Runs[1].start(QStringLiteral(KORVANE_GBX_PATH), Second);
+    bool Landed[2] = {false, false};
+    for (int Run = 0; Run < 2; ++Run)
+    {
+      ASSERT_TRUE(Runs[Run].waitForFinished(60000));
+      ASSERT_EQ(Runs[Run].exitStatus(), QProcess::NormalExit);
+      Landed[Run] = Runs[Run].exitCode() == 0;
+      if (!Landed[Run])
+      {
+        EXPECT_EQ(Runs[Run].readAllStandardError().toStdString(), Busy);
+      }
+    }
+    const Bytes Now = Read_File_Bytes(Map);
+    EXPECT_TRUE(Now == (Landed[0] ? (Landed[1] ? Both : First_Only) : (Landed[1] ? Second_Only : Original)))
+      << "first " << (Landed[0] ? "succeeded" : "failed") << ", second " << (Landed[1] ? "succeeded" : "failed")
+      << ", but the map holds " << (Now == Original ? "neither edit" : Now == First_Only ? "the first edit only"
+                                   : Now == Second_Only ? "the second edit only" : Now == Both ? "both" : "neither form");
+    // The first save's backup is the original; the second's is the map as the first left it.
+    const int Saves = int{Landed[0]} + int{Landed[1]};
+    if (Saves >= 1)
+    {
+      EXPECT_EQ(Read_File_Bytes(Map + ".bak1"), Original);
+    }
+    if (Saves == 2)
+    {
+      const Bytes Between = Read_File_Bytes(Map + ".bak2");
+      EXPECT_TRUE(Between == First_Only || Between == Second_Only);
+    }
+    EXPECT_EQ(std::filesystem::exists(Map + ".bak2"), Saves == 2);
+  }
+  EXPECT_EQ(Files_In_Folder(), (std::vector<std::string>{"Both.Gbx", "First.Gbx", "Original.Gbx",
+                                                         "Road.Challenge.Gbx", "Road.Challenge.Gbx.bak1",
+                                                         "Road.Challenge.Gbx.bak2", "Second.Gbx"}));
+}
+
+// While another program holds a map's save lock, every command that would replace it waits, then
+// fails with one line saying so and writes nothing; once the lock is let go, the same command works.
+TEST_F(Tool, A_Command_That_Would_Replace_A_Map_Being_Saved_Waits_Then_Says_So)
+{
+  const std::string Map = Saved_By_The_Editor(Road_Map(), Path("Road.Challenge.Gbx"));
+  const std::string Target = Saved_By_The_Editor(Road_Map(), Path("Target.Challenge.Gbx"));
+  const std::string Source = Saved_By_The_Editor(Road_Map(), Path("Source.Challenge.Gbx"));
+  const Bytes Before = Read_File_Bytes(Map);
+  const std::vector<QStringList> Commands = {
+    {QStringLiteral("set-block"), Q(Map), QStringLiteral("0"), QStringLiteral("--x"), QStringLiteral("1")},
+    {QStringLiteral("rotate"), Q(Map), QStringLiteral("--zone"), QStringLiteral("44")},
+    {QStringLiteral("expand"), Q(Map), QStringLiteral("--in-place")},
+    {QStringLiteral("expand"), Q(Source), QStringLiteral("-o"), Q(Target)},
+  };
+  std::vector<std::string> Expected_Files = Files_In_Folder();
+  {
+    const TGbx_Save_Lock Map_Lock = Gbx_Lock_For_Saving(Map);
+    const TGbx_Save_Lock Target_Lock = Gbx_Lock_For_Saving(Target);
+    ASSERT_TRUE(Map_Lock.Held() && Target_Lock.Held());
+    Expected_Files = Files_In_Folder();
+    // Started together, they wait side by side.
+    std::vector<std::unique_ptr<QProcess>> Runs;
+    for (const QStringList& Arguments : Commands)
+    {
+      Runs.push_back(std::make_unique<QProcess>());
+      Runs.back()->start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
+    }
+    for (std::size_t Run = 0; Run < Runs.size(); ++Run)
+    {
+      SCOPED_TRACE(Commands[Run].join(QLatin1Char(' ')).toStdString());
+      ASSERT_TRUE(Runs[Run]->waitForFinished(60000));
+      EXPECT_EQ(Runs[Run]->exitCode(), 1);
+      const std::string Written = Run == 3 ? Target : Map;
+      EXPECT_EQ(Runs[Run]->readAllStandardError().toStdString(),
+                Written + ": another program is saving it; nothing was written\n");
+      EXPECT_EQ(Runs[Run]->readAllStandardOutput().toStdString(), "");
+    }
+    EXPECT_EQ(Read_File_Bytes(Map), Before);
+    EXPECT_EQ(Read_File_Bytes(Target), Before);
+    EXPECT_EQ(Files_In_Folder(), Expected_Files);
+  }
+  const TRun After = Run_Tool(Commands[0]);
+  EXPECT_EQ(After.Exit_Code, 0) << After.Err;
+  EXPECT_EQ(Files_In_Folder(), (std::vector<std::string>{"Road.Challenge.Gbx", "Road.Challenge.Gbx.bak1",
+                                                         "Source.Challenge.Gbx", "Target.Challenge.Gbx"}));
 }
 
 TEST_F(Tool, Refuses_To_Write_When_All_Nine_Backup_Names_Are_Taken)
@@ -1288,5 +1409,91 @@ TEST_F(Tool, Set_Info_Refuses_Medals_Out_Of_Order_And_A_Name_Too_Long)
   EXPECT_EQ(Result.Exit_Code, 1);
   EXPECT_TRUE(Is_One_Line_Naming(Result.Err, Unvalidated)) << Result.Err;
   EXPECT_NE(Result.Err.find("no author time"), std::string::npos) << Result.Err;
+}
+
+// A C1 control character in a name (C2 9B is CSI to a terminal reading UTF-8) is escaped in every text
+// the tool writes, as the other control bytes are: \xC2\x9B in the block list, info and set-block's
+// messages, \u00C2\u009B in JSON of the file's bytes. The rest of UTF-8 stays as it is.
+TEST_F(Tool, C1_Control_Characters_Of_Names_Are_Escaped_In_Every_Output)
+{
+  const std::string Csi = "\xC2\x9B" "2J";
+  TChallenge_Fixture Fixture;
+  Fixture.Environment("Stad\xC2\x85ium").Add_Block("Road" + Csi, {0, 1, 2, 3}).Add_Block("Caf\xC3\xA9", {1, 2, 3, 4});
+  Fixture.Add_Block("Road" + Csi, {2, 3, 4, 5});
+  const std::string File = Saved_By_The_Editor(Fixture, Path("C1.Challenge.Gbx"));
+  const auto Raw_C1 = [](const std::string& Text) {
+    for (std::size_t Place = 0; Place + 1 < Text.size(); ++Place)
+      if (Text[Place] == '\xC2' && static_cast<unsigned char>(Text[Place + 1]) >= 0x80 &&
+          static_cast<unsigned char>(Text[Place + 1]) <= 0x9F)
+        return true;
+    return false;
+  };
+
+  const TRun Blocks = Run_Tool({QStringLiteral("blocks"), Q(File)});
+  ASSERT_EQ(Blocks.Exit_Code, 0) << Blocks.Err;
+  EXPECT_NE(Blocks.Out.find(" : Road\\xC2\\x9B2J\n"), std::string::npos) << Blocks.Out;
+  EXPECT_NE(Blocks.Out.find(" : Caf\xC3\xA9\n"), std::string::npos) << Blocks.Out;
+  EXPECT_FALSE(Raw_C1(Blocks.Out)) << Blocks.Out;
+
+  const TRun Blocks_Json = Run_Tool({QStringLiteral("blocks"), Q(File), QStringLiteral("--json")});
+  ASSERT_EQ(Blocks_Json.Exit_Code, 0) << Blocks_Json.Err;
+  EXPECT_NE(Blocks_Json.Out.find("\"Road\\u00C2\\u009B2J\""), std::string::npos) << Blocks_Json.Out;
+  EXPECT_FALSE(Raw_C1(Blocks_Json.Out));
+
+  const TRun Info = Run_Tool({QStringLiteral("info"), Q(File)});
+  ASSERT_EQ(Info.Exit_Code, 0) << Info.Err;
+  EXPECT_NE(Info.Out.find("Environment: Stad\\xC2\\x85ium\n"), std::string::npos) << Info.Out;
+  EXPECT_FALSE(Raw_C1(Info.Out)) << Info.Out;
+  const TRun Info_Json = Run_Tool({QStringLiteral("info"), QStringLiteral("--json"), Q(File)});
+  ASSERT_EQ(Info_Json.Exit_Code, 0) << Info_Json.Err;
+  EXPECT_NE(Info_Json.Out.find("\"Stad\\u00C2\\u0085ium\""), std::string::npos) << Info_Json.Out;
+  EXPECT_FALSE(Raw_C1(Info_Json.Out));
+
+  // Names given on the command line are Latin-1 characters, one byte each: these are the bytes C2 9B.
+  const QString Given_Csi = QString::fromLatin1("No\xC2\x9Bsuch");
+  const TRun Refused = Run_Tool({QStringLiteral("set-block"), Q(File), QStringLiteral("2"), QStringLiteral("--name"),
+                                 Given_Csi, QStringLiteral("--x"), QStringLiteral("7")});
+  EXPECT_EQ(Refused.Exit_Code, 1);
+  EXPECT_NE(Refused.Err.find("reads \"No\\xC2\\x9Bsuch\""), std::string::npos) << Refused.Err;
+  EXPECT_FALSE(Raw_C1(Refused.Err)) << Refused.Err;
+  const TRun Renamed = Run_Tool({QStringLiteral("set-block"), Q(File), QStringLiteral("0"), QStringLiteral("--name"),
+                                 QString::fromLatin1("Turn\xC2\x90"), QStringLiteral("--x"), QStringLiteral("7")});
+  ASSERT_EQ(Renamed.Exit_Code, 0) << Renamed.Err;
+  EXPECT_NE(Renamed.Out.find("renamed \"Road\\xC2\\x9B2J\" to \"Turn\\xC2\\x90\""), std::string::npos) << Renamed.Out;
+  EXPECT_FALSE(Raw_C1(Renamed.Out)) << Renamed.Out;
+}
+}
+
+namespace
+{
+// expand -o onto something that is not a regular file refuses in words that name what it found,
+// whether the map needs expanding or is copied as it is, and leaves it as it was.
+TEST_F(Tool, Expand_Onto_What_Is_Not_A_Regular_File_Says_What_It_Found)
+{
+  const std::string Plain = Saved_By_The_Editor(Road_Map(), Path("Plain.Challenge.Gbx"));
+  const std::string Packed = Path("Packed.Challenge.Gbx");
+  Write_File_Bytes(Packed, Lzo_Compress_Body_File(Counting_Bytes(3000), true));
+  const std::string Fifo = Path("Pipe.Challenge.Gbx");
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0644), 0);
+  const std::string Device_Link = Path("Null.Challenge.Gbx");
+  std::filesystem::create_symlink("/dev/null", Device_Link);
+  const std::vector<std::pair<std::string, std::string>> Targets = {
+    {Fifo, "\"" + Fifo + "\": it is not a regular file (a FIFO)"},
+    {Device_Link, "\"" + Device_Link + "\" (a link to \"/dev/null\"): it is not a regular file (a character device)"},
+  };
+  for (const std::string& Source : {Plain, Packed})
+    for (const auto& [Target, Found] : Targets)
+    {
+      SCOPED_TRACE(Source + " -o " + Target);
+      const TRun Result = Run_Tool({QStringLiteral("expand"), Q(Source), QStringLiteral("-o"), Q(Target)});
+      EXPECT_EQ(Result.Exit_Code, 1);
+      EXPECT_EQ(Result.Err, Target + ": cannot be written: Cannot replace " + Found + "\n");
+      EXPECT_EQ(Result.Out, "");
+    }
+  EXPECT_EQ(Files_In_Folder(), (std::vector<std::string>{"Null.Challenge.Gbx", "Packed.Challenge.Gbx",
+                                                         "Pipe.Challenge.Gbx", "Plain.Challenge.Gbx"}));
+  struct stat Status {};
+  ASSERT_EQ(::stat(Fifo.c_str(), &Status), 0);
+  EXPECT_TRUE(S_ISFIFO(Status.st_mode));
 }
 }

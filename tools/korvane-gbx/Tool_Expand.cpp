@@ -75,10 +75,20 @@ int Copy_Plain(const TExpansion& Expansion)
   }
   Tool_Working_On(Expansion.Target);
   const TTool_Backup Backup = Tool_Back_Up(Expansion.Target);
-  if (Backup.Refusal != TTool_Backup_Refusal::None)
+  if (Backup.Refusal == TTool_Backup_Refusal::All_Names_Taken)
     return Tool_Fail(Expansion.Target, "cannot make a backup copy before replacing it; nothing was written");
-  if (!Gbx_Copy_File(Expansion.Path, Expansion.Target))
-    return Tool_Fail(Expansion.Target, "cannot be written");
+  if (Backup.Refusal == TTool_Backup_Refusal::Copy_Failed)
+    return Tool_Fail(Expansion.Target, "cannot make a backup copy before replacing it (" + Backup.Reason +
+                                         "); nothing was written");
+  try
+  {
+    if (!Gbx_Replace_With_Copy(Expansion.Path, Expansion.Target))
+      return Tool_Fail(Expansion.Target, std::string("cannot be written: ") + Tool_Short_Write_Reason);
+  }
+  catch (const EIn_Out_Error& Failure)
+  {
+    return Tool_Fail(Expansion.Target, std::string("cannot be written: ") + Failure.what());
+  }
   Tool_Print(Expansion.Path + ": already plain literal runs, copied unchanged to " + Expansion.Target +
              Tool_Save_Note(Backup.Name, false) + '\n');
   return Tool_Exit::Ok;
@@ -86,6 +96,10 @@ int Copy_Plain(const TExpansion& Expansion)
 
 int Expand(const TExpansion& Expansion, std::uint8_t Xor_Key)
 {
+  // The target's lock from before the map is read: in place, the map read is the one replaced.
+  const std::optional<TGbx_Save_Lock> Lock = Tool_Lock_For_Saving(Expansion.Target);
+  if (!Lock)
+    return Tool_Exit::Failure;
   const std::optional<TGbx_Loaded_File> File = Tool_Load_File(Expansion.Path, Xor_Key);
   if (!File)
     return Tool_Exit::Failure;

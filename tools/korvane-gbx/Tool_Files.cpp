@@ -78,6 +78,22 @@ std::string Tool_Cut_Short_Error(std::uint32_t Block_Count)
   return "the block list runs past the end of the body after " + std::to_string(Block_Count) + " blocks";
 }
 
+std::optional<TGbx_Save_Lock> Tool_Lock_For_Saving(const std::string& Path)
+{
+  try
+  {
+    TGbx_Save_Lock Lock = Gbx_Lock_For_Saving(Path);
+    if (Lock.Held())
+      return Lock;
+    Tool_Fail(Path, "another program is saving it; nothing was written");
+  }
+  catch (const EIn_Out_Error& Failure)
+  {
+    Tool_Fail(Path, std::string("cannot be written: ") + Failure.what());
+  }
+  return std::nullopt;
+}
+
 TTool_Backup Tool_Back_Up(const std::string& Path)
 {
   TTool_Backup Backup;
@@ -85,9 +101,23 @@ TTool_Backup Tool_Back_Up(const std::string& Path)
     return Backup;
   Backup.Name = Gbx_Free_Backup_Name(Path);
   if (Backup.Name.empty())
+  {
     Backup.Refusal = TTool_Backup_Refusal::All_Names_Taken;
-  else if (!Gbx_Copy_File(Path, Backup.Name))
+    return Backup;
+  }
+  try
+  {
+    if (!Gbx_Replace_With_Copy(Path, Backup.Name))
+    {
+      Backup.Refusal = TTool_Backup_Refusal::Copy_Failed;
+      Backup.Reason = Tool_Short_Write_Reason;
+    }
+  }
+  catch (const EIn_Out_Error& Failure)
+  {
     Backup.Refusal = TTool_Backup_Refusal::Copy_Failed;
+    Backup.Reason = Failure.what();
+  }
   return Backup;
 }
 
@@ -108,6 +138,10 @@ std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexib
     return std::string();
   }
   Tool_Working_On(Path);
+  // Held already by a command that read the map under it; taken here by one that only writes it.
+  const std::optional<TGbx_Save_Lock> Lock = Tool_Lock_For_Saving(Path);
+  if (!Lock)
+    return std::nullopt;
   const TTool_Backup Backup = Tool_Back_Up(Path);
   // The refusal spells the number of backup names out, in words and in the last name.
   static_assert(Gbx_Backup_Count == 9);
@@ -118,7 +152,7 @@ std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexib
   }
   if (Backup.Refusal == TTool_Backup_Refusal::Copy_Failed)
   {
-    Tool_Fail(Path, "cannot make the backup copy " + Backup.Name + ", nothing was written");
+    Tool_Fail(Path, "cannot make the backup copy " + Backup.Name + " (" + Backup.Reason + "), nothing was written");
     return std::nullopt;
   }
   try
@@ -144,6 +178,11 @@ std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexib
 int Tool_Edit_Map(const std::string& Path, std::uint8_t Xor_Key,
                   const std::function<std::optional<std::string>(TTool_Challenge&)>& Edit)
 {
+  // From before the map is read until it is replaced: another program's save in between would be lost.
+  Tool_Working_On(Path);
+  const std::optional<TGbx_Save_Lock> Lock = Tool_Lock_For_Saving(Path);
+  if (!Lock)
+    return Tool_Exit::Failure;
   std::optional<TTool_Challenge> Challenge = Tool_Load_Challenge(Path, true, Xor_Key);
   if (!Challenge)
     return Tool_Exit::Failure;
@@ -165,11 +204,14 @@ bool Tool_Write_Output(const std::string& Path, const std::vector<std::uint8_t>&
     return true;
   }
   Tool_Working_On(Path);
+  const std::optional<TGbx_Save_Lock> Lock = Tool_Lock_For_Saving(Path);
+  if (!Lock)
+    return false;
   try
   {
     if (Gbx_Write_File(Path, Bytes))
       return true;
-    Tool_Fail(Path, "the disk, the quota or the file size limit let fewer bytes be written");
+    Tool_Fail(Path, Tool_Short_Write_Reason);
   }
   catch (const EIn_Out_Error& Failure)
   {

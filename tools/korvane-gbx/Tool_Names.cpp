@@ -82,6 +82,10 @@ bool Write_List(const QString& Folder, const std::string& Environment, const TNa
                          "it is");
     return false;
   }
+  // From before the list is read until the merge is written: two runs at once would lose one's names.
+  const std::optional<TGbx_Save_Lock> Lock = Tool_Lock_For_Saving(List_Path);
+  if (!Lock)
+    return false;
   TName_Set Merged;
   const TGbx_File_Read Read = Gbx_Read_File(List_Path);
   if (Read.Status == TGbx_File_Read_Status::Ok)

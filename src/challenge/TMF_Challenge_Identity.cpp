@@ -4,12 +4,10 @@
 #include "challenge/TMF_Challenge_Chunks.h"
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Description_Edit.h"
+#include "challenge/TMF_Map_Checks.h"
 #include "image/Image_Reader.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -345,21 +343,6 @@ std::string TMF_Random_Uid()
   std::seed_seq Seed{Source(), Source(), Source(), Source()};
   std::mt19937_64 Generator(Seed);
   return TMF_Random_Uid(Generator);
-}
-
-std::uint32_t TMF_Password_Crc(const std::array<std::uint8_t, 16>& Hash, std::string_view Uid)
-{
-  std::string Text = "0x";
-  char Digits[3];
-  for (auto Byte = Hash.rbegin(); Byte != Hash.rend(); ++Byte)
-  {
-    std::snprintf(Digits, sizeof Digits, "%02X", *Byte);
-    Text += Digits;
-  }
-  Text += "???";
-  Text += Uid;
-  return static_cast<std::uint32_t>(
-    crc32(0, reinterpret_cast<const Bytef*>(Text.data()), static_cast<uInt>(Text.size())));
 }
 
 TTMF_Identity_Outcome TMF_Set_Identity(TFlexible_Byte_Array& Image, const TTMF_Identity_Request& Given,

@@ -3,7 +3,6 @@
 #include "challenge/TMF_Medal_Targets.h"
 #include "image/Base_Structure.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,7 +14,7 @@
 // name and the UID in header chunk 0x03043003, in the description's <ident> (header chunk
 // 0x03043005) and in body chunk 0x0304301F; bronze, silver and gold in header chunk 0x03043002, the
 // description's <times> and body chunk 0x03043011. Body chunk 0x03043029 holds a CRC made from the
-// UID. An edit writes every place at once, with every size that follows from a change of length
+// UID (TMF_Password_Crc, TMF_Map_Checks.h). An edit writes every place at once, with every size that follows from a change of length
 // (the header's chunk table, keeping each size's top bit; the user-data size V at offset 13; the
 // description's own length; the body's two size fields), or refuses and leaves the image as it was.
 // The author and the author time are never written: only driving the map sets the author time.
@@ -84,7 +83,3 @@ public:
 [[nodiscard]] std::string TMF_Random_Uid(std::mt19937_64& Generator);
 // The same from a generator seeded by the system's random source.
 [[nodiscard]] std::string TMF_Random_Uid();
-
-// The CRC of chunk 0x03043029: the standard CRC-32 (zlib's) of "0x", the 32 upper-case hex digits of
-// the 16 hash bytes taken last byte first, "???" and the UID. Hash is in the order the file stores it.
-[[nodiscard]] std::uint32_t TMF_Password_Crc(const std::array<std::uint8_t, 16>& Hash, std::string_view Uid);

@@ -8,6 +8,7 @@
 #include "challenge/TMF_Block_Save.h"
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Challenge_Identity.h"
+#include "challenge/TMF_Map_Checks.h"
 #include "challenge/TMF_Map_Layout.h"
 #include "challenge/TMF_Map_Turn.h"
 #include "game/TMF_Base_Tools.h"
@@ -797,7 +798,16 @@ void TMainForm::Show_Summary_Page()
   // The header is read and its thumbnail decoded only when the page is seen: most opens never show
   // it, and the picture costs more than the rest of an open. A change of the header marks the page
   // stale again (Refresh_Summary_Page).
-  if (!Summary_Page_Stale || Main_PageControl->currentWidget() != Summary_TabSheet)
+  if (Main_PageControl->currentWidget() != Summary_TabSheet)
+    return;
+  // The checks walk every block: made, as the map's picture is, only when the page is seen.
+  if (Checks_Stale)
+  {
+    Checks_Stale = false;
+    Summary_Page->Set_Checks(Block_List ? std::optional(TMF_Check_Map(Challenge_Data, *Block_List, Xor_Key))
+                                        : std::nullopt);
+  }
+  if (!Summary_Page_Stale)
     return;
   Summary_Page_Stale = false;
   Summary_Page->Show_Challenge(TMF_Read_Challenge_Header(Challenge_Data, Xor_Key),
@@ -842,6 +852,7 @@ void TMainForm::Drop_Block_List()
 {
   Block_List.reset();
   Summary_Page->Set_Block_Count(std::nullopt);
+  Checks_Stale = true;
   Map_Page_Stale = true;
   Show_Map_Page();
   Changing_List_From_Code = true;
@@ -1018,6 +1029,8 @@ void TMainForm::List_Block_BitBtnClick()
   Summary_Page->Set_Block_Count(Block_List->Block_Count());
   Map_Page_Stale = true;
   Show_Map_Page();
+  Checks_Stale = true;
+  Show_Summary_Page();
 }
 
 void TMainForm::Select_List_Line_From_Code(int Line)

@@ -8,6 +8,7 @@
 #include "challenge/TMF_Challenge_Chunks.h"
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Challenge_Identity.h"
+#include "challenge/TMF_Map_Checks.h"
 #include "gbx/Gbx_Memory_Tools.h"
 #include "image/Memory_Tools.h"
 
@@ -87,6 +88,11 @@ void Expect_Every_Place_Holds(const TFlexible_Byte_Array& Image, const TMap_Fact
     EXPECT_EQ(Identity->Author.Text, Header.Author);
   }
   EXPECT_EQ(Chunks.Password.Crc, TMF_Password_Crc(Chunks.Password.Hash, Expected.Uid));
+  // The map's own checks find every copy agreeing.
+  for (const TTMF_Map_Problem& Problem : TMF_Check_Map(Image, Facts.List, Xor_Key))
+    EXPECT_TRUE(Problem.Code != TTMF_Check_Code::Identity_Mismatch &&
+                Problem.Code != TTMF_Check_Code::Times_Mismatch && Problem.Code != TTMF_Check_Code::Crc)
+      << TMF_Check_Code_Name(Problem.Code) << ": " << Problem.Text;
 
   const std::array<std::uint32_t, TMF_Medal_Count> Description_Medals{
     Stored(Header.Bronze_Time), Stored(Header.Silver_Time), Stored(Header.Gold_Time), Stored(Header.Author_Time)};
@@ -488,7 +494,7 @@ TEST(Identity, A_Request_Is_Written_Whole_Or_Not_At_All)
                            {"Renamed & <co>", "NewUidNewUidNewUidNewUid_27", {37000, 30000, 27000, 24540}});
   EXPECT_EQ(After.Header.Author, "fixture_author");
   EXPECT_EQ(After.Chunks.Password.Crc,
-            Fixture_Password_Crc({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xAB}, *Request.Uid));
+            TMF_Password_Crc({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xAB}, *Request.Uid));
 }
 
 // A map with clips: its password chunk is found from the body's end, and a new UID reaches it.
@@ -499,7 +505,7 @@ TEST(Identity, A_New_Uid_Reaches_The_Password_Chunk_Of_A_Map_With_Clips)
   const TFlexible_Byte_Array Original = Image;
   ASSERT_TRUE(TMF_Set_Identity(Image, Uid_Request("ClipMapUid_ClipMapUid_ClipM"), Xor_Key).Done());
   const TMap_Facts After(Image);
-  EXPECT_EQ(After.Chunks.Password.Crc, Fixture_Password_Crc(After.Chunks.Password.Hash, "ClipMapUid_ClipMapUid_ClipM"));
+  EXPECT_EQ(After.Chunks.Password.Crc, TMF_Password_Crc(After.Chunks.Password.Hash, "ClipMapUid_ClipMapUid_ClipM"));
   EXPECT_EQ(After.Chunks.Map.Identity.Uid.Text, "ClipMapUid_ClipMapUid_ClipM");
   // One byte longer than the fixture's UID, three times over: twice in the header, once in the body.
   EXPECT_EQ(Image.Length(), Original.Length() + 3);

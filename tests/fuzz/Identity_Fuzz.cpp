@@ -4,6 +4,7 @@
 #include "challenge/TMF_Challenge_Chunks.h"
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Challenge_Identity.h"
+#include "challenge/TMF_Map_Checks.h"
 #include "image/Base_Structure.h"
 
 #include <cstddef>

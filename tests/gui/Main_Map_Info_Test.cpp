@@ -6,6 +6,7 @@
 #include "challenge/TMF_Challenge_Chunks.h"
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Challenge_Identity.h"
+#include "challenge/TMF_Map_Checks.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
 #include <QAction>

@@ -2,62 +2,15 @@
 
 #include "gbx/Gbx_Base_Structure.h"
 #include "gbx/Gbx_Codes.h"
+#include "gbx/Gbx_File_Read.h"
+#include "gbx/Gbx_File_Replace.h"
+#include "gbx/Gbx_File_Stamp.h"
 #include "gbx/Gbx_Memory_Tools.h"
-#include "gbx/Gbx_Save_Lock.h"
+#include "gbx/Gbx_System.h"
 #include "image/Base_Structure.h"
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
-#include <vector>
-
-// A failure of the operating system in file input and output: the system's error number and
-// its message. Nothing else in the core throws.
-class EIn_Out_Error : public std::runtime_error
-{
-public:
-  EIn_Out_Error(int Error_Number, const std::string& Message);
-  [[nodiscard]] int Error_Number() const { return System_Error_Number; }
-
-private:
-  int System_Error_Number;
-};
-
-// A whole file's plain bytes as read, or why they could not be.
-enum class TGbx_File_Read_Status
-{
-  Ok,
-  No_Such_File,   // nothing of that name
-  Not_A_File,     // a directory, a FIFO, a device: anything but a regular file
-  Not_Read_Whole, // fewer bytes arrived than its size, more followed them, or it is 4 GiB or larger
-  System_Error    // any other failure of the system: Error_Number and Message say which
-};
-
-class TGbx_File_Read
-{
-public:
-  TGbx_File_Read_Status Status = TGbx_File_Read_Status::Ok;
-  int Error_Number = 0; // System_Error: the system's error number; Not_A_File: EISDIR for a directory, else 0
-  std::string Message; // System_Error: the failure, naming the file
-  TFlexible_Byte_Array Bytes; // the plain bytes, read straight into, never cleared first
-  TGbx_File_Stamp Stamp;      // Ok: of the file as it was read
-
-  // The bytes read as a text of one character a byte, as name lists and other text files are read.
-  [[nodiscard]] std::string Text() const { return {reinterpret_cast<const char*>(Bytes.Data()), Bytes.Length()}; }
-};
-
-// Reads a file whole (a symbolic link is followed): the one way the program reads a file. Never
-// throws but for memory; no file stays open.
-[[nodiscard]] TGbx_File_Read Gbx_Read_File(const std::string& File_Name);
-
-// Reads an open descriptor (standard input, a pipe) to its end, as Gbx_Read_File reads a file: Name
-// names it in Message. Not_Read_Whole, its bytes dropped, when more than Largest_Image_Length bytes
-// arrive. Never throws but for memory; the descriptor is left open.
-[[nodiscard]] TGbx_File_Read Gbx_Read_Descriptor(int Descriptor, const std::string& Name);
-
-// Why a read failed, in the system's words where the system gave the reason ("No such file or
-// directory", "Is a directory"); empty for a read that succeeded.
-[[nodiscard]] std::string Gbx_File_Read_Reason(const TGbx_File_Read& Read);
 
 // Reads the file whole, scrambles it and expands it into Image. Returns 0, 1001 (no such file,
 // or the name is a directory or anything but a regular file), 1002 (fewer bytes arrived than
@@ -109,25 +62,3 @@ public:
 // failure (a target without write permission included), after removing the temporary file.
 [[nodiscard]] std::uint32_t Gbx_Save_File(const std::string& File_Name, const TFlexible_Byte_Array& Image,
                                           std::uint32_t Packing_Mode, std::uint8_t Xor_Key);
-
-// Writes plain bytes to File_Name the way Gbx_Save_File writes a map: through a temporary file beside it
-// that is flushed and renamed over it (a symbolic link is followed), keeping an existing file's
-// permissions, refusing anything but a regular file. True once written whole; false on a short write
-// (disk, quota or file size limit), the target left as it was. Throws EIn_Out_Error on any other failure.
-[[nodiscard]] bool Gbx_Write_File(const std::string& File_Name, const std::vector<std::uint8_t>& Bytes);
-
-// Whether the name itself is a symbolic link (whatever it points to, even nothing).
-[[nodiscard]] bool Gbx_Is_Symbolic_Link(const std::string& File_Name);
-
-// Whether a file (not a directory) of that name exists.
-[[nodiscard]] bool Gbx_File_Exists(const std::string& File_Name);
-
-// Copies a file byte for byte over Target, replacing it the way Gbx_Save_File replaces its
-// target (a link followed, only a regular file replaced, stale temporary files removed; the copy
-// gets the source's permissions). True once copied whole; false on a short write, the target left
-// as it was. Throws EIn_Out_Error naming what was found on any other failure: a source that cannot
-// be read ("Cannot read "SOURCE": REASON"), a target that is not a regular file (as Gbx_Save_File).
-[[nodiscard]] bool Gbx_Replace_With_Copy(const std::string& Source, const std::string& Target);
-
-// Gbx_Replace_With_Copy that never throws: false when the copy could not be made for any reason.
-[[nodiscard]] bool Gbx_Copy_File(const std::string& Source, const std::string& Target);

@@ -6,8 +6,6 @@
 #include <string>
 #include <utility>
 
-struct stat;
-
 // A save that knows it is not alone. Every program that replaces a challenge file (the window's
 // Save, every korvane-gbx command that writes one) holds the file's save lock from before it reads
 // the file on disk (to edit it, or to copy it to a backup) until its replacement is renamed in place,
@@ -45,28 +43,3 @@ private:
 // file (which no save replaces) is held at once, without a lock file. Throws EIn_Out_Error when the lock file
 // cannot be made or locked (a folder that does not exist or may not be written, say).
 [[nodiscard]] TGbx_Save_Lock Gbx_Lock_For_Saving(const std::string& File_Name);
-
-// What tells whether a file on disk is still the one read: its file (device and inode: a save by
-// rename makes a new one), its size and its modification time to the nanosecond.
-class TGbx_File_Stamp
-{
-public:
-  bool Exists = false; // false: no regular file stood there
-  std::uint64_t Device = 0;
-  std::uint64_t Inode = 0;
-  std::uint64_t Size = 0;
-  std::int64_t Modified_Seconds = 0;
-  std::int64_t Modified_Nanoseconds = 0;
-
-  friend bool operator==(const TGbx_File_Stamp&, const TGbx_File_Stamp&) = default;
-};
-
-// The stamp of a file's status as stat(2) gives it.
-[[nodiscard]] TGbx_File_Stamp Gbx_Stamp_Of_Status(const struct stat& Status);
-
-// The stamp of the file File_Name names now, its links followed; not Exists when there is none.
-[[nodiscard]] TGbx_File_Stamp Gbx_File_Stamp(const std::string& File_Name);
-
-// Whether the file on disk is another than the one Known stamps: replaced, rewritten or resized since.
-// A file that is gone, or that was not there when stamped, has nothing a save could lose: false.
-[[nodiscard]] bool Gbx_File_Changed_Since(const std::string& File_Name, const TGbx_File_Stamp& Known);

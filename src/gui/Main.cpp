@@ -15,6 +15,7 @@
 #include "gbx/Gbx_Backup.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
+#include "gbx/Gbx_Save_Lock.h"
 #include "gui/About.h"
 #include "gui/Anchored_Area.h"
 #include "gui/Block_Lines_Model.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "challenge/Gbx_Challenge_Structure.h"
-#include "gbx/Gbx_Save_Lock.h"
+#include "gbx/Gbx_File_Stamp.h"
 #include "gui/User_Dialogs.h"
 #include "image/Base_Structure.h"
 

@@ -3,6 +3,7 @@
 #include "challenge/Gbx_Challenge_Structure.h"
 #include "challenge/TMF_Checkpoint_List.h"
 #include "gbx/Gbx_IO.h"
+#include "gbx/Gbx_Save_Lock.h"
 #include "image/Base_Structure.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "challenge/TMF_Map_Checks.h"
 
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/Gbx_String_Places.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Checkpoint_List.h"
@@ -88,17 +89,25 @@ void Check_Outside_Map(const TFlexible_Byte_Array& Image, const TTMF_Challenge_B
   const TImage_Reader Reader(Image, Xor_Key);
   for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
   {
-    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block);
-    if (!Record)
+    // Each listed record lay inside the image the list was walked from: its place is found from the
+    // name's first word alone, which a map of a million blocks reads in half the time of a record's
+    // full location. The extents are still checked, for a list of another image.
+    const std::uint64_t Offset = List.Block_Offsets[Block];
+    if (Offset + 8 > Reader.Image_Length())
       continue;
-    const std::uint32_t Placement = Reader.Cardinal_At(Record->Bytes_Offset);
+    const auto Name_Offset = static_cast<std::uint32_t>(Offset);
+    const std::uint64_t Bytes_Offset =
+      (Reader.Cardinal_At(Name_Offset) & 0xFFFF) == 0 ? Offset + 8 + Reader.Cardinal_At(Name_Offset + 4) : Offset + 4;
+    if (Bytes_Offset + 8 > Reader.Image_Length())
+      continue;
+    const std::uint32_t Placement = Reader.Cardinal_At(static_cast<std::uint32_t>(Bytes_Offset));
     const std::uint32_t X = (Placement >> 8) & 0xFF;
     const std::uint32_t Z = (Placement >> 16) & 0xFF;
     const std::uint32_t Y = Placement >> 24;
     if (X < Map.Size[0] && Z < Map.Size[1] && Y < Map.Size[2])
       continue;
     // A game add-on's record is no block.
-    if (Placement == Add_On_Word && Reader.Cardinal_At(Record->Bytes_Offset + 4) == Add_On_Word)
+    if (Placement == Add_On_Word && Reader.Cardinal_At(static_cast<std::uint32_t>(Bytes_Offset) + 4) == Add_On_Word)
       continue;
     Add(Problems, TCode::Outside_Map,
         Block_Text(Image, List, Block, Xor_Key) + " at " + Place_Text(X, Z, Y) + " lies outside the map's size " +

@@ -3,12 +3,11 @@
 #include "challenge/TMF_Challenge_Header.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
+#include "challenge/TMF_Challenge_Chunks.h"
+#include "challenge/TMF_Checkpoint_List.h"
 #include "gbx/Gbx_Save_Lock.h"
 #include "qt_shared/Image_Bytes.h"
 #include "qt_shared/Map_Thumbnail.h"
-#include "challenge/TMF_Challenge_Chunks.h"
-#include "challenge/TMF_Challenge_Header.h"
-#include "challenge/TMF_Checkpoint_List.h"
 
 #include "Byte_Literals.h"
 #include "Challenge_Fixture.h"
@@ -1557,8 +1556,10 @@ TEST_F(Tool, Check_Reports_Each_Problem_With_Its_Code)
   const TRun Json = Run_Tool({QStringLiteral("check"), QStringLiteral("--json"), Q(Stale), Q(Slow)});
   EXPECT_EQ(Json.Exit_Code, 1);
   QJsonParseError Error;
-  const QJsonArray Files = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out), &Error).array();
+  const QJsonObject Document = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out), &Error).object();
   ASSERT_EQ(Error.error, QJsonParseError::NoError) << Json.Out;
+  EXPECT_EQ(Document[QStringLiteral("format")].toInt(), 1);
+  const QJsonArray Files = Document[QStringLiteral("files")].toArray();
   ASSERT_EQ(Files.size(), 2);
   EXPECT_EQ(Files[0].toObject()[QStringLiteral("file")].toString(), Q(Stale));
   const QJsonArray Slow_Problems = Files[1].toObject()[QStringLiteral("problems")].toArray();

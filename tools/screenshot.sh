@@ -9,6 +9,8 @@
 #   --map FILE      the same as --open
 #   --select LINE   then select this line of the block list as a person would (line 1 is block 0)
 #   --page CAPTION  then show the page of this caption ("Summary", "Mapping Zone", "Map")
+#   --compare FILE  then compare the open challenge with FILE (Challenge > Compare With...), on the Map page
+#   --difference N  then select line N of the differences (from 0), as a person would
 #   --menu          then open the Challenge menu
 #   --about         then open the about box
 #   --wait SECONDS  how long to let the window settle before the picture (default 1.5)
@@ -30,10 +32,12 @@ while [ $# -gt 0 ]; do
     --open|--map) open_file=$2; shift 2 ;;
     --select) requests+=(--select "$2"); shift 2 ;;
     --page) requests+=(--page "$2"); shift 2 ;;
+    --compare) requests+=(--compare "$(realpath "$2")"); shift 2 ;;
+    --difference) requests+=(--difference "$2"); shift 2 ;;
     --menu) requests+=(--menu); shift ;;
     --about) requests+=(--about); shift ;;
     --wait) wait_seconds=$2; shift 2 ;;
-    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "screenshot.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
     *) output=$1; shift ;;
   esac

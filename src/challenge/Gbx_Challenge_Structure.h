@@ -79,6 +79,11 @@ public:
   // checkpoint list's rule reads these blocks alone.
   std::vector<std::uint32_t> Checkpoint_Blocks;
   TTMF_Body_Stretches Stretches;
+  // Where the block count lies, and the end of the last block's record (its author and skin
+  // included): where what follows the block list begins. Both 0 when the walk was cut short
+  // before reaching them.
+  std::uint32_t Block_Count_Offset = 0;
+  std::uint32_t Block_List_End = 0;
 
   // True when the image ended before the walk was done: the blocks listed are those found
   // before that point, and anything the walk had not reached yet is missing.

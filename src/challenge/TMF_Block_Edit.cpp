@@ -163,7 +163,7 @@ void TMF_Rotate_Minus90(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_
                         std::uint8_t Zone_Size, std::uint8_t Xor_Key)
 {
   Turn_Every_Block(Image, List, Xor_Key, [Zone_Size](std::uint8_t& Direction, std::uint8_t& X, std::uint8_t& Y) {
-    Direction = Direction == 0 ? 3 : static_cast<std::uint8_t>(Direction - 1);
+    Direction = TMF_Direction_After_Minus90(Direction);
     const std::uint8_t Old_X = X;
     X = Y;
     Y = static_cast<std::uint8_t>(Zone_Size - Old_X);
@@ -174,7 +174,7 @@ void TMF_Rotate_Plus90(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_A
                        std::uint8_t Xor_Key)
 {
   Turn_Every_Block(Image, List, Xor_Key, [](std::uint8_t& Direction, std::uint8_t& X, std::uint8_t& Y) {
-    Direction = Direction == 3 ? 0 : static_cast<std::uint8_t>(Direction + 1);
+    Direction = TMF_Direction_After_Plus90(Direction);
     const std::uint8_t Old_X = X;
     X = static_cast<std::uint8_t>(TMF_Plus90_Zone_Size - Y);
     Y = Old_X;

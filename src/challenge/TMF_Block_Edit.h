@@ -92,6 +92,17 @@ public:
                                                         std::uint32_t Block_Index, const std::string& New_Name,
                                                         std::uint8_t Xor_Key);
 
+// A direction byte after a -90 turn: 0 becomes 3, others decrease by 1 (modulo 256); and after a
+// +90 turn: 3 becomes 0, others increase by 1. Every turn of the editor turns directions so.
+[[nodiscard]] constexpr std::uint8_t TMF_Direction_After_Minus90(std::uint8_t Direction)
+{
+  return Direction == 0 ? 3 : static_cast<std::uint8_t>(Direction - 1);
+}
+[[nodiscard]] constexpr std::uint8_t TMF_Direction_After_Plus90(std::uint8_t Direction)
+{
+  return Direction == 3 ? 0 : static_cast<std::uint8_t>(Direction + 1);
+}
+
 // Turns every block -90 degrees within a square zone of Zone_Size: direction 0 becomes 3,
 // others decrease by 1; (x, y) becomes (y, Zone_Size - x), all modulo 256. Z and the variation
 // bytes stay. Blocks whose record does not fit in the image are skipped.

@@ -34,6 +34,10 @@ class TBlock_Lines_Model;
 class TSummary_Page;
 class TMap_View;
 class TEdit_History;
+class TCompare_Panel;
+class TMap_Compare_Layer;
+class TTMF_Compare_Side;
+class TTMF_Map_Comparison;
 
 // The title of the application: the caption of the box that shows a failure no command handled.
 inline const QString Application_Title = QStringLiteral("Korvane Light");
@@ -106,6 +110,8 @@ private:
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
   void Help_AboutExecute();
+  void ChallengeCompare_ActionExecute();
+  void ChallengeStopCompare_ActionExecute();
 
   void List_Block_BitBtnClick();
   void List_Block_ListBoxDblClick();
@@ -144,6 +150,15 @@ private:
   // Brings the Map page's picture up to date when it is shown and something changed.
   void Show_Map_Page();
   void Select_Block_From_Map(int Block);
+  // The Challenge menu's comparison commands and the Map page's panel and layer that show it.
+  void Build_Compare_Commands();
+  void Build_Compare_View();
+  // Compares the map last picked with the open one again and shows the outcome on the Map page.
+  void Show_Comparison();
+  // A line of the comparison's panel was selected: its block is selected (a removed one's old cell
+  // is shown instead).
+  void Select_Difference(int Difference);
+  void Stop_Comparing();
   // Logs where the name list of the challenge's environment is found.
   void Log_Name_List() const;
   void Show_Error(const QString& Text);
@@ -233,6 +248,18 @@ private:
   QPushButton* Rotate_Plus90_BitBtn = nullptr;
 
   QStatusBar* Main_StatusBar = nullptr;
+
+  // While comparing: the map picked by Compare With (the old one), its file, and its comparison with
+  // the open map, made again whenever the Map page is shown after the open map changed.
+  std::unique_ptr<TTMF_Compare_Side> Compared_Side;
+  QString Compared_Path;
+  std::shared_ptr<const TTMF_Map_Comparison> Comparison;
+  QAction* ChallengeCompare_Action = nullptr;
+  QAction* ChallengeStopCompare_Action = nullptr;
+  QAction* ChallengeCompare_Item = nullptr;
+  QAction* ChallengeStopCompare_Item = nullptr;
+  TCompare_Panel* Compare_Panel = nullptr;
+  TMap_Compare_Layer* Map_Compare_Layer = nullptr;
 };
 
 // The main window of the run, created by the program entry.

@@ -96,6 +96,11 @@ void TMap_View::Select_Block(int Block)
   viewport()->update();
 }
 
+void TMap_View::Show_Cell(std::uint32_t X, std::uint32_t Y)
+{
+  Scroll_Into_View(X, Y);
+}
+
 void TMap_View::Fit_To_Page()
 {
   Fit_Mode = true;

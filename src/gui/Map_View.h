@@ -49,6 +49,8 @@ public:
   // nothing. Emits nothing.
   void Select_Block(int Block);
   [[nodiscard]] int Selected_Block() const { return Selected; }
+  // Scrolls cell (X, Y) into view, as selecting a block there would; selects nothing.
+  void Show_Cell(std::uint32_t X, std::uint32_t Y);
 
   // Fits the whole map into the page and follows later resizes again.
   void Fit_To_Page();

@@ -185,7 +185,7 @@ TChallenge_Fixture& TChallenge_Fixture::Decoration_Strings(TFixture_String First
 
 TChallenge_Fixture& TChallenge_Fixture::Add_Block(TFixture_String Name, TTMF_Block_Bytes Bytes)
 {
-  TBlock Block{std::move(Name), Bytes, std::nullopt, std::nullopt, {}};
+  TBlock Block{std::move(Name), Bytes, std::nullopt, std::nullopt, std::nullopt, {}};
   Blocks.push_back(std::move(Block));
   return *this;
 }
@@ -204,6 +204,21 @@ TChallenge_Fixture& TChallenge_Fixture::With_Skin(TFixture_Skin Skin, TFixture_S
     throw std::logic_error("With_Skin needs a block");
   Blocks.back().Author = std::move(Author);
   Blocks.back().Skin = std::move(Skin);
+  return *this;
+}
+
+TChallenge_Fixture& TChallenge_Fixture::With_Skin_Reference(std::uint32_t Node, TFixture_String Author)
+{
+  if (Blocks.empty())
+    throw std::logic_error("With_Skin_Reference needs a block");
+  Blocks.back().Author = std::move(Author);
+  Blocks.back().Skin_Reference = Node;
+  return *this;
+}
+
+TChallenge_Fixture& TChallenge_Fixture::Node_Count(std::uint32_t Count)
+{
+  Header_Node_Count = Count;
   return *this;
 }
 
@@ -325,7 +340,9 @@ void TChallenge_Fixture::Build(TBuilt& Built) const
     if (Block.Author)
     {
       Built.Put_Indexed_String(*Block.Author);
-      if (!Block.Skin)
+      if (Block.Skin_Reference)
+        Built.Put_Cardinal(*Block.Skin_Reference);
+      else if (!Block.Skin)
         Built.Put_Cardinal(0xFFFFFFFF);
       else
       {
@@ -408,13 +425,13 @@ void Put_Cardinal(std::vector<std::uint8_t>& Bytes, std::uint32_t Value)
 }
 
 // Magic to the external node count: everything before the two size fields.
-std::vector<std::uint8_t> Header_Start(const std::vector<std::uint8_t>& User_Data)
+std::vector<std::uint8_t> Header_Start(const std::vector<std::uint8_t>& User_Data, std::uint32_t Node_Count)
 {
   std::vector<std::uint8_t> Bytes{'G', 'B', 'X', 0x06, 0x00, 'B', 'U', 'C', 'R'};
   Put_Cardinal(Bytes, 0x03043000);
   Put_Cardinal(Bytes, static_cast<std::uint32_t>(User_Data.size()));
   Bytes.insert(Bytes.end(), User_Data.begin(), User_Data.end());
-  Put_Cardinal(Bytes, 2);
+  Put_Cardinal(Bytes, Node_Count);
   Put_Cardinal(Bytes, 0);
   return Bytes;
 }
@@ -427,7 +444,7 @@ std::vector<std::uint8_t> TChallenge_Fixture::Plain_Expanded() const
   TBuilt Built;
   Build(Built);
   const std::uint32_t Body_Length = static_cast<std::uint32_t>(Built.Body.size());
-  std::vector<std::uint8_t> Bytes = Header_Start(User_Data_Bytes_Written());
+  std::vector<std::uint8_t> Bytes = Header_Start(User_Data_Bytes_Written(), Header_Node_Count);
   Put_Cardinal(Bytes, Body_Length);
   Put_Cardinal(Bytes, Body_Length + 3);
   Bytes.insert(Bytes.end(), Built.Body.begin(), Built.Body.end());
@@ -457,7 +474,7 @@ std::vector<std::uint8_t> TChallenge_Fixture::Plain_File() const
     Run.assign(1 + Zeros, 0x00);
     Run.push_back(static_cast<std::uint8_t>(Body_Length - 18 - 255 * Zeros));
   }
-  std::vector<std::uint8_t> Bytes = Header_Start(User_Data_Bytes_Written());
+  std::vector<std::uint8_t> Bytes = Header_Start(User_Data_Bytes_Written(), Header_Node_Count);
   Put_Cardinal(Bytes, Body_Length);
   Put_Cardinal(Bytes, static_cast<std::uint32_t>(Run.size()) + Body_Length + 3);
   Bytes.insert(Bytes.end(), Run.begin(), Run.end());

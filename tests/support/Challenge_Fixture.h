@@ -134,6 +134,11 @@ public:
   // it; with a skin, a skin node follows. Both need a block added first.
   TChallenge_Fixture& With_Author(TFixture_String Author = "Nadeo");
   TChallenge_Fixture& With_Skin(TFixture_Skin Skin = {}, TFixture_String Author = "Nadeo");
+  // Gives the last block added an author and the index of a skin node written before (skins are
+  // numbered 1, 2, ... in the order With_Skin gives them): the 4-byte form of a shared skin.
+  TChallenge_Fixture& With_Skin_Reference(std::uint32_t Node, TFixture_String Author = "Nadeo");
+  // The header's node count (default 2).
+  TChallenge_Fixture& Node_Count(std::uint32_t Count);
   // Plain bytes written right after the last block added (after its author and skin), or
   // before the first block when none was added yet.
   TChallenge_Fixture& Raw_Bytes(std::vector<std::uint8_t> Plain);
@@ -186,6 +191,7 @@ private:
     TTMF_Block_Bytes Bytes{};
     std::optional<TFixture_String> Author;
     std::optional<TFixture_Skin> Skin;
+    std::optional<std::uint32_t> Skin_Reference;
     std::vector<std::uint8_t> Raw_After;
   };
 
@@ -204,6 +210,7 @@ private:
   std::vector<TBlock> Blocks;
   std::optional<std::uint32_t> Written_Block_Count;
   bool Write_End_Chunk = true;
+  std::uint32_t Header_Node_Count = 2;
 
   bool Game_Like_Chunks = false;
   std::string Name_Bytes = "Fixture stepped-over text";

@@ -1,0 +1,652 @@
+#include "challenge/TMF_Block_Group_Edit.h"
+
+#include "challenge/TMF_Block_Edit.h"
+#include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Record.h"
+#include "image/Image_Reader.h"
+#include "image/Memory_Tools.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+namespace
+{
+constexpr std::uint32_t Largest_Index_Word = 0xFFFF;
+constexpr std::size_t Coordinate_Bytes[3] = {TMF_Block_Byte::X, TMF_Block_Byte::Z, TMF_Block_Byte::Y};
+
+// One block's record as the walk stepped over it: the name and eight bytes, then, for a block
+// with an author, the author, the 4-byte node index and, when the record introduces that node,
+// the node's own bytes up to the record's end.
+class TRecord_Parts
+{
+public:
+  std::uint32_t Start = 0;
+  std::uint32_t End = 0;
+  TGbx_String_Place Name;
+  std::uint32_t Bytes_Offset = 0;
+  bool Has_Author = false;
+  TGbx_String_Place Author;
+  std::uint32_t Node = 0;
+  std::uint32_t Node_Bytes_Offset = 0;
+
+  [[nodiscard]] bool Introduces_Node() const { return Has_Author && Node_Bytes_Offset < End; }
+};
+
+std::uint32_t Record_End(const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block)
+{
+  return Block + 1 < List.Block_Count() ? List.Block_Offsets[Block + 1] : List.Block_List_End;
+}
+
+// The record's parts within the extent the walk gave it; false when they do not read as a name,
+// eight bytes and, if anything follows, an author and a node index.
+[[nodiscard]] bool Read_Parts(const TImage_Reader& Image_Reader, const TTMF_Challenge_Block_Address_List& List,
+                              std::uint32_t Block, TRecord_Parts& Parts)
+{
+  TImage_Reader Reader = Image_Reader;
+  Parts.Start = List.Block_Offsets[Block];
+  Parts.End = Record_End(List, Block);
+  TTMF_Block_Record Record;
+  if (!Reader.Jump_To(Parts.Start) || !Reader.Limit_To(Parts.End) || !TMF_Read_Block_Record(Reader, Record))
+    return false;
+  Parts.Name = Record.Name;
+  Parts.Bytes_Offset = Record.Bytes_Offset;
+  Parts.Has_Author = Reader.Position() < Parts.End;
+  if (!Parts.Has_Author)
+    return true;
+  if (!Gbx_Read_String_Place(Reader, Parts.Author) || !Reader.Read_Cardinal(Parts.Node))
+    return false;
+  Parts.Node_Bytes_Offset = Reader.Position();
+  return true;
+}
+
+// The entry a record's name or author stands for: its own new entry, or the one it refers to.
+// The walk appends a new name as the record's last entry, and a new author right after it.
+std::uint32_t Name_Entry(const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block,
+                         const TRecord_Parts& Parts)
+{
+  return Parts.Name.Index == 0 ? List.Block_Last_String_Index[Block] : Parts.Name.Index;
+}
+std::uint32_t Author_Entry(const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block,
+                           const TRecord_Parts& Parts)
+{
+  return Parts.Author.Index == 0 ? List.Block_Last_String_Index[Block] + 1 : Parts.Author.Index;
+}
+
+TTMF_Group_Outcome Refused(TTMF_Group_Refusal Refusal, std::uint32_t Block = 0)
+{
+  TTMF_Group_Outcome Outcome;
+  Outcome.Refusal = Refusal;
+  Outcome.Block = Block;
+  return Outcome;
+}
+
+// The checks every edit makes first: a selection of listed blocks in a list walked to its end.
+[[nodiscard]] TTMF_Group_Refusal Check_Selection(const TTMF_Challenge_Block_Address_List& List,
+                                                 const std::vector<std::uint32_t>& Blocks, std::uint32_t& Block)
+{
+  if (List.Walk_Cut_Short || List.Block_List_End == 0)
+    return TTMF_Group_Refusal::List_Incomplete;
+  if (Blocks.empty())
+    return TTMF_Group_Refusal::No_Blocks;
+  for (const std::uint32_t Each : Blocks)
+    if (Each >= List.Block_Count())
+    {
+      Block = Each;
+      return TTMF_Group_Refusal::No_Such_Block;
+    }
+  return TTMF_Group_Refusal::None;
+}
+
+// The parts of every selected block, or the refusal for the first that does not read.
+[[nodiscard]] TTMF_Group_Outcome Read_Selected(const TFlexible_Byte_Array& Image,
+                                               const TTMF_Challenge_Block_Address_List& List,
+                                               const std::vector<std::uint32_t>& Blocks, std::uint8_t Xor_Key,
+                                               std::vector<TRecord_Parts>& Parts)
+{
+  std::uint32_t Named = 0;
+  if (const TTMF_Group_Refusal Refusal = Check_Selection(List, Blocks, Named); Refusal != TTMF_Group_Refusal::None)
+    return Refused(Refusal, Named);
+  const TImage_Reader Reader(Image, Xor_Key);
+  Parts.resize(Blocks.size());
+  for (std::size_t I = 0; I < Blocks.size(); ++I)
+    if (!Read_Parts(Reader, List, Blocks[I], Parts[I]))
+      return Refused(TTMF_Group_Refusal::Record_Not_Readable, Blocks[I]);
+  return {};
+}
+
+// The highest coordinate plus one on each axis: the map's size, never past what a byte holds.
+std::int64_t Axis_Limit(const TTMF_Group_Map& Map, std::size_t Axis)
+{
+  constexpr std::int64_t Byte_Limit = 256;
+  return Map.Size ? std::min<std::int64_t>((*Map.Size)[Axis], Byte_Limit) : Byte_Limit;
+}
+
+// The coordinates of a block after an edit, in the record's order; the refusal when one leaves the map.
+using TCoordinates = std::array<std::int64_t, 3>;
+
+[[nodiscard]] bool Check_Inside(const TTMF_Group_Map& Map, std::uint32_t Block, const TCoordinates& Coordinates,
+                                TTMF_Group_Outcome& Outcome)
+{
+  for (std::size_t Axis = 0; Axis < 3; ++Axis)
+    if (Coordinates[Axis] < 0 || Coordinates[Axis] >= Axis_Limit(Map, Axis))
+    {
+      Outcome = Refused(TTMF_Group_Refusal::Outside_Map, Block);
+      Outcome.Axis = static_cast<std::uint32_t>(Axis);
+      Outcome.Coordinate = Coordinates[Axis];
+      return false;
+    }
+  return true;
+}
+
+TCoordinates Coordinates_Of(const TTMF_Block_Bytes& Bytes)
+{
+  return {Bytes[TMF_Block_Byte::X], Bytes[TMF_Block_Byte::Z], Bytes[TMF_Block_Byte::Y]};
+}
+
+TCoordinates Stepped(const TTMF_Block_Bytes& Bytes, TTMF_Block_Step Step)
+{
+  const TCoordinates Old = Coordinates_Of(Bytes);
+  return {Old[0] + Step.X, Old[1] + Step.Z, Old[2] + Step.Y};
+}
+
+void Set_Coordinates(TTMF_Block_Bytes& Bytes, const TCoordinates& Coordinates)
+{
+  for (std::size_t Axis = 0; Axis < 3; ++Axis)
+    Bytes[Coordinate_Bytes[Axis]] = static_cast<std::uint8_t>(Coordinates[Axis]);
+}
+
+void Write_Bytes_At(TFlexible_Byte_Array& Image, std::uint32_t Offset, const TTMF_Block_Bytes& Bytes,
+                    std::uint8_t Xor_Key)
+{
+  Xor_Copy_Bytes(Bytes.data(), Image.Data() + Offset, Bytes.size(), Xor_Key);
+}
+
+// Adds Change to both body sizes and Count_Change to the block count: fields that lie in front of
+// every block record, so a length change behind them never moves them.
+void Update_Counts(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List, std::int64_t Change,
+                   std::int64_t Count_Change, std::uint8_t Xor_Key)
+{
+  std::uint32_t Cursor = List.Sizes_Offset;
+  for (int Field = 0; Field < 2; ++Field)
+  {
+    const std::uint32_t Size = Read_Cardinal(Image, Cursor, false, Xor_Key);
+    Write_Cardinal(Image, Cursor, Size + static_cast<std::uint32_t>(Change), true, Xor_Key);
+  }
+  Cursor = List.Block_Count_Offset;
+  const std::uint32_t Count = Read_Cardinal(Image, Cursor, false, Xor_Key);
+  Write_Cardinal(Image, Cursor, Count + static_cast<std::uint32_t>(Count_Change), false, Xor_Key);
+}
+
+// Puts Stored (scrambled bytes) in place of the image's bytes from Start up to End, moving what
+// follows once.
+void Replace_Range(TFlexible_Byte_Array& Image, std::uint32_t Start, std::uint32_t End,
+                   const std::vector<std::uint8_t>& Stored)
+{
+  const std::uint32_t Old_Length = Image.Length();
+  const std::uint32_t Tail_Length = Old_Length - End;
+  const auto New_Size = static_cast<std::uint32_t>(Stored.size());
+  if (New_Size > End - Start)
+  {
+    Image.Set_Length_For_Overwrite(Old_Length + (New_Size - (End - Start)));
+    std::memmove(Image.Data() + Start + New_Size, Image.Data() + End, Tail_Length);
+    std::memcpy(Image.Data() + Start, Stored.data(), New_Size);
+  }
+  else
+  {
+    if (New_Size > 0)
+      std::memcpy(Image.Data() + Start, Stored.data(), New_Size);
+    std::memmove(Image.Data() + Start + New_Size, Image.Data() + End, Tail_Length);
+    Image.Set_Length(Old_Length - ((End - Start) - New_Size));
+  }
+}
+
+// Scrambled bytes of records as they are written anew.
+class TRecord_Writer
+{
+public:
+  explicit TRecord_Writer(std::uint8_t Xor_Key) : Xor_Key(Xor_Key) {}
+
+  void Cardinal(std::uint32_t Value)
+  {
+    for (int Shift = 0; Shift < 32; Shift += 8)
+      Stored.push_back(static_cast<std::uint8_t>(Value >> Shift) ^ Xor_Key);
+  }
+  void Reference(std::uint32_t Flags, std::uint32_t Entry) { Cardinal(Flags << 16 | Entry); }
+  void New_String(std::uint32_t Flags, std::string_view Text)
+  {
+    Cardinal(Flags << 16);
+    Cardinal(static_cast<std::uint32_t>(Text.size()));
+    const std::size_t At = Stored.size();
+    Stored.resize(At + Text.size());
+    Xor_Copy_Bytes(Text.data(), Stored.data() + At, Text.size(), Xor_Key);
+  }
+  void Bytes(const TTMF_Block_Bytes& Plain)
+  {
+    for (const std::uint8_t Byte : Plain)
+      Stored.push_back(Byte ^ Xor_Key);
+  }
+  // Stored bytes of the image copied as they are.
+  void Copy(const TFlexible_Byte_Array& Image, std::uint32_t Offset, std::uint32_t Count)
+  {
+    Stored.insert(Stored.end(), Image.Data() + Offset, Image.Data() + Offset + Count);
+  }
+
+  std::vector<std::uint8_t> Stored;
+
+private:
+  std::uint8_t Xor_Key;
+};
+
+[[nodiscard]] bool Fits_Image(const TFlexible_Byte_Array& Image, std::int64_t Change)
+{
+  return static_cast<std::int64_t>(Image.Length()) + Change <= static_cast<std::int64_t>(Largest_Image_Length);
+}
+}
+
+std::vector<std::uint32_t> TMF_Sorted_Selection(std::vector<std::uint32_t> Blocks)
+{
+  std::sort(Blocks.begin(), Blocks.end());
+  Blocks.erase(std::unique(Blocks.begin(), Blocks.end()), Blocks.end());
+  return Blocks;
+}
+
+std::vector<std::uint32_t> TMF_Blocks_Named(const TFlexible_Byte_Array& Image,
+                                            const TTMF_Challenge_Block_Address_List& List, const std::string& Name,
+                                            std::uint8_t Xor_Key)
+{
+  // Which entries read Name, found once, so that a back-reference is one look-up.
+  std::vector<bool> Entry_Matches(List.String_Table.Count());
+  for (std::uint32_t Entry = 0; Entry < List.String_Table.Count(); ++Entry)
+    Entry_Matches[Entry] = List.String_Table[Entry] == Name;
+  const TImage_Reader Reader(Image, Xor_Key);
+  std::vector<std::uint32_t> Blocks;
+  for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
+  {
+    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block);
+    if (!Record)
+      continue;
+    const TGbx_String_Place& Place = Record->Name;
+    const bool Matches = Place.Index == 0 ? Place.Text_Length == Name.size() &&
+                                                Reader.Text_At(Place.Text_Offset, Place.Text_Length) == Name
+                                          : Place.Index < Entry_Matches.size() && Entry_Matches[Place.Index];
+    if (Matches)
+      Blocks.push_back(Block);
+  }
+  return Blocks;
+}
+
+TTMF_Group_Outcome TMF_Move_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                   const std::vector<std::uint32_t>& Blocks, TTMF_Block_Step Step,
+                                   const TTMF_Group_Map& Map, std::uint8_t Xor_Key)
+{
+  const std::vector<std::uint32_t> Selected = TMF_Sorted_Selection(Blocks);
+  std::vector<TRecord_Parts> Parts;
+  if (TTMF_Group_Outcome Outcome = Read_Selected(Image, List, Selected, Xor_Key, Parts); !Outcome.Done())
+    return Outcome;
+  std::vector<TTMF_Block_Bytes> Moved(Selected.size());
+  for (std::size_t I = 0; I < Selected.size(); ++I)
+  {
+    Moved[I] = TMF_Block_Bytes_At(Image, TTMF_Block_Record{Parts[I].Name, Parts[I].Bytes_Offset}, Xor_Key);
+    const TCoordinates Coordinates = Stepped(Moved[I], Step);
+    TTMF_Group_Outcome Outcome;
+    if (!Check_Inside(Map, Selected[I], Coordinates, Outcome))
+      return Outcome;
+    Set_Coordinates(Moved[I], Coordinates);
+  }
+  for (std::size_t I = 0; I < Selected.size(); ++I)
+    Write_Bytes_At(Image, Parts[I].Bytes_Offset, Moved[I], Xor_Key);
+  TTMF_Group_Outcome Outcome;
+  Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
+  Outcome.Selection = Selected;
+  return Outcome;
+}
+
+TTMF_Group_Outcome TMF_Turn_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                   const std::vector<std::uint32_t>& Blocks, TTMF_Group_Turn Turn,
+                                   const TTMF_Group_Map& Map, std::uint8_t Xor_Key)
+{
+  const std::vector<std::uint32_t> Selected = TMF_Sorted_Selection(Blocks);
+  std::vector<TRecord_Parts> Parts;
+  if (TTMF_Group_Outcome Outcome = Read_Selected(Image, List, Selected, Xor_Key, Parts); !Outcome.Done())
+    return Outcome;
+  std::vector<TTMF_Block_Bytes> Turned(Selected.size());
+  std::int64_t X0 = 255, X1 = 0, Y0 = 255, Y1 = 0;
+  for (std::size_t I = 0; I < Selected.size(); ++I)
+  {
+    Turned[I] = TMF_Block_Bytes_At(Image, TTMF_Block_Record{Parts[I].Name, Parts[I].Bytes_Offset}, Xor_Key);
+    const std::int64_t X = Turned[I][TMF_Block_Byte::X];
+    const std::int64_t Y = Turned[I][TMF_Block_Byte::Y];
+    X0 = std::min(X0, X);
+    X1 = std::max(X1, X);
+    Y0 = std::min(Y0, Y);
+    Y1 = std::max(Y1, Y);
+  }
+  for (std::size_t I = 0; I < Selected.size(); ++I)
+  {
+    TTMF_Block_Bytes& Bytes = Turned[I];
+    const std::int64_t X = Bytes[TMF_Block_Byte::X];
+    const std::int64_t Y = Bytes[TMF_Block_Byte::Y];
+    const bool Minus = Turn == TTMF_Group_Turn::Minus_90;
+    const TCoordinates Coordinates = Minus ? TCoordinates{X0 + (Y - Y0), Bytes[TMF_Block_Byte::Z], Y0 + (X1 - X)}
+                                           : TCoordinates{X0 + (Y1 - Y), Bytes[TMF_Block_Byte::Z], Y0 + (X - X0)};
+    TTMF_Group_Outcome Outcome;
+    if (!Check_Inside(Map, Selected[I], Coordinates, Outcome))
+      return Outcome;
+    Set_Coordinates(Bytes, Coordinates);
+    const std::uint8_t Direction = Bytes[TMF_Block_Byte::Direction];
+    Bytes[TMF_Block_Byte::Direction] =
+        Minus ? TMF_Direction_After_Minus90(Direction) : TMF_Direction_After_Plus90(Direction);
+  }
+  for (std::size_t I = 0; I < Selected.size(); ++I)
+    Write_Bytes_At(Image, Parts[I].Bytes_Offset, Turned[I], Xor_Key);
+  TTMF_Group_Outcome Outcome;
+  Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
+  Outcome.Selection = Selected;
+  return Outcome;
+}
+
+TTMF_Group_Outcome TMF_Duplicate_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                        const std::vector<std::uint32_t>& Blocks, TTMF_Block_Step Step,
+                                        const TTMF_Group_Map& Map, std::uint8_t Xor_Key)
+{
+  const std::vector<std::uint32_t> Selected = TMF_Sorted_Selection(Blocks);
+  std::vector<TRecord_Parts> Parts;
+  if (TTMF_Group_Outcome Outcome = Read_Selected(Image, List, Selected, Xor_Key, Parts); !Outcome.Done())
+    return Outcome;
+  TRecord_Writer Copies(Xor_Key);
+  Copies.Stored.reserve(Selected.size() * 20);
+  for (std::size_t I = 0; I < Selected.size(); ++I)
+  {
+    const TRecord_Parts& Part = Parts[I];
+    const std::uint32_t Block = Selected[I];
+    TTMF_Block_Bytes Bytes = TMF_Block_Bytes_At(Image, TTMF_Block_Record{Part.Name, Part.Bytes_Offset}, Xor_Key);
+    const TCoordinates Coordinates = Stepped(Bytes, Step);
+    TTMF_Group_Outcome Outcome;
+    if (!Check_Inside(Map, Block, Coordinates, Outcome))
+      return Outcome;
+    Set_Coordinates(Bytes, Coordinates);
+    const std::uint32_t Name = Name_Entry(List, Block, Part);
+    const std::uint32_t Author = Part.Has_Author ? Author_Entry(List, Block, Part) : 0;
+    if (Name > Largest_Index_Word || Author > Largest_Index_Word)
+    {
+      Outcome = Refused(TTMF_Group_Refusal::Entry_Past_Index_Word, Block);
+      Outcome.Entry = std::max(Name, Author);
+      return Outcome;
+    }
+    Copies.Reference(Part.Name.Flags, Name);
+    Copies.Bytes(Bytes);
+    if (Part.Has_Author)
+    {
+      Copies.Reference(Part.Author.Flags, Author);
+      Copies.Cardinal(Part.Node);
+    }
+  }
+  const auto Growth = static_cast<std::int64_t>(Copies.Stored.size());
+  if (!Fits_Image(Image, Growth))
+    return Refused(TTMF_Group_Refusal::Image_Too_Large);
+  Replace_Range(Image, List.Block_List_End, List.Block_List_End, Copies.Stored);
+  Update_Counts(Image, List, Growth, static_cast<std::int64_t>(Selected.size()), Xor_Key);
+  TTMF_Group_Outcome Outcome;
+  Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
+  Outcome.Length_Change = Growth;
+  for (std::uint32_t Copy = 0; Copy < Selected.size(); ++Copy)
+    Outcome.Selection.push_back(List.Block_Count() + Copy);
+  return Outcome;
+}
+
+namespace
+{
+// How the strings and nodes of the records after the first deleted one are written anew: each
+// entry and node number, in the order it is introduced, gets the next number free, and a string
+// or node a deleted record introduced passes to the first later record that refers to it.
+class TRenumbering
+{
+public:
+  TRenumbering(const TTMF_Challenge_Block_Address_List& List, std::uint32_t First_Entry,
+               std::vector<std::uint32_t> Region_Nodes)
+      : List(List), First_Entry(First_Entry), Next_Entry(First_Entry), Entry_Map(List.String_Table.Count()),
+        Entry_Introducer(List.String_Table.Count()), Region_Nodes(std::move(Region_Nodes))
+  {
+    Node_Numbers = this->Region_Nodes;
+    std::sort(Node_Numbers.begin(), Node_Numbers.end());
+    for (const std::uint32_t Node : this->Region_Nodes)
+      Node_State.emplace(Node, TNode_State{});
+  }
+
+  // A deleted record's string: its entry, if new, is lost until a later record refers to it.
+  void Lose_String(const TGbx_String_Place& Place, std::uint32_t Entry, std::uint32_t Block)
+  {
+    if (Place.Index == 0 && Entry < Entry_Introducer.size())
+      Entry_Introducer[Entry] = Block + 1;
+  }
+
+  void Write_String(TRecord_Writer& Writer, const TFlexible_Byte_Array& Image, const TGbx_String_Place& Place,
+                    std::uint32_t Entry)
+  {
+    if (Place.Index == 0)
+    {
+      if (Entry < Entry_Map.size())
+        Entry_Map[Entry] = Next_Entry++;
+      Writer.Copy(Image, Place.Offset, Place.Size);
+      return;
+    }
+    // A reference in front of the edited stretch, or past the table, stays as it is.
+    if (Entry < First_Entry || Entry >= Entry_Map.size())
+    {
+      Writer.Copy(Image, Place.Offset, Place.Size);
+      return;
+    }
+    if (Entry_Map[Entry] == 0)
+    {
+      Entry_Map[Entry] = Next_Entry++;
+      Writer.New_String(Place.Flags, List.String_Table[Entry]);
+      return;
+    }
+    Writer.Reference(Place.Flags, Entry_Map[Entry]);
+  }
+
+  void Lose_Node(const TRecord_Parts& Parts, std::uint32_t Block)
+  {
+    if (!Parts.Introduces_Node())
+      return;
+    TNode_State& State = Node_State[Parts.Node];
+    State.Introducer = Block + 1;
+    State.Bytes_Offset = Parts.Node_Bytes_Offset;
+    State.Bytes_Length = Parts.End - Parts.Node_Bytes_Offset;
+  }
+
+  void Write_Node(TRecord_Writer& Writer, const TFlexible_Byte_Array& Image, const TRecord_Parts& Parts)
+  {
+    const auto Found = Node_State.find(Parts.Node);
+    if (Found == Node_State.end())
+    {
+      // A node from in front of the edited stretch (or no node at all) keeps its number.
+      Writer.Cardinal(Parts.Node);
+      Writer.Copy(Image, Parts.Node_Bytes_Offset, Parts.End - Parts.Node_Bytes_Offset);
+      return;
+    }
+    TNode_State& State = Found->second;
+    const bool Takes_Over = !Parts.Introduces_Node() && State.New_Number == 0 && State.Introducer != 0;
+    if (State.New_Number == 0 && (Parts.Introduces_Node() || Takes_Over))
+      State.New_Number = Node_Numbers[Nodes_Introduced++];
+    // A reference met before its node (which the game never writes) keeps its number.
+    Writer.Cardinal(State.New_Number != 0 ? State.New_Number : Parts.Node);
+    if (Parts.Introduces_Node())
+      Writer.Copy(Image, Parts.Node_Bytes_Offset, Parts.End - Parts.Node_Bytes_Offset);
+    else if (Takes_Over)
+      Writer.Copy(Image, State.Bytes_Offset, State.Bytes_Length);
+  }
+
+  // Whether every entry and node kept its number; else the refusal naming the deleted block
+  // whose string or node moved the numbering.
+  [[nodiscard]] TTMF_Group_Outcome Numbers_Kept() const
+  {
+    for (std::uint32_t Entry = First_Entry; Entry < Entry_Map.size(); ++Entry)
+      if (Entry_Map[Entry] != Entry)
+      {
+        TTMF_Group_Outcome Outcome = Refused(TTMF_Group_Refusal::Name_Still_Needed, Introducer_Of(Entry));
+        Outcome.Entry = Entry;
+        return Outcome;
+      }
+    for (const std::uint32_t Node : Region_Nodes)
+      if (Node_State.at(Node).New_Number != Node)
+      {
+        const std::uint32_t Introducer = Node_State.at(Node).Introducer;
+        TTMF_Group_Outcome Outcome =
+            Refused(TTMF_Group_Refusal::Skin_Still_Needed, Introducer != 0 ? Introducer - 1 : First_Deleted);
+        Outcome.Entry = Node;
+        return Outcome;
+      }
+    return {};
+  }
+
+  [[nodiscard]] std::uint32_t Entries_Renumbered() const
+  {
+    std::uint32_t Count = 0;
+    for (std::uint32_t Entry = First_Entry; Entry < Entry_Map.size(); ++Entry)
+      Count += Entry_Map[Entry] != Entry ? 1 : 0;
+    return Count;
+  }
+  [[nodiscard]] std::uint32_t Nodes_Renumbered() const
+  {
+    std::uint32_t Count = 0;
+    for (const std::uint32_t Node : Region_Nodes)
+      Count += Node_State.at(Node).New_Number != Node ? 1 : 0;
+    return Count;
+  }
+  [[nodiscard]] std::uint32_t Nodes_Lost() const
+  {
+    return static_cast<std::uint32_t>(Region_Nodes.size()) - Nodes_Introduced;
+  }
+
+  std::uint32_t First_Deleted = 0;
+
+private:
+  class TNode_State
+  {
+  public:
+    std::uint32_t New_Number = 0;
+    std::uint32_t Introducer = 0; // the deleted block that introduced it, plus one
+    std::uint32_t Bytes_Offset = 0;
+    std::uint32_t Bytes_Length = 0;
+  };
+
+  // The deleted block behind a moved entry: the one that introduced it, or, for an entry that
+  // only moved because an earlier one was lost, the first deleted block.
+  [[nodiscard]] std::uint32_t Introducer_Of(std::uint32_t Entry) const
+  {
+    return Entry_Introducer[Entry] != 0 ? Entry_Introducer[Entry] - 1 : First_Deleted;
+  }
+
+  const TTMF_Challenge_Block_Address_List& List;
+  std::uint32_t First_Entry;
+  std::uint32_t Next_Entry;
+  std::vector<std::uint32_t> Entry_Map;        // original entry -> its number afterwards (0: not yet met)
+  std::vector<std::uint32_t> Entry_Introducer; // original entry -> the deleted block that introduced it, plus one
+  std::vector<std::uint32_t> Region_Nodes;     // the nodes introduced from the first deleted record on, in order
+  std::vector<std::uint32_t> Node_Numbers;     // the same numbers in ascending order: given out in turn
+  std::uint32_t Nodes_Introduced = 0;
+  std::unordered_map<std::uint32_t, TNode_State> Node_State;
+};
+
+// Whether a record introduces a string entry or a node.
+bool Introduces_Anything(const TRecord_Parts& Parts)
+{
+  return Parts.Name.Index == 0 || (Parts.Has_Author && Parts.Author.Index == 0) || Parts.Introduces_Node();
+}
+
+// The header's node count, four bytes in front of the external node count and the body sizes.
+void Lower_Node_Count(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                      std::uint32_t Nodes_Lost, std::uint8_t Xor_Key)
+{
+  if (Nodes_Lost == 0 || List.Sizes_Offset < 8)
+    return;
+  std::uint32_t Cursor = List.Sizes_Offset - 8;
+  const std::uint32_t Count = Read_Cardinal(Image, Cursor, false, Xor_Key);
+  Write_Cardinal(Image, Cursor, Count > Nodes_Lost ? Count - Nodes_Lost : 0, false, Xor_Key);
+}
+}
+
+TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                     const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Map& Map,
+                                     std::uint8_t Xor_Key)
+{
+  const std::vector<std::uint32_t> Selected = TMF_Sorted_Selection(Blocks);
+  std::vector<TRecord_Parts> Deleted;
+  if (TTMF_Group_Outcome Outcome = Read_Selected(Image, List, Selected, Xor_Key, Deleted); !Outcome.Done())
+    return Outcome;
+  const std::uint32_t First = Selected.front();
+  const std::uint32_t Region_Start = List.Block_Offsets[First];
+  const std::uint32_t Region_End = List.Block_List_End;
+  TRecord_Writer Writer(Xor_Key);
+  TTMF_Group_Outcome Outcome;
+
+  if (std::none_of(Deleted.begin(), Deleted.end(), Introduces_Anything))
+  {
+    // No deleted record introduces a string or node, so no number changes: the records kept are
+    // moved down as they are, a run of them at a time.
+    Writer.Stored.reserve(Region_End - Region_Start);
+    std::uint32_t Kept_From = Region_Start;
+    for (const TRecord_Parts& Parts : Deleted)
+    {
+      Writer.Copy(Image, Kept_From, Parts.Start - Kept_From);
+      Kept_From = Parts.End;
+    }
+    Writer.Copy(Image, Kept_From, Region_End - Kept_From);
+  }
+  else
+  {
+    const TImage_Reader Reader(Image, Xor_Key);
+    // Every record from the first deleted one on is read: the nodes they introduce, in order.
+    std::vector<TRecord_Parts> Region(List.Block_Count() - First);
+    std::vector<std::uint32_t> Region_Nodes;
+    for (std::uint32_t Block = First; Block < List.Block_Count(); ++Block)
+    {
+      TRecord_Parts& Parts = Region[Block - First];
+      if (!Read_Parts(Reader, List, Block, Parts))
+        return Refused(TTMF_Group_Refusal::Record_Not_Readable, Block);
+      if (Parts.Introduces_Node())
+        Region_Nodes.push_back(Parts.Node);
+    }
+    const TRecord_Parts& First_Parts = Region.front();
+    const std::uint32_t First_Entry = List.Block_Last_String_Index[First] + (First_Parts.Name.Index == 0 ? 0 : 1);
+    TRenumbering Numbers(List, First_Entry, std::move(Region_Nodes));
+    Numbers.First_Deleted = First;
+    Writer.Stored.reserve(Region_End - Region_Start);
+    std::size_t Next_Deleted = 0;
+    for (std::uint32_t Block = First; Block < List.Block_Count(); ++Block)
+    {
+      const TRecord_Parts& Parts = Region[Block - First];
+      if (Next_Deleted < Selected.size() && Selected[Next_Deleted] == Block)
+      {
+        ++Next_Deleted;
+        Numbers.Lose_String(Parts.Name, Name_Entry(List, Block, Parts), Block);
+        if (Parts.Has_Author)
+          Numbers.Lose_String(Parts.Author, Author_Entry(List, Block, Parts), Block);
+        Numbers.Lose_Node(Parts, Block);
+        continue;
+      }
+      Numbers.Write_String(Writer, Image, Parts.Name, Name_Entry(List, Block, Parts));
+      Writer.Copy(Image, Parts.Bytes_Offset, std::tuple_size_v<TTMF_Block_Bytes>);
+      if (!Parts.Has_Author)
+        continue;
+      Numbers.Write_String(Writer, Image, Parts.Author, Author_Entry(List, Block, Parts));
+      Numbers.Write_Node(Writer, Image, Parts);
+    }
+    if (!Map.Nothing_Refers_Past_List)
+      if (TTMF_Group_Outcome Kept = Numbers.Numbers_Kept(); !Kept.Done())
+        return Kept;
+    Outcome.Entries_Renumbered = Numbers.Entries_Renumbered();
+    Outcome.Nodes_Renumbered = Numbers.Nodes_Renumbered();
+    Lower_Node_Count(Image, List, Numbers.Nodes_Lost(), Xor_Key);
+  }
+
+  const std::int64_t Change = static_cast<std::int64_t>(Writer.Stored.size()) - (Region_End - Region_Start);
+  Replace_Range(Image, Region_Start, Region_End, Writer.Stored);
+  Update_Counts(Image, List, Change, -static_cast<std::int64_t>(Selected.size()), Xor_Key);
+  Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
+  Outcome.Length_Change = Change;
+  return Outcome;
+}

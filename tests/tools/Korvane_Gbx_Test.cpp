@@ -1807,6 +1807,8 @@ TEST_F(Tool, Check_Fix_Mends_The_List_And_The_Crc_After_A_Backup)
 // After rotate and set-block on real maps with checkpoints, check finds no checkpoint-list problem.
 TEST_F(Tool, Rotate_And_Set_Block_Keep_The_Checkpoint_List)
 {
+  if (Real_Map_Paths().empty())
+    GTEST_SKIP() << "no real maps";
   int Maps_With_Checkpoints = 0;
   for (const std::string& Map : Real_Map_Paths())
   {

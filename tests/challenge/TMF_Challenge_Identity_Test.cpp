@@ -203,7 +203,7 @@ class Identity_Real_Maps : public testing::TestWithParam<TReal_Map_Case>
 // the old values back gives the original byte for byte.
 TEST_P(Identity_Real_Maps, Every_Place_Agrees_And_Nothing_Else_Changes)
 {
-  const TFlexible_Byte_Array Original = Expanded_Real_Map(GetParam().Path, Xor_Key);
+  const TFlexible_Byte_Array Original = Real_Map_Expanded_Image(GetParam().Path, Xor_Key);
   const TMap_Facts Before(Original);
   ASSERT_TRUE(Before.Chunks.Password.Found) << Before.Chunks.Password.Absent_Reason;
   const TTMF_Identity_Request Request = Request_For(GetParam().Edit, Before.Header);
@@ -316,7 +316,7 @@ TEST(Identity, The_Password_Crc_Of_Every_Real_Map_Follows_The_Rule)
     GTEST_SKIP() << "no real maps";
   for (const std::string& Path : Paths)
   {
-    const TMap_Facts Facts(Expanded_Real_Map(Path, Xor_Key));
+    const TMap_Facts Facts(Real_Map_Expanded_Image(Path, Xor_Key));
     ASSERT_TRUE(Facts.Chunks.Password.Found) << Path;
     EXPECT_EQ(Facts.Chunks.Password.Crc, TMF_Password_Crc(Facts.Chunks.Password.Hash, Facts.Header.Uid)) << Path;
   }

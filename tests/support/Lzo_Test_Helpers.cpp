@@ -49,14 +49,6 @@ std::string Real_Map_Path(const std::string& Name_Part)
   throw std::runtime_error("no real map named like " + Name_Part);
 }
 
-TFlexible_Byte_Array Expanded_Real_Map(const std::string& Path, std::uint8_t Xor_Key)
-{
-  TFlexible_Byte_Array Image;
-  if (Gbx_Unpack(Stored_Image(Rewrite_As_Literal_Run(Read_File_Bytes(Path)), Xor_Key), Image, Xor_Key) != 0)
-    throw std::runtime_error("the real map does not unpack: " + Path);
-  return Image;
-}
-
 std::string Real_Map_Test_Name(const std::string& Path)
 {
   std::string Name = Path.substr(Path.find_last_of('/') + 1);

@@ -7,16 +7,13 @@
 #include <vector>
 
 // Real maps and liblzo2, the reference LZO1X codec the game's reader follows. Every function
-// here takes and returns plain (unscrambled) file bytes, but for the expanded image of a real map,
-// and throws std::runtime_error when the input is not what it expects, which fails the calling test.
+// here takes and returns plain (unscrambled) file bytes and throws std::runtime_error when the
+// input is not what it expects, which fails the calling test.
 
 // Every *.Gbx file under KORVANE_MAPS_DIR (searched recursively), sorted by path.
 [[nodiscard]] std::vector<std::string> Real_Map_Paths();
 // The first of them whose path holds Name_Part.
 [[nodiscard]] std::string Real_Map_Path(const std::string& Name_Part);
-// A real map as the editor holds it once opened: the image Gbx_Unpack makes of its body rewritten as
-// one literal run, scrambled with Xor_Key.
-[[nodiscard]] TFlexible_Byte_Array Expanded_Real_Map(const std::string& Path, std::uint8_t Xor_Key);
 // A real map's file name with every character but letters and digits as '_': a test's name.
 [[nodiscard]] std::string Real_Map_Test_Name(const std::string& Path);
 

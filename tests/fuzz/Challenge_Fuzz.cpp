@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 // Arbitrary bytes as a challenge file and as an expanded image: unpacking, the walk, every
 // block's name, the known chunks, the map's checks, a turn with the checkpoint list following, the
@@ -56,9 +57,9 @@ TTMF_Compare_Side Walk_And_Read_Names(const TFlexible_Byte_Array& Image)
   }
 
   const TTMF_Challenge_Chunks Chunks = TMF_Read_Challenge_Chunks(Image, List, Xor_Key);
-  for (const TTMF_Chunk_Place* Chunk : {static_cast<const TTMF_Chunk_Place*>(&Chunks.Vehicle), &Chunks.Parameters,
-                                        &Chunks.Checkpoints, &Chunks.Laps, &Chunks.Mod, &Chunks.Play_Mode,
-                                        &Chunks.Map, &Chunks.Password})
+  for (const TTMF_Chunk_Place* Chunk : std::initializer_list<const TTMF_Chunk_Place*>{
+         &Chunks.Vehicle, &Chunks.Parameters, &Chunks.Checkpoints, &Chunks.Laps, &Chunks.Mod, &Chunks.Play_Mode,
+         &Chunks.Map, &Chunks.Password})
     Require(!Chunk->Found || std::uint64_t{Chunk->Offset} + Chunk->Length <= Image.Length(), "a chunk found lies inside");
   Require(!Chunks.Checkpoints.Found ||
             Chunks.Checkpoints.Entries_Offset + std::uint64_t{12} * Chunks.Checkpoints.Count <= Image.Length(),

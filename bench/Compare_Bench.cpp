@@ -125,6 +125,7 @@ int main(int Argument_Count, char** Arguments)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
   TRatio_Reporter Reporter;
-  Reporter.Add_Pair("Compare_Million_Blocks", "Walk_Both", 3);
+  Reporter.Add_Pair("Compare_Million_Blocks", "Walk_Both", 3,
+                    "both images walked (the core's walk), which any comparison of their blocks starts from");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

@@ -20,6 +20,7 @@
 #include "gui/About.h"
 #include "gui/Anchored_Area.h"
 #include "gui/Block_Lines_Model.h"
+#include "gui/Block_List_View.h"
 #include "gui/Compare_Panel.h"
 #include "gui/Edit_History.h"
 #include "gui/Map_Info_Dialog.h"
@@ -123,6 +124,9 @@ const char* const SCompare_Incomplete =
   QT_TRANSLATE_NOOP("TMainForm", "Cannot compare: the block list of %1 ends before its last block");
 
 const QString Challenge_Filter = QStringLiteral("Challenge files (*.Challenge.Gbx)");
+
+// A change of the map's name or UID in its header moves every block record behind it.
+const TTMF_Edited_Blocks Every_Block_Moved{true, {}, false};
 // A map to compare with is often a backup copy.
 const QString Compare_Filter = QStringLiteral("Challenge files and backups (*.Challenge.Gbx *.Challenge.Gbx.bak?)");
 
@@ -494,11 +498,10 @@ void TMainForm::Build_Client_Area()
   Client->Place(Main_PageControl, QRect(0, 24, Client_Width, Area_Height - 24), Anchor_All);
 
   List_Block_Lines = new TBlock_Lines_Model(Challenge_Data, this);
-  List_Block_ListBox = new QListView;
+  List_Block_ListBox = new TBlock_List_View;
   List_Block_ListBox->setObjectName(QStringLiteral("List_Block_ListBox"));
   List_Block_ListBox->setAccessibleName(tr("Blocks"));
   List_Block_ListBox->setModel(List_Block_Lines);
-  List_Block_ListBox->setUniformItemSizes(true);
   List_Block_ListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
   List_Block_ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
   List_Block_ListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -881,7 +884,7 @@ void TMainForm::Show_Map_Page()
     return;
   }
   Map_View->Set_Map(TMF_Map_Layout(Challenge_Data, *Block_List, Xor_Key),
-                    List_Block_Lines->Block_Lines());
+                    [this](std::uint32_t Block) { return List_Block_Lines->Block_Line(Block); });
   Map_View->Select_Block(Selected_Line_Block());
   if (Compared_Side)
     Show_Comparison();
@@ -1099,10 +1102,12 @@ void TMainForm::ChallengeSaveAsCopy_ActionExecute()
   if (!Save_Image_As(Path, Copy))
     return;
   const QString Uid = QString::fromLatin1(Request.Uid->data(), static_cast<qsizetype>(Request.Uid->size()));
-  (void)Edit_Image([this, &Copy, &Uid] {
-    Challenge_Data = std::move(Copy);
-    return std::optional<QString>(tr("new UID %1").arg(Uid));
-  });
+  (void)Edit_Image(
+    [this, &Copy, &Uid] {
+      Challenge_Data = std::move(Copy);
+      return std::optional<QString>(tr("new UID %1").arg(Uid));
+    },
+    Every_Block_Moved);
   History->Mark_Saved();
   Refresh_Summary_Page();
   FormUpdate();
@@ -1145,8 +1150,13 @@ void TMainForm::Help_AboutExecute()
 
 void TMainForm::List_Block_BitBtnClick()
 {
-  Block_List = std::make_shared<const TTMF_Challenge_Block_Address_List>(
-    Gbx_Read_Block_Address_List(Challenge_Data, Xor_Key));
+  Show_Block_List(std::make_shared<const TTMF_Challenge_Block_Address_List>(
+    Gbx_Read_Block_Address_List(Challenge_Data, Xor_Key)));
+}
+
+void TMainForm::Show_Block_List(std::shared_ptr<const TTMF_Challenge_Block_Address_List> Walked)
+{
+  Block_List = std::move(Walked);
   // A rename can change the length of the packed run's instruction: the offsets shown follow at once.
   Size_Delta = Gbx_Packed_Size_Delta(Challenge_Data, Xor_Key);
   // A walk cut short lists the blocks it found; the last line says more are missing, and selecting
@@ -1265,18 +1275,23 @@ void TMainForm::Block_Save_BitBtnClick()
   };
   // No entry of the typed name: the block keeps its index word and its eight bytes are still written.
   Request.Write_Bytes_Without_Entry = true;
-  const bool Saved = Edit_Image([this, &Request]() -> std::optional<QString> {
-    const TTMF_Block_Save_Outcome Outcome = TMF_Save_Block(Challenge_Data, *Block_List, Request, Xor_Key);
-    if (!Outcome.Kept())
-    {
-      // Nothing changed: the panel keeps what was typed, so that it can be corrected.
-      Main_StatusBar->showMessage(Save_Refusal_Text(Outcome, Block_Name_ComboBox->currentText()));
-      return std::nullopt;
-    }
-    if (Outcome.Name_Change == TTMF_Name_Change::No_Such_Entry)
-      Main_StatusBar->showMessage(tr(SName_Not_Found).arg(Block_Name_ComboBox->currentText()));
-    return Save_Step_Text(Outcome, Request);
-  });
+  // Told once the save is done whether it wrote the name too.
+  TTMF_Edited_Blocks Edited = TTMF_Edited_Blocks::Only(Request.Block);
+  const bool Saved = Edit_Image(
+    [this, &Request, &Edited]() -> std::optional<QString> {
+      const TTMF_Block_Save_Outcome Outcome = TMF_Save_Block(Challenge_Data, *Block_List, Request, Xor_Key);
+      Edited.Bytes_Only = Outcome.Kept() && Outcome.Wrote_Bytes_Only();
+      if (!Outcome.Kept())
+      {
+        // Nothing changed: the panel keeps what was typed, so that it can be corrected.
+        Main_StatusBar->showMessage(Save_Refusal_Text(Outcome, Block_Name_ComboBox->currentText()));
+        return std::nullopt;
+      }
+      if (Outcome.Name_Change == TTMF_Name_Change::No_Such_Entry)
+        Main_StatusBar->showMessage(tr(SName_Not_Found).arg(Block_Name_ComboBox->currentText()));
+      return Save_Step_Text(Outcome, Request);
+    },
+    Edited);
   if (!Saved)
     return;
   Select_List_Line_From_Code(Selected_Block + 1);
@@ -1289,20 +1304,24 @@ void TMainForm::Rotate_Minus90_BitBtnClick()
   if (!Block_List)
     return;
   const auto Zone_Size = static_cast<std::uint8_t>(Value_In_Range(Zone_Size_SpinEdit));
-  (void)Edit_Image([this, Zone_Size] {
-    TMF_Turn_Map(Challenge_Data, *Block_List, Zone_Size, 1, Xor_Key);
-    return std::optional<QString>(tr("-90 turn"));
-  });
+  (void)Edit_Image(
+    [this, Zone_Size] {
+      TMF_Turn_Map(Challenge_Data, *Block_List, Zone_Size, 1, Xor_Key);
+      return std::optional<QString>(tr("-90 turn"));
+    },
+    TTMF_Edited_Blocks::Every_Blocks_Bytes());
 }
 
 void TMainForm::Rotate_Plus90_BitBtnClick()
 {
   if (!Block_List)
     return;
-  (void)Edit_Image([this] {
-    TMF_Turn_Map(Challenge_Data, *Block_List, TMF_Plus90_Zone_Size, -1, Xor_Key);
-    return std::optional<QString>(tr("+90 turn"));
-  });
+  (void)Edit_Image(
+    [this] {
+      TMF_Turn_Map(Challenge_Data, *Block_List, TMF_Plus90_Zone_Size, -1, Xor_Key);
+      return std::optional<QString>(tr("+90 turn"));
+    },
+    TTMF_Edited_Blocks::Every_Blocks_Bytes());
 }
 
 void TMainForm::Edit_Map_Info(bool Focus_Medals)
@@ -1318,29 +1337,60 @@ void TMainForm::Edit_Map_Info(bool Focus_Medals)
   const TTMF_Identity_Request Request = Dialog.Request();
   if (Request.Empty())
     return;
-  const bool Changed = Edit_Image([this, &Request]() -> std::optional<QString> {
-    const TTMF_Identity_Outcome Outcome = TMF_Set_Identity(Challenge_Data, Request, Xor_Key);
-    if (!Outcome.Done())
-    {
-      Main_StatusBar->showMessage(Map_Info_Refusal_Text(Outcome));
-      return std::nullopt;
-    }
-    if (Request.Name && Request.Medals)
-      return tr("change of the name and the medal times");
-    return Request.Name ? tr("change of the name") : tr("change of the medal times");
-  });
+  const bool Changed = Edit_Image(
+    [this, &Request]() -> std::optional<QString> {
+      const TTMF_Identity_Outcome Outcome = TMF_Set_Identity(Challenge_Data, Request, Xor_Key);
+      if (!Outcome.Done())
+      {
+        Main_StatusBar->showMessage(Map_Info_Refusal_Text(Outcome));
+        return std::nullopt;
+      }
+      if (Request.Name && Request.Medals)
+        return tr("change of the name and the medal times");
+      return Request.Name ? tr("change of the name") : tr("change of the medal times");
+    },
+    Every_Block_Moved);
   if (Changed)
     Refresh_Summary_Page();
 }
 
-bool TMainForm::Edit_Image(const std::function<std::optional<QString>()>& Edit)
+bool TMainForm::Edit_Image(const std::function<std::optional<QString>()>& Edit, const TTMF_Edited_Blocks& Edited)
 {
   TFlexible_Byte_Array Before = Challenge_Data;
   const std::optional<QString> Step_Text = Edit();
   if (!Step_Text)
     return false;
   History->Record(*Step_Text, std::move(Before));
-  // The edit may have moved every offset after it: the list is read again.
-  List_Block_BitBtnClick();
+  // The edit may have moved every offset after it: the list is read again, unless only the bytes a
+  // walk steps over unread were written.
+  std::shared_ptr<const TTMF_Challenge_Block_Address_List> Walked =
+    Edited.Bytes_Only && Block_List ? Block_List
+                                    : std::make_shared<const TTMF_Challenge_Block_Address_List>(
+                                        Gbx_Read_Block_Address_List(Challenge_Data, Xor_Key));
+  if (!List_Block_Lines->Keeps_Rows(*Walked, Gbx_Packed_Size_Delta(Challenge_Data, Xor_Key)))
+  {
+    Show_Block_List(std::move(Walked));
+    return true;
+  }
+  // Nothing moved: the rows, the selection and the scroll position stay, and only the lines and
+  // the map's cells of the edited blocks are made again.
+  Block_List = std::move(Walked);
+  List_Block_Lines->Show_Edited(Block_List, Edited);
+  if (!Map_Page_Stale && Main_PageControl->currentWidget() == Map_TabSheet)
+  {
+    Map_View->Change_Map(
+      [this, &Edited](TTMF_Map_Layout& Layout) {
+        TMF_Update_Map_Layout(Layout, Challenge_Data, *Block_List, Edited, Xor_Key);
+      },
+      Edited.Every_Block ? std::vector<std::uint32_t>() : Edited.Blocks);
+    // The differences shown follow the edited map, as they do when the page is shown anew.
+    if (Compared_Side)
+      Show_Comparison();
+  }
+  else
+    Map_Page_Stale = true;
+  // The checks read the blocks' bytes too.
+  Checks_Stale = true;
+  Show_Summary_Page();
   return true;
 }

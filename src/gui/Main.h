@@ -1,5 +1,6 @@
 #pragma once
 
+#include "challenge/TMF_Block_Edit.h"
 #include "challenge/Gbx_Challenge_Structure.h"
 #include "gbx/Gbx_File_Stamp.h"
 #include "gui/User_Dialogs.h"
@@ -137,8 +138,13 @@ private:
   void Take_Loaded_Image(const QString& Path, TFlexible_Byte_Array&& Image, bool Expanded);
   // One change of the image, one step of the history: Edit changes Challenge_Data and returns the
   // step's name, or nothing when it changed nothing and wants no step. The block list is then read
-  // again. False when Edit returned nothing.
-  [[nodiscard]] bool Edit_Image(const std::function<std::optional<QString>()>& Edit);
+  // again (not when Edited says only the bytes a walk steps over were written); when it finds every
+  // block where it was, the list's lines and the map update only the Edited blocks, else both are
+  // shown anew. Edited is read once Edit has run, so Edit may fill it in. False when Edit returned
+  // nothing.
+  [[nodiscard]] bool Edit_Image(const std::function<std::optional<QString>()>& Edit, const TTMF_Edited_Blocks& Edited);
+  // Shows Walked, the list of Challenge_Data, in the list, the Summary and the Map pages.
+  void Show_Block_List(std::shared_ptr<const TTMF_Challenge_Block_Address_List> Walked);
   void Drop_Block_List();
   // The block of the list's current line, -1 for none.
   [[nodiscard]] int Selected_Line_Block() const;

@@ -555,7 +555,7 @@ TEST_F(Tool, Blocks_Prints_The_Editors_Lines_And_Json)
   const auto Size_Delta = static_cast<std::int32_t>(Packed.Length() - Image.Length());
   std::string Expected;
   for (const std::string& Line :
-       TMF_Block_List_Lines(Image, Gbx_Read_Block_Address_List(Image, Key), Size_Delta, Key))
+       Shown_Block_Lines(Image, Gbx_Read_Block_Address_List(Image, Key), Size_Delta, Key))
     Expected += Line + "\n";
 
   const TRun Lines = Run_Tool({QStringLiteral("blocks"), Q(File)});

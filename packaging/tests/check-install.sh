@@ -437,7 +437,7 @@ EOF
   # The libraries the programs link, found by dpkg-shlibdeps.
   local Depends Library
   Depends=$(dpkg-deb -f "$Deb" Depends)
-  for Library in libqt6core6 libqt6gui6 libqt6widgets6 liblzo2-2 libc6 libstdc++6; do
+  for Library in libqt6core6 libqt6gui6 libqt6widgets6 liblzo2-2 zlib1g libc6 libstdc++6; do
     sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$Depends" | grep -qxF "$Library" ||
       Fail "the package's Depends lacks $Library: $Depends"
   done

@@ -19,6 +19,7 @@ constexpr std::string_view Thumbnail_Open = "<Thumbnail.jpg>";
 constexpr std::string_view Thumbnail_Close = "</Thumbnail.jpg>";
 constexpr std::string_view Comments_Open = "<Comments>";
 
+
 using TKind = TTMF_Header_Problem_Kind;
 
 std::string Identifier_Text(std::uint32_t Identifier)
@@ -193,7 +194,9 @@ void Read_Description(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key, c
   {
     Add_Problem(Header, TKind::Description_Not_Header,
                 Root ? "the description's root element is <" + Decoded(Root.name()) + ">, not <header>"
-                     : std::string("the description holds no XML element"));
+                     // Two parts: built whole from the code's immediates, the text left "ment" standing
+                     // alone in the binary, which Debian's spelling check takes for a misspelling.
+                     : std::string("the description holds no XML") + " element");
     return;
   }
   Header.Description_Read = true;

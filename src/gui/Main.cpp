@@ -7,6 +7,7 @@
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Block_Save.h"
 #include "challenge/TMF_Challenge_Header.h"
+#include "challenge/TMF_Challenge_Identity.h"
 #include "challenge/TMF_Map_Checks.h"
 #include "challenge/TMF_Map_Compare.h"
 #include "challenge/TMF_Map_Layout.h"
@@ -22,6 +23,7 @@
 #include "gui/Block_List_View.h"
 #include "gui/Compare_Panel.h"
 #include "gui/Edit_History.h"
+#include "gui/Map_Info_Dialog.h"
 #include "gui/Map_Compare_Layer.h"
 #include "gui/Map_View.h"
 #include "gui/Speed_Button.h"
@@ -112,12 +114,19 @@ const char* const SMap_Nothing_Open = QT_TRANSLATE_NOOP("TMainForm", "Open a cha
 const char* const SMap_Not_Read =
   QT_TRANSLATE_NOOP("TMainForm", "The challenge was opened without Read Challenge: its blocks were not read.");
 const char* const SMap_Selected = QT_TRANSLATE_NOOP("TMainForm", "Selected %1");
+const char* const SCopy_Needs_Own_File =
+  QT_TRANSLATE_NOOP("TMainForm", "A copy needs a file of its own: choose another name than the challenge's");
+const char* const SSaved_As_Copy =
+  QT_TRANSLATE_NOOP("TMainForm", "Saved as a copy with the new UID %1: the game tells it apart from the original");
 const char* const SUnknown_Failure = QT_TRANSLATE_NOOP("TMainForm", "The command failed for an unknown reason.");
 
 const char* const SCompare_Incomplete =
   QT_TRANSLATE_NOOP("TMainForm", "Cannot compare: the block list of %1 ends before its last block");
 
 const QString Challenge_Filter = QStringLiteral("Challenge files (*.Challenge.Gbx)");
+
+// A change of the map's name or UID in its header moves every block record behind it.
+const TTMF_Edited_Blocks Every_Block_Moved{true, {}, false};
 // A map to compare with is often a backup copy.
 const QString Compare_Filter = QStringLiteral("Challenge files and backups (*.Challenge.Gbx *.Challenge.Gbx.bak?)");
 
@@ -288,6 +297,9 @@ void TMainForm::Build_Commands()
     Command_Icon("challenge_save.png"));
   ChallengeSaveAs_Action = Make_Command(this, QStringLiteral("ChallengeSaveAs_Action"), tr("Save &As..."),
                                         tr("Save As"), tr("Save current challenge with different name"));
+  ChallengeSaveAsCopy_Action =
+    Make_Command(this, QStringLiteral("ChallengeSaveAsCopy_Action"), tr("Save As &Copy..."), tr("Save As Copy"),
+                 tr("Save a copy of the challenge under a new name, with a new UID"));
   Exit_Action =
     Make_Command(this, QStringLiteral("Exit_Action"), tr("E&xit"), tr("Exit"), tr("Exit application"));
   Help_About = Make_Command(this, QStringLiteral("Help_About"), tr("&About..."), tr("About"),
@@ -298,6 +310,7 @@ void TMainForm::Build_Commands()
   Connect_Command(ChallengeReload_Action, &TMainForm::ChallengeReload_ActionExecute);
   Connect_Command(ChallengeSave_Action, &TMainForm::ChallengeSave_ActionExecute);
   Connect_Command(ChallengeSaveAs_Action, &TMainForm::ChallengeSaveAs_ActionExecute);
+  Connect_Command(ChallengeSaveAsCopy_Action, &TMainForm::ChallengeSaveAsCopy_ActionExecute);
   Connect_Command(Exit_Action, &TMainForm::Exit_ActionExecute);
   Connect_Command(Help_About, &TMainForm::Help_AboutExecute);
   Build_Compare_Commands();
@@ -330,6 +343,8 @@ void TMainForm::Build_Menu()
   ChallengeReload_Item = Make_Control_Action(ChallengeReload_Action, QStringLiteral("ChallengeReload_Item"), true);
   ChallengeSave_Item = Make_Control_Action(ChallengeSave_Action, QStringLiteral("ChallengeSave_Item"), true);
   ChallengeSaveAs_Item = Make_Control_Action(ChallengeSaveAs_Action, QStringLiteral("ChallengeSaveAs_Item"), true);
+  ChallengeSaveAsCopy_Item =
+    Make_Control_Action(ChallengeSaveAsCopy_Action, QStringLiteral("ChallengeSaveAsCopy_Item"), true);
   Exit_Item = Make_Control_Action(Exit_Action, QStringLiteral("Exit_Item"), true);
   // Bound to no command: it only carries its check mark, which Open and Reload read.
   ChallengeRead_Item = new QAction(tr("Read &Challenge"), this);
@@ -343,6 +358,7 @@ void TMainForm::Build_Menu()
   Challenge_Menu->addAction(ChallengeReload_Item);
   Challenge_Menu->addAction(ChallengeSave_Item);
   Challenge_Menu->addAction(ChallengeSaveAs_Item);
+  Challenge_Menu->addAction(ChallengeSaveAsCopy_Item);
   Challenge_Menu->addSeparator();
   ChallengeCompare_Item = Make_Control_Action(ChallengeCompare_Action, QStringLiteral("ChallengeCompare_Item"), true);
   ChallengeStopCompare_Item =
@@ -402,6 +418,8 @@ void TMainForm::After_History_Step()
     List_Block_BitBtnClick();
   // The inspector shows values of the image replaced: a save would write them back over the step.
   Block_Panel->hide();
+  // The step may have been a change of the map's name, medals or UID.
+  Refresh_Summary_Page();
 }
 
 void TMainForm::Build_Client_Area()
@@ -466,6 +484,10 @@ void TMainForm::Build_Client_Area()
   Map_View = new TMap_View;
   Map_TabSheet = Make_Tab_Sheet(QStringLiteral("Map_TabSheet"), Map_View);
   Main_PageControl->addTab(Map_TabSheet, tr("Map"));
+  connect(Summary_Page, &TSummary_Page::Edit_Name_Requested, this,
+          [this] { Run_Command([this] { Edit_Map_Info(false); }); });
+  connect(Summary_Page, &TSummary_Page::Edit_Medals_Requested, this,
+          [this] { Run_Command([this] { Edit_Map_Info(true); }); });
   connect(Map_View, &TMap_View::Block_Clicked, this, [this](int Block) { Select_Block_From_Map(Block); });
   Build_Compare_View();
   connect(Main_PageControl, &QTabWidget::currentChanged, this, [this] {
@@ -699,6 +721,7 @@ void TMainForm::FormUpdate()
   ChallengeSave_ToolButton->setEnabled(Challenge_Open);
   ChallengeSave_Item->setEnabled(Challenge_Open);
   ChallengeSaveAs_Item->setEnabled(Challenge_Open);
+  ChallengeSaveAsCopy_Item->setEnabled(Challenge_Open);
   ChallengeCompare_Item->setEnabled(Challenge_Open && Block_List);
   ChallengeStopCompare_Item->setEnabled(Compared_Side != nullptr);
 }
@@ -821,8 +844,8 @@ int TMainForm::Selected_Line_Block() const
 void TMainForm::Show_Summary_Page()
 {
   // The header is read and its thumbnail decoded only when the page is seen: most opens never show
-  // it, and the picture costs more than the rest of an open. The editor never changes the header, so
-  // reading it later reads what was loaded.
+  // it, and the picture costs more than the rest of an open. A change of the header marks the page
+  // stale again (Refresh_Summary_Page).
   if (Main_PageControl->currentWidget() != Summary_TabSheet)
     return;
   // The checks walk every block: made, as the map's picture is, only when the page is seen.
@@ -839,6 +862,14 @@ void TMainForm::Show_Summary_Page()
                                Block_List ? std::optional<std::uint32_t>(Block_List->Block_Count()) : std::nullopt,
                                Opened_Expanded ? TSummary_Body_Form::Expanded_From_Compressed
                                                : TSummary_Body_Form::Literal_Runs);
+}
+
+void TMainForm::Refresh_Summary_Page()
+{
+  if (Current_File_Name.isEmpty())
+    return;
+  Summary_Page_Stale = true;
+  Show_Summary_Page();
 }
 
 void TMainForm::Show_Map_Page()
@@ -1000,34 +1031,87 @@ void TMainForm::ChallengeSave_ActionExecute()
   History->Mark_Saved();
 }
 
+QString TMainForm::Ask_Save_Path(const QString& Own_File_Refusal)
+{
+  const QString Path = Dialogs->Ask_Save_File_Name(this, Current_File_Name, Challenge_Filter);
+  if (Path.isEmpty())
+    return QString();
+  const std::string File_Name = Local_Path(Path);
+  if (!Own_File_Refusal.isEmpty() && File_Name == Local_Path(Current_File_Name))
+  {
+    Show_Error(Own_File_Refusal);
+    return QString();
+  }
+  if (Gbx_File_Exists(File_Name) &&
+      !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"), tr(SOverwrite).arg(Shown_Path(Path))))
+    return QString();
+  return Path;
+}
+
 void TMainForm::ChallengeSaveAs_ActionExecute()
 {
   if (Current_File_Name.isEmpty())
     return;
-  const QString Path = Dialogs->Ask_Save_File_Name(this, Current_File_Name, Challenge_Filter);
-  if (Path.isEmpty())
+  const QString Path = Ask_Save_Path();
+  if (Path.isEmpty() || !Save_Image_As(Path, Challenge_Data))
     return;
+  History->Mark_Saved();
+  FormUpdate();
+}
+
+bool TMainForm::Save_Image_As(const QString& Path, const TFlexible_Byte_Array& Image)
+{
   const std::string File_Name = Local_Path(Path);
-  if (Gbx_File_Exists(File_Name) &&
-      !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"), tr(SOverwrite).arg(Shown_Path(Path))))
-    return;
   const TGbx_Save_Lock Lock = Gbx_Lock_For_Saving(File_Name);
   if (!Lock.Held())
   {
     Show_Error(tr(SSave_Busy).arg(Path));
-    return;
+    return false;
   }
-  const std::uint32_t Code = Gbx_Save_File(File_Name, Challenge_Data, 0, Xor_Key);
+  const std::uint32_t Code = Gbx_Save_File(File_Name, Image, 0, Xor_Key);
   if (Code != Gbx_Code::Ok)
   {
     Show_Error(tr(SSave_Error).arg(Code));
-    return;
+    return false;
   }
   Disk_Stamp = Gbx_File_Stamp(File_Name);
   Current_File_Name = Path;
   Current_Folder = Folder_Part(Path);
+  return true;
+}
+
+void TMainForm::ChallengeSaveAsCopy_ActionExecute()
+{
+  if (Current_File_Name.isEmpty())
+    return;
+  // Saved over its own file, the original would be gone and the copy would stand in its place.
+  const QString Path = Ask_Save_Path(tr(SCopy_Needs_Own_File));
+  if (Path.isEmpty())
+    return;
+  // The copy is made and saved before the open challenge takes it: a refusal or a failed save
+  // changes nothing in memory.
+  TFlexible_Byte_Array Copy = Challenge_Data;
+  TTMF_Identity_Request Request;
+  Request.Uid = TMF_Random_Uid();
+  const TTMF_Identity_Outcome Outcome = TMF_Set_Identity(Copy, Request, Xor_Key);
+  if (!Outcome.Done())
+  {
+    Show_Error(Map_Info_Refusal_Text(Outcome));
+    return;
+  }
+  if (!Save_Image_As(Path, Copy))
+    return;
+  const QString Uid = QString::fromLatin1(Request.Uid->data(), static_cast<qsizetype>(Request.Uid->size()));
+  (void)Edit_Image(
+    [this, &Copy, &Uid] {
+      Challenge_Data = std::move(Copy);
+      return std::optional<QString>(tr("new UID %1").arg(Uid));
+    },
+    Every_Block_Moved);
   History->Mark_Saved();
+  Refresh_Summary_Page();
   FormUpdate();
+  Main_StatusBar->showMessage(tr(SSaved_As_Copy).arg(Uid));
 }
 
 QString TMainForm::Dropped_Challenge(const QMimeData* Data)
@@ -1240,6 +1324,36 @@ void TMainForm::Rotate_Plus90_BitBtnClick()
     TTMF_Edited_Blocks::Every_Blocks_Bytes());
 }
 
+void TMainForm::Edit_Map_Info(bool Focus_Medals)
+{
+  if (Current_File_Name.isEmpty())
+    return;
+  TMap_Info_Dialog Dialog(TMF_Read_Challenge_Header(Challenge_Data, Xor_Key), this);
+  if (Focus_Medals)
+    Dialog.Focus_Medals();
+  Dialogs->Show_Modal(&Dialog);
+  if (Dialog.result() != QDialog::Accepted)
+    return;
+  const TTMF_Identity_Request Request = Dialog.Request();
+  if (Request.Empty())
+    return;
+  const bool Changed = Edit_Image(
+    [this, &Request]() -> std::optional<QString> {
+      const TTMF_Identity_Outcome Outcome = TMF_Set_Identity(Challenge_Data, Request, Xor_Key);
+      if (!Outcome.Done())
+      {
+        Main_StatusBar->showMessage(Map_Info_Refusal_Text(Outcome));
+        return std::nullopt;
+      }
+      if (Request.Name && Request.Medals)
+        return tr("change of the name and the medal times");
+      return Request.Name ? tr("change of the name") : tr("change of the medal times");
+    },
+    Every_Block_Moved);
+  if (Changed)
+    Refresh_Summary_Page();
+}
+
 bool TMainForm::Edit_Image(const std::function<std::optional<QString>()>& Edit, const TTMF_Edited_Blocks& Edited)
 {
   TFlexible_Byte_Array Before = Challenge_Data;
@@ -1275,6 +1389,7 @@ bool TMainForm::Edit_Image(const std::function<std::optional<QString>()>& Edit, 
   }
   else
     Map_Page_Stale = true;
+  // The checks read the blocks' bytes too.
   Checks_Stale = true;
   Show_Summary_Page();
   return true;

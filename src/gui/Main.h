@@ -94,6 +94,16 @@ private:
   void ChallengeReload_ActionExecute();
   void ChallengeSave_ActionExecute();
   void ChallengeSaveAs_ActionExecute();
+  // The name Save As and Save As Copy write to, asked in the save dialog, with the question before a
+  // file is replaced; empty when cancelled. With a refusal text, the challenge's own file is refused
+  // with it.
+  [[nodiscard]] QString Ask_Save_Path(const QString& Own_File_Refusal = QString());
+  // Writes Image to Path under its save lock, which then is the open challenge's file; false after the
+  // error was shown.
+  [[nodiscard]] bool Save_Image_As(const QString& Path, const TFlexible_Byte_Array& Image);
+  // Saves the challenge under a new file name with a fresh UID, which the open challenge then has:
+  // the game and servers tell the copy apart from the original.
+  void ChallengeSaveAsCopy_ActionExecute();
   void Exit_ActionExecute();
 
   // The one local challenge file a drag carries, or nothing.
@@ -110,6 +120,8 @@ private:
   void Block_Save_BitBtnClick();
   void Rotate_Minus90_BitBtnClick();
   void Rotate_Plus90_BitBtnClick();
+  // The Summary page's "Edit..." buttons: the map's name and medals dialog, its change one step.
+  void Edit_Map_Info(bool Focus_Medals);
 
   enum class TLoad_Kind
   {
@@ -139,6 +151,8 @@ private:
   // Shows the loaded challenge's header on the Summary page when the page is shown and another was
   // loaded since.
   void Show_Summary_Page();
+  // Shows the header again after a change of it (an edit, an undo, a redo).
+  void Refresh_Summary_Page();
   // Brings the Map page's picture up to date when it is shown and something changed.
   void Show_Map_Page();
   void Select_Block_From_Map(int Block);
@@ -179,6 +193,7 @@ private:
   QAction* ChallengeReload_Action = nullptr;
   QAction* ChallengeSave_Action = nullptr;
   QAction* ChallengeSaveAs_Action = nullptr;
+  QAction* ChallengeSaveAsCopy_Action = nullptr;
   QAction* Exit_Action = nullptr;
   QAction* Help_About = nullptr;
 
@@ -194,6 +209,7 @@ private:
   QAction* ChallengeReload_Item = nullptr;
   QAction* ChallengeSave_Item = nullptr;
   QAction* ChallengeSaveAs_Item = nullptr;
+  QAction* ChallengeSaveAsCopy_Item = nullptr;
   QAction* ChallengeRead_Item = nullptr;
   QAction* Exit_Item = nullptr;
   QAction* HelpAboutItem = nullptr;

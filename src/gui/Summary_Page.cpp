@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStringList>
 #include <QTextDocument>
@@ -309,6 +310,7 @@ TSummary_Page::TSummary_Page(QWidget* Parent) : QWidget(Parent)
                               .arg(Summary_Name_Background.name(), Summary_Name_Default_Colour.name()));
   Name.Caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   static_cast<TWrapping_Value_Label*>(Name.Value)->Set_Mark_Colours(Summary_Name_Background, Summary_Name_Default_Colour);
+  Name_Edit_Button = Add_Edit_Button("Summary_Name_Edit_Button", tr("Edit name"));
   Author = Add_Row("Summary_Author_Label", tr("Author"));
   Environment = Add_Row("Summary_Environment_Label", tr("Environment"));
   Mood = Add_Row("Summary_Mood_Label", tr("Mood"));
@@ -325,6 +327,7 @@ TSummary_Page::TSummary_Page(QWidget* Parent) : QWidget(Parent)
   Gold = Add_Row("Summary_Gold_Label", QString(), Medal_Caption(tr("Gold medal"), QColor(0xE8, 0xB9, 0x2A)));
   Silver = Add_Row("Summary_Silver_Label", QString(), Medal_Caption(tr("Silver medal"), QColor(0xB4, 0xBC, 0xC6)));
   Bronze = Add_Row("Summary_Bronze_Label", QString(), Medal_Caption(tr("Bronze medal"), QColor(0xC0, 0x7A, 0x3E)));
+  Medals_Edit_Button = Add_Edit_Button("Summary_Medals_Edit_Button", tr("Edit medal times"));
   Author_Score = Add_Row("Summary_Author_Score_Label", tr("Author score"));
   Add_Gap();
   Comments = Add_Row("Summary_Comments_Label", tr("Comments"));
@@ -335,6 +338,8 @@ TSummary_Page::TSummary_Page(QWidget* Parent) : QWidget(Parent)
   Add_Gap();
   Checks = Add_Row("Summary_Checks_Label", tr("Checks"));
   Grid->setRowStretch(Grid->rowCount(), 1);
+  connect(Name_Edit_Button, &QPushButton::clicked, this, &TSummary_Page::Edit_Name_Requested);
+  connect(Medals_Edit_Button, &QPushButton::clicked, this, &TSummary_Page::Edit_Medals_Requested);
 
   Scroll_Area->setWidget(Contents);
   Clear();
@@ -359,6 +364,18 @@ TSummary_Page::TRow TSummary_Page::Add_Row(const char* Value_Name, const QString
   Grid->addWidget(Row.Caption, Line, 0);
   Grid->addWidget(Row.Value, Line, 1);
   return Row;
+}
+
+QPushButton* TSummary_Page::Add_Edit_Button(const char* Name, const QString& Accessible_Name)
+{
+  // On a line of its own under what it edits: beside the value it would widen the page past the
+  // window's narrowest width, and in the value's cell the value would no longer be read with its caption.
+  auto* Button = new QPushButton(tr("Edit..."), Contents);
+  Button->setObjectName(QString::fromLatin1(Name));
+  Button->setAccessibleName(Accessible_Name);
+  Grid->addWidget(Button, Grid->rowCount(), 1, Qt::AlignLeft | Qt::AlignTop);
+  Button->hide();
+  return Button;
 }
 
 void TSummary_Page::Add_Gap()
@@ -414,6 +431,9 @@ void TSummary_Page::Show_Challenge(const TTMF_Challenge_Header& Header, std::opt
   Set_Row(Uid, From_Utf8(Header.Uid));
   Set_Row(Notes, Notes_Lines.join(QLatin1Char('\n')));
   Set_Row(Checks, Checks_Text);
+  // Only a description that was read can be written again in every place.
+  Name_Edit_Button->setVisible(Header.Description_Read);
+  Medals_Edit_Button->setVisible(Header.Description_Read);
   Scroll_Area->ensureVisible(0, 0);
 }
 
@@ -450,6 +470,8 @@ void TSummary_Page::Clear()
   Thumbnail_Label->Set_Picture(QImage());
   Thumbnail_Label->hide();
   Thumbnail_Label->setAccessibleName(QString());
+  Name_Edit_Button->hide();
+  Medals_Edit_Button->hide();
   for (const TRow* Row : {&Name, &Author, &Environment, &Mood, &Type, &Laps, &Price, &Author_Time, &Gold, &Silver,
                           &Bronze, &Author_Score, &Comments, &Blocks, &Body, &Uid, &Notes, &Checks})
     Set_Row(*Row, QString());

@@ -14,6 +14,7 @@
 
 class QGridLayout;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class TSummary_Thumbnail_Label;
 
@@ -46,7 +47,10 @@ inline const QColor Summary_Name_Default_Colour = QColor(0xFF, 0xFF, 0xFF);
 // and as wide as the page, the name in the game's colours and styles, the author, environment,
 // mood, type, laps (when run in laps), price, the medal times, the author score of a Stunts map,
 // the comments, the block count, the body's form, the map's identifier, what the header could
-// not tell, and last the map's checks (TMF_Map_Checks.h) in the words of korvane-gbx check. A field the header does not hold hides its row. Every value is a label with a caption
+// not tell, and last the map's checks (TMF_Map_Checks.h) in the words of korvane-gbx check. An
+// "Edit..." button under the name and one under the medal times ask for the map's name and medals
+// dialog; they show only while a challenge whose description was read is shown. A field the header
+// does not hold hides its row. Every value is a label with a caption
 // label as its buddy, so assistive technology reads it with what it is; the page scrolls at any
 // size rather than cut anything off. It only shows what it is given and keeps no challenge data.
 class TSummary_Page : public QWidget
@@ -70,6 +74,10 @@ public:
   // Shows that nothing is open.
   void Clear();
 
+signals:
+  void Edit_Name_Requested();
+  void Edit_Medals_Requested();
+
 private:
   class TRow
   {
@@ -82,6 +90,8 @@ private:
   // An empty row of a few pixels between groups of rows.
   void Add_Gap();
   static void Set_Row(const TRow& Row, const QString& Text);
+  // An "Edit..." button on a line of its own, under the rows before it.
+  QPushButton* Add_Edit_Button(const char* Name, const QString& Accessible_Name);
 
   QScrollArea* Scroll_Area = nullptr;
   QWidget* Contents = nullptr;
@@ -105,6 +115,8 @@ private:
   TRow Body;
   TRow Uid;
   TRow Notes;
+  QPushButton* Name_Edit_Button = nullptr;
+  QPushButton* Medals_Edit_Button = nullptr;
   TRow Checks;
   QString Checks_Text;
   bool Showing = false;

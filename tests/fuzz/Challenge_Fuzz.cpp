@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 // Arbitrary bytes as a challenge file and as an expanded image: unpacking, the walk, every
 // block's name, the known chunks, the map's checks, a turn with the checkpoint list following, the

@@ -15,7 +15,7 @@
 #include <vector>
 
 // Writes the fuzz targets' seeds, made by the fixture builders, into the folder given: one folder
-// per target (challenge/, header/, edit/, lzo/), emptied first. The build runs it, so seeds follow
+// per target (challenge/, header/, edit/, lzo/, identity/), emptied first. The build runs it, so seeds follow
 // the builders.
 //
 //   make_fuzz_seeds FOLDER
@@ -328,6 +328,28 @@ std::vector<TSeed> Lzo_Seeds()
   };
 }
 
+// Game-like maps, whose every place an identity edit writes is found: one with a byte-order mark
+// before its name in the body, one with clips, one never driven (no author time).
+std::vector<TSeed> Identity_Seeds()
+{
+  const auto Map = [] {
+    TChallenge_Fixture Fixture;
+    Fixture.Game_Like()
+      .Password_Hash({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})
+      .Add_Block("StadiumRoadMainStartLine", {0, 3, 1, 3})
+      .Add_Block("StadiumRoadMainCheckpointUp", {1, 4, 2, 5})
+      .With_Skin()
+      .Add_Block("StadiumRoadMain", {0, 5, 1, 6});
+    return Fixture;
+  };
+  return {
+    {"game_like", Map().Plain_Expanded()},
+    {"marked_name", Map().Map_Name("\xEF\xBB\xBF$o$f00Fixture").Plain_Expanded()},
+    {"with_clip", Map().With_Clip().Plain_Expanded()},
+    {"never_driven", Map().Medal_Times({0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}).Plain_Expanded()},
+  };
+}
+
 std::vector<TSeed> Header_Seeds()
 {
   THeader_Fixture_Xml Coded;
@@ -360,6 +382,7 @@ int main(int Argument_Count, char** Arguments)
     Write_Seeds(Folder / "header", Header_Seeds());
     Write_Seeds(Folder / "edit", Edit_Seeds());
     Write_Seeds(Folder / "lzo", Lzo_Seeds());
+    Write_Seeds(Folder / "identity", Identity_Seeds());
   }
   catch (const std::exception& Error)
   {

@@ -5,7 +5,6 @@
 #include "Lzo_Test_Helpers.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
-#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,18 +32,6 @@ QString Run_Tool(const QStringList& Arguments)
   if (!Process.waitForFinished(60000) || Process.exitCode() != 0)
     qFatal("korvane-gbx %s failed", qPrintable(Arguments.join(u' ')));
   return QString::fromLatin1(Process.readAllStandardOutput());
-}
-
-// A value of the Summary page as assistive technology reads it, empty when its row is hidden.
-QString Summary_Value(const TWindow_Under_Test& Test, const char* Name)
-{
-  const auto* Label = Test.Child<QLabel>(Name);
-  if (Label->isHidden())
-    return QString();
-  if (Label->textFormat() != Qt::RichText)
-    return Label->text();
-  QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(Label));
-  return Interface ? Interface->text(QAccessible::Name) : QString();
 }
 
 QStringList Folder_Listing(const QString& Folder)

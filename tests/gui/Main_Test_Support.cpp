@@ -3,9 +3,11 @@
 #include "Byte_Literals.h"
 #include "Challenge_Fixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QTest>
 
@@ -73,6 +75,11 @@ bool TScripted_Dialogs::Ask_Ok_Cancel(QWidget*, TUser_Box_Icon Icon, const QStri
 void TScripted_Dialogs::Show_Modal(QDialog* Dialog)
 {
   Shown.push_back({TKind::Modal, TUser_Box_Icon::Question, QString(), QString(), QString(), Dialog});
+  if (Modal_Scripts.empty() || !Dialog)
+    return;
+  const std::function<void(QDialog*)> Script = std::move(Modal_Scripts.front());
+  Modal_Scripts.pop_front();
+  Script(Dialog);
 }
 
 TWindow_Under_Test::TWindow_Under_Test()
@@ -132,6 +139,17 @@ std::vector<std::uint8_t> TWindow_Under_Test::Plain_Image() const
 QString TWindow_Under_Test::Last_Text() const
 {
   return Dialogs->Shown.empty() ? QString() : Dialogs->Shown.back().Text;
+}
+
+QString Summary_Value(const TWindow_Under_Test& Test, const char* Name)
+{
+  const auto* Label = Test.Child<QLabel>(Name);
+  if (Label->isHidden())
+    return QString();
+  if (Label->textFormat() != Qt::RichText)
+    return Label->text();
+  QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(Label));
+  return Interface ? Interface->text(QAccessible::Name) : QString();
 }
 
 void Write_Challenge(const QString& Path, const TChallenge_Fixture& Fixture)

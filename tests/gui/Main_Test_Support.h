@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ public:
 
   std::deque<QString> File_Answers;  // an empty text cancels
   std::deque<bool> Answers;          // Yes / OK when true
+  // Each modal dialog shown runs the next script, which plays the person (types, clicks OK); with
+  // none queued the dialog closes untouched, rejected.
+  std::deque<std::function<void(QDialog*)>> Modal_Scripts;
   std::vector<TShown> Shown;
 
 private:
@@ -123,6 +127,9 @@ public:
   std::unique_ptr<TMainForm> Window;
   std::unique_ptr<TMainForm_Probe> Probe;
 };
+
+// A value of the Summary page as assistive technology reads it, empty when its row is hidden.
+[[nodiscard]] QString Summary_Value(const TWindow_Under_Test& Test, const char* Name);
 
 // Writes the fixture's challenge as a file the editor opens.
 void Write_Challenge(const QString& Path, const TChallenge_Fixture& Fixture);

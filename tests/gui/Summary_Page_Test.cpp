@@ -10,9 +10,11 @@
 #include <QAccessible>
 #include <QBuffer>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -139,6 +141,7 @@ private slots:
   void Block_Count_Follows_Edits();
   void Values_Are_Read_With_Their_Captions();
   void Smallest_Size_Scrolls_And_Cuts_Nothing_Off();
+  void Edit_Buttons_Show_With_A_Description_And_Ask_For_The_Dialog();
   void A_Long_Name_Never_Scrolls_The_Page_Sideways();
 };
 
@@ -492,6 +495,49 @@ void TSummary_Page_Test::Smallest_Size_Scrolls_And_Cuts_Nothing_Off()
   Shown.Settle();
   const QRect In_Viewport(Last->mapTo(Scroll_Area->viewport(), QPoint(0, 0)), Last->size());
   QVERIFY(Scroll_Area->viewport()->rect().contains(In_Viewport));
+}
+
+// The Edit... buttons show for a challenge whose description was read, stand under the name and
+// under the bronze time, inside the page at its width, and each asks for its part of the dialog.
+void TSummary_Page_Test::Edit_Buttons_Show_With_A_Description_And_Ask_For_The_Dialog()
+{
+  TShown_Page Shown;
+  auto* Name_Button = Shown.Page.findChild<QPushButton*>(QStringLiteral("Summary_Name_Edit_Button"));
+  auto* Medals_Button = Shown.Page.findChild<QPushButton*>(QStringLiteral("Summary_Medals_Edit_Button"));
+  QVERIFY(Name_Button && Medals_Button);
+  QVERIFY(!Name_Button->isVisible() && !Medals_Button->isVisible());
+  QCOMPARE(Name_Button->text(), QStringLiteral("Edit..."));
+  QCOMPARE(Name_Button->accessibleName(), QStringLiteral("Edit name"));
+  QCOMPARE(Medals_Button->accessibleName(), QStringLiteral("Edit medal times"));
+
+  Shown.Page.Show_Challenge(Real_Map_Header("Kappa"), 1234, TSummary_Body_Form::Literal_Runs);
+  Shown.Settle();
+  QVERIFY(Name_Button->isVisible() && Medals_Button->isVisible());
+  const QWidget* Contents = Name_Button->parentWidget();
+  const auto Top_Of = [Contents](const QWidget* Widget) { return Widget->mapTo(Contents, QPoint(0, 0)).y(); };
+  QVERIFY(Top_Of(Name_Button) > Top_Of(Shown.Label("Summary_Name_Label")));
+  QVERIFY(Top_Of(Name_Button) < Top_Of(Shown.Label("Summary_Author_Label")));
+  QVERIFY(Top_Of(Medals_Button) > Top_Of(Shown.Label("Summary_Bronze_Label")));
+  auto* Scroll_Area = Shown.Page.findChild<QScrollArea*>(QStringLiteral("Summary_ScrollArea"));
+  QCOMPARE(Scroll_Area->horizontalScrollBar()->maximum(), 0);
+
+  QSignalSpy Name_Asked(&Shown.Page, &TSummary_Page::Edit_Name_Requested);
+  QSignalSpy Medals_Asked(&Shown.Page, &TSummary_Page::Edit_Medals_Requested);
+  QTest::mouseClick(Medals_Button, Qt::LeftButton);
+  QCOMPARE(Name_Asked.count(), 0);
+  QCOMPARE(Medals_Asked.count(), 1);
+  QTest::mouseClick(Name_Button, Qt::LeftButton);
+  QCOMPARE(Name_Asked.count(), 1);
+
+  // A description that does not parse cannot be written again: no button.
+  Shown.Page.Show_Challenge(Header_Of_File(THeader_Fixture::Game_Like()
+                                             .Replace(0x03043005, Description_Chunk_Data("<header>"))
+                                             .Plain_File()),
+                            3, TSummary_Body_Form::Literal_Runs);
+  QVERIFY(!Name_Button->isVisible() && !Medals_Button->isVisible());
+  Shown.Page.Show_Challenge(Real_Map_Header("Kappa"), 1234, TSummary_Body_Form::Literal_Runs);
+  Shown.Page.Clear();
+  QVERIFY(!Name_Button->isVisible() && !Medals_Button->isVisible());
 }
 
 // A name of one word wider than the page wraps where it can and is cut at the page's edge, never

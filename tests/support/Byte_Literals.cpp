@@ -23,6 +23,14 @@ std::vector<std::uint8_t> Plain_Bytes(const TFlexible_Byte_Array& Image, std::ui
   return Plain;
 }
 
+std::uint32_t Plain_Cardinal_At(const TFlexible_Byte_Array& Image, std::uint32_t Offset, std::uint8_t Xor_Key)
+{
+  std::uint32_t Value = 0;
+  for (std::uint32_t Byte = 4; Byte-- > 0;)
+    Value = Value << 8 | static_cast<std::uint8_t>(Image[Offset + Byte] ^ Xor_Key);
+  return Value;
+}
+
 std::vector<std::uint8_t> Cardinal_Bytes(std::uint32_t Value)
 {
   return {static_cast<std::uint8_t>(Value), static_cast<std::uint8_t>(Value >> 8),

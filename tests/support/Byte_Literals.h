@@ -16,6 +16,10 @@
 // The plain bytes of a scrambled image.
 [[nodiscard]] std::vector<std::uint8_t> Plain_Bytes(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key);
 
+// The plain 32-bit value at Offset of a scrambled image, whose 4 bytes lie inside it.
+[[nodiscard]] std::uint32_t Plain_Cardinal_At(const TFlexible_Byte_Array& Image, std::uint32_t Offset,
+                                              std::uint8_t Xor_Key);
+
 // The four little-endian bytes of a 32-bit value.
 [[nodiscard]] std::vector<std::uint8_t> Cardinal_Bytes(std::uint32_t Value);
 

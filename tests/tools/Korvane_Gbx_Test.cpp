@@ -182,6 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<const char*>{"set-block", "FILE", "0", "--direction", "4"},
                       std::vector<const char*>{"set-block", "FILE", "0", "--v4", "256"},
                       std::vector<const char*>{"set-block", "FILE", "0", "--name", "R\xC5\x91"},
+                      std::vector<const char*>{"set-info"}, std::vector<const char*>{"set-info", "FILE"},
+                      std::vector<const char*>{"set-info", "FILE", "--gold", "0:24,54"},
+                      std::vector<const char*>{"set-info", "FILE", "--silver", "0:60.00"},
+                      std::vector<const char*>{"set-info", "FILE", "--medals-from-author", "--gold", "30000"},
                       std::vector<const char*>{"names"}, std::vector<const char*>{"check"},
                       std::vector<const char*>{"check", "--fixed", "FILE"}),
     [](const auto& Info) {
@@ -199,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Help, Is_Offered_By_Every_Command)
 {
   for (const char* Command :
-       {"info", "blocks", "expand", "rotate", "set-block", "names", "thumbnail", "preview", "diff", "check"})
+       {"info", "blocks", "expand", "rotate", "set-block", "set-info", "names", "thumbnail", "preview", "check", "diff"})
   {
     const TRun Result = Run_Tool({QString::fromLatin1(Command), QStringLiteral("--help")});
     EXPECT_EQ(Result.Exit_Code, 0) << Command;
@@ -210,6 +214,7 @@ TEST(Help, Is_Offered_By_Every_Command)
   const TRun Overview = Run_Tool({QStringLiteral("--help")});
   EXPECT_EQ(Overview.Exit_Code, 0);
   EXPECT_NE(Overview.Out.find("set-block"), std::string::npos);
+  EXPECT_NE(Overview.Out.find("set-info"), std::string::npos);
   EXPECT_EQ(Run_Tool({}).Exit_Code, 2);
 }
 
@@ -446,7 +451,9 @@ TEST_F(Tool, Info_Json_Describes_A_Real_Map)
   EXPECT_EQ(Files[1].toObject(), Info);
 
   const TRun Text = Run_Tool({QStringLiteral("info"), Q(Map)});
-  EXPECT_NE(Text.Out.find("\nName: A01-Race\nAuthor: Nadeo\nMood: Sunset\n"), std::string::npos) << Text.Out;
+  EXPECT_NE(Text.Out.find("\nName: A01-Race\nAuthor: Nadeo\nUID: BeySZdnfuSh4nHY5xztiXLmlrXe\nMood: Sunset\n"),
+            std::string::npos)
+    << Text.Out;
   EXPECT_NE(Text.Out.find("\nAuthor time: 0:24.54\n"), std::string::npos) << Text.Out;
   EXPECT_NE(Text.Out.find("\nThumbnail: 256 x 256, "), std::string::npos) << Text.Out;
 }
@@ -1548,6 +1555,92 @@ TEST_F(Tool, Diff_Exits_2_On_A_Usage_Error_Or_A_File_That_Does_Not_Load)
 
 namespace
 {
+QJsonObject Info_Json(const std::string& File)
+{
+  const TRun Json = Run_Tool({QStringLiteral("info"), QStringLiteral("--json"), Q(File)});
+  const QJsonArray Files = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out))[QStringLiteral("files")].toArray();
+  return Files.isEmpty() ? QJsonObject() : Files[0].toObject();
+}
+
+int Json_Time(const QJsonObject& Info, const char* Medal)
+{
+  return Info[QStringLiteral("times")].toObject()[QString::fromLatin1(Medal)].toInt();
+}
+
+// set-info on a map as the game saved it: the name, the proposed medals and a new UID in one run,
+// after a backup of the original; info shows the result.
+TEST_F(Tool, Set_Info_Renames_Sets_The_Proposed_Medals_And_Gives_A_New_Uid)
+{
+  const std::string Map = Real_Map_Path("A01-Race");
+  const std::string File = Copy_Of(Map, "A01.Challenge.Gbx");
+  const TRun Result =
+    Run_Tool({QStringLiteral("set-info"), Q(File), QStringLiteral("--name"), QStringLiteral("$o$f00Tom & Jerry's"),
+              QStringLiteral("--medals-from-author"), QStringLiteral("--new-uid")});
+  ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
+  EXPECT_EQ(Lines_Of(Result.Out).size(), 1u) << Result.Out;
+  const std::string Done = ": name \"$o$f00Tom & Jerry's\", gold 0:27.00, silver 0:30.00, bronze 0:37.00, new UID ";
+  EXPECT_EQ(Result.Out.rfind(File + Done, 0), 0u)
+    << Result.Out;
+  EXPECT_EQ(Read_File_Bytes(File + ".bak1"), Read_File_Bytes(Map));
+
+  const QJsonObject Info = Info_Json(File);
+  EXPECT_EQ(Info[QStringLiteral("name_formatted")].toString(), QStringLiteral("$o$f00Tom & Jerry's"));
+  EXPECT_EQ(Info[QStringLiteral("author")].toString(), QStringLiteral("Nadeo"));
+  const QString Uid = Info[QStringLiteral("uid")].toString();
+  EXPECT_EQ(Uid.size(), 27);
+  EXPECT_NE(Uid, QStringLiteral("BeySZdnfuSh4nHY5xztiXLmlrXe"));
+  EXPECT_NE(Result.Out.find(Uid.toStdString()), std::string::npos);
+  EXPECT_EQ(Json_Time(Info, "author"), 24540);
+  EXPECT_EQ(Json_Time(Info, "gold"), 27000);
+  EXPECT_EQ(Json_Time(Info, "silver"), 30000);
+  EXPECT_EQ(Json_Time(Info, "bronze"), 37000);
+  EXPECT_EQ(Info[QStringLiteral("blocks")].toInt(), 397);
+  EXPECT_TRUE(Info[QStringLiteral("header_problems")].toArray().isEmpty());
+}
+
+// A medal not given keeps its time; times are read as milliseconds or as m:ss.cc.
+TEST_F(Tool, Set_Info_Keeps_The_Medals_Not_Given)
+{
+  const std::string File = Copy_Of(Real_Map_Path("A01-Race"), "A01.Challenge.Gbx");
+  const TRun Result = Run_Tool({QStringLiteral("set-info"), Q(File), QStringLiteral("--silver"),
+                                QStringLiteral("0:31.5"), QStringLiteral("--bronze"), QStringLiteral("40000")});
+  ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
+  const QJsonObject Info = Info_Json(File);
+  EXPECT_EQ(Json_Time(Info, "gold"), 25870);
+  EXPECT_EQ(Json_Time(Info, "silver"), 31500);
+  EXPECT_EQ(Json_Time(Info, "bronze"), 40000);
+  EXPECT_EQ(Info[QStringLiteral("uid")].toString(), QStringLiteral("BeySZdnfuSh4nHY5xztiXLmlrXe"));
+}
+
+// A refused change writes nothing, makes no backup and says why in one line.
+TEST_F(Tool, Set_Info_Refuses_Medals_Out_Of_Order_And_A_Name_Too_Long)
+{
+  const std::string File = Copy_Of(Real_Map_Path("A01-Race"), "A01.Challenge.Gbx");
+  const Bytes Before = Read_File_Bytes(File);
+  const std::vector<std::pair<QStringList, std::string>> Cases{
+    {{QStringLiteral("--gold"), QStringLiteral("0:24.53")}, "medals out of order: author 0:24.54 <= gold 0:24.53"},
+    {{QStringLiteral("--bronze"), QStringLiteral("0:29.18")}, "<= silver 0:29.19 <= bronze 0:29.18 must hold"},
+    {{QStringLiteral("--name"), QString(256, QLatin1Char('N'))}, "is 256 bytes long, over the 255"},
+    {{QStringLiteral("--name"), QStringLiteral("Tab\there")}, "holds a control character"}};
+  for (const auto& [Options, Reason] : Cases)
+  {
+    const TRun Result = Run_Tool(QStringList{QStringLiteral("set-info"), Q(File)} + Options);
+    EXPECT_EQ(Result.Exit_Code, 1) << Reason;
+    EXPECT_TRUE(Is_One_Line_Naming(Result.Err, File)) << Result.Err;
+    EXPECT_NE(Result.Err.find(Reason), std::string::npos) << Result.Err;
+    EXPECT_EQ(Result.Out, "");
+  }
+  EXPECT_EQ(Read_File_Bytes(File), Before);
+  EXPECT_EQ(Files_In_Folder(), std::vector<std::string>{"A01.Challenge.Gbx"});
+
+  // A map never driven has no author time to propose medals from.
+  const std::string Unvalidated = Copy_Of(Real_Map_Path("Template"), "Template.Challenge.Gbx");
+  const TRun Result = Run_Tool({QStringLiteral("set-info"), Q(Unvalidated), QStringLiteral("--medals-from-author")});
+  EXPECT_EQ(Result.Exit_Code, 1);
+  EXPECT_TRUE(Is_One_Line_Naming(Result.Err, Unvalidated)) << Result.Err;
+  EXPECT_NE(Result.Err.find("no author time"), std::string::npos) << Result.Err;
+}
+
 // A C1 control character in a name (C2 9B is CSI to a terminal reading UTF-8) is escaped in every text
 // the tool writes, as the other control bytes are: \xC2\x9B in the block list, info and set-block's
 // messages, \u00C2\u009B in JSON of the file's bytes. The rest of UTF-8 stays as it is.

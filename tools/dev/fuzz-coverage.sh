@@ -45,8 +45,8 @@ cov=$(find_tool llvm-cov llvm-cov-14) || {
 command -v clang++ >/dev/null 2>&1 || { echo "fuzz-coverage: clang++ is missing (scripts/install-deps)" >&2; exit 2; }
 
 build=build/fuzz-coverage
-targets=(challenge_fuzz header_fuzz edit_fuzz lzo_fuzz)
-seed_folders=(challenge header edit lzo)
+targets=(challenge_fuzz header_fuzz edit_fuzz lzo_fuzz identity_fuzz)
+seed_folders=(challenge header edit lzo identity)
 
 # No sanitizers: the counts are what is measured here, and the fuzzer gets further in the time.
 coverage_flags="-fprofile-instr-generate -fcoverage-mapping"

@@ -31,11 +31,12 @@ int Help(const QStringList& Arguments, std::uint8_t Xor_Key);
 // the suggestions for a mistyped name and the bash completion (made from the overview and each
 // command's --help) by its line here.
 constexpr TCommand_Entry Commands[] = {
-  {"info", "header, body form, block count, name, author and medal times of each file", Tool_Info},
+  {"info", "header, body form, block count, name, author, UID and medal times of each file", Tool_Info},
   {"blocks", "the block list as the editor shows it, or as JSON", Tool_Blocks},
   {"expand", "store maps saved by the game in the editor's form", Tool_Expand},
   {"rotate", "turn every block of a map, as the editor's -90 and +90 do", Tool_Rotate},
   {"set-block", "change one block's name, direction, coordinates or variations", Tool_Set_Block},
+  {"set-info", "change the map's name, medal times or UID in every place it stores them", Tool_Set_Info},
   {"names", "write or merge the editor's block name lists from maps", Tool_Names},
   {"thumbnail", "write the map's thumbnail as an upright JPEG", Tool_Thumbnail},
   {"preview", "draw the map seen from above into a PNG, as the editor's Map page", Tool_Preview},

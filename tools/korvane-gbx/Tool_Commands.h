@@ -15,6 +15,7 @@ using TTool_Command = int (*)(const QStringList& Arguments, std::uint8_t Xor_Key
 [[nodiscard]] int Tool_Expand(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Rotate(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Set_Block(const QStringList& Arguments, std::uint8_t Xor_Key);
+[[nodiscard]] int Tool_Set_Info(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Names(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Thumbnail(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Preview(const QStringList& Arguments, std::uint8_t Xor_Key);

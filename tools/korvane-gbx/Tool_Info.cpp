@@ -71,6 +71,7 @@ void Print_Text(const TFile_Facts& Facts)
             std::to_string(Facts.List.Block_Count()) + '\n';
     Print_Line(Text, "Name", TMF_Plain_Text(Header.Name));
     Print_Line(Text, "Author", Header.Author);
+    Print_Line(Text, "UID", Header.Uid);
     Print_Line(Text, "Mood", Header.Mood);
     Print_Line(Text, "Type", Header.Type);
     Print_Time(Text, "Author time", Header.Author_Time);

@@ -184,10 +184,11 @@ public:
   TEdit Edit = TEdit::Medals;
 };
 
-std::vector<TReal_Map_Case> Real_Map_Cases()
+// Every edit on every real map; without real maps one case of the empty path, which skips.
+std::vector<TReal_Map_Case> Identity_Cases()
 {
   std::vector<TReal_Map_Case> Cases;
-  for (const std::string& Path : Real_Map_Paths())
+  for (const std::string& Path : Real_Map_Cases())
     for (const TEdit Edit :
          {TEdit::Same_Length_Name, TEdit::Longer_Name, TEdit::Shorter_Name, TEdit::Medals, TEdit::New_Uid})
       Cases.push_back({Path, Edit});
@@ -203,6 +204,7 @@ class Identity_Real_Maps : public testing::TestWithParam<TReal_Map_Case>
 // the old values back gives the original byte for byte.
 TEST_P(Identity_Real_Maps, Every_Place_Agrees_And_Nothing_Else_Changes)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const TFlexible_Byte_Array Original = Real_Map_Expanded_Image(GetParam().Path, Xor_Key);
   const TMap_Facts Before(Original);
   ASSERT_TRUE(Before.Chunks.Password.Found) << Before.Chunks.Password.Absent_Reason;
@@ -304,16 +306,15 @@ TEST_P(Identity_Real_Maps, Every_Place_Agrees_And_Nothing_Else_Changes)
   EXPECT_EQ(Image, Original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, Identity_Real_Maps, testing::ValuesIn(Real_Map_Cases()), [](const auto& Info) {
+INSTANTIATE_TEST_SUITE_P(Maps, Identity_Real_Maps, testing::ValuesIn(Identity_Cases()), [](const auto& Info) {
   return Real_Map_Test_Name(Info.param.Path) + "_" + Edit_Name(Info.param.Edit);
 });
 
 // The CRC rule holds on the maps as the game wrote them.
 TEST(Identity, The_Password_Crc_Of_Every_Real_Map_Follows_The_Rule)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const std::vector<std::string> Paths = Real_Map_Paths();
-  if (Paths.empty())
-    GTEST_SKIP() << "no real maps";
   for (const std::string& Path : Paths)
   {
     const TMap_Facts Facts(Real_Map_Expanded_Image(Path, Xor_Key));

@@ -66,8 +66,7 @@ class TMain_Map_Info_Test : public QObject
 private slots:
   void init()
   {
-    if (Real_Map_Paths().empty())
-      QSKIP("no real maps");
+    QSKIP_WITHOUT_REAL_MAPS();
     QVERIFY(Folder.isValid());
     Path = Folder.filePath(QStringLiteral("A01.Challenge.Gbx"));
     Original = Rewrite_As_Literal_Run(Read_File_Bytes(Real_Map_Path("A01-Race")));

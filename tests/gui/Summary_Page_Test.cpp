@@ -501,6 +501,8 @@ void TSummary_Page_Test::Smallest_Size_Scrolls_And_Cuts_Nothing_Off()
 // under the bronze time, inside the page at its width, and each asks for its part of the dialog.
 void TSummary_Page_Test::Edit_Buttons_Show_With_A_Description_And_Ask_For_The_Dialog()
 {
+  const TTMF_Challenge_Header Game_Like_Header =
+    Header_Of_File(THeader_Fixture::Game_Like({}, Stored_Jpeg(QSize(8, 8))).Plain_File());
   TShown_Page Shown;
   auto* Name_Button = Shown.Page.findChild<QPushButton*>(QStringLiteral("Summary_Name_Edit_Button"));
   auto* Medals_Button = Shown.Page.findChild<QPushButton*>(QStringLiteral("Summary_Medals_Edit_Button"));
@@ -510,7 +512,7 @@ void TSummary_Page_Test::Edit_Buttons_Show_With_A_Description_And_Ask_For_The_Di
   QCOMPARE(Name_Button->accessibleName(), QStringLiteral("Edit name"));
   QCOMPARE(Medals_Button->accessibleName(), QStringLiteral("Edit medal times"));
 
-  Shown.Page.Show_Challenge(Real_Map_Header("Kappa"), 1234, TSummary_Body_Form::Literal_Runs);
+  Shown.Page.Show_Challenge(Game_Like_Header, 1234, TSummary_Body_Form::Literal_Runs);
   Shown.Settle();
   QVERIFY(Name_Button->isVisible() && Medals_Button->isVisible());
   const QWidget* Contents = Name_Button->parentWidget();
@@ -535,7 +537,7 @@ void TSummary_Page_Test::Edit_Buttons_Show_With_A_Description_And_Ask_For_The_Di
                                              .Plain_File()),
                             3, TSummary_Body_Form::Literal_Runs);
   QVERIFY(!Name_Button->isVisible() && !Medals_Button->isVisible());
-  Shown.Page.Show_Challenge(Real_Map_Header("Kappa"), 1234, TSummary_Body_Form::Literal_Runs);
+  Shown.Page.Show_Challenge(Game_Like_Header, 1234, TSummary_Body_Form::Literal_Runs);
   Shown.Page.Clear();
   QVERIFY(!Name_Button->isVisible() && !Medals_Button->isVisible());
 }

@@ -1571,6 +1571,7 @@ int Json_Time(const QJsonObject& Info, const char* Medal)
 // after a backup of the original; info shows the result.
 TEST_F(Tool, Set_Info_Renames_Sets_The_Proposed_Medals_And_Gives_A_New_Uid)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const std::string Map = Real_Map_Path("A01-Race");
   const std::string File = Copy_Of(Map, "A01.Challenge.Gbx");
   const TRun Result =
@@ -1601,6 +1602,7 @@ TEST_F(Tool, Set_Info_Renames_Sets_The_Proposed_Medals_And_Gives_A_New_Uid)
 // A medal not given keeps its time; times are read as milliseconds or as m:ss.cc.
 TEST_F(Tool, Set_Info_Keeps_The_Medals_Not_Given)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const std::string File = Copy_Of(Real_Map_Path("A01-Race"), "A01.Challenge.Gbx");
   const TRun Result = Run_Tool({QStringLiteral("set-info"), Q(File), QStringLiteral("--silver"),
                                 QStringLiteral("0:31.5"), QStringLiteral("--bronze"), QStringLiteral("40000")});
@@ -1615,6 +1617,7 @@ TEST_F(Tool, Set_Info_Keeps_The_Medals_Not_Given)
 // A refused change writes nothing, makes no backup and says why in one line.
 TEST_F(Tool, Set_Info_Refuses_Medals_Out_Of_Order_And_A_Name_Too_Long)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const std::string File = Copy_Of(Real_Map_Path("A01-Race"), "A01.Challenge.Gbx");
   const Bytes Before = Read_File_Bytes(File);
   const std::vector<std::pair<QStringList, std::string>> Cases{
@@ -1827,8 +1830,7 @@ TEST_F(Tool, Check_Fix_Mends_The_List_And_The_Crc_After_A_Backup)
 // After rotate and set-block on real maps with checkpoints, check finds no checkpoint-list problem.
 TEST_F(Tool, Rotate_And_Set_Block_Keep_The_Checkpoint_List)
 {
-  if (Real_Map_Paths().empty())
-    GTEST_SKIP() << "no real maps";
+  SKIP_WITHOUT_REAL_MAPS();
   int Maps_With_Checkpoints = 0;
   for (const std::string& Map : Real_Map_Paths())
   {

@@ -245,6 +245,30 @@ private:
 }
 }
 
+TTMF_Group_Map TMF_Group_Map_Of(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                std::uint8_t Xor_Key)
+{
+  constexpr std::uint32_t Fixed_Bytes = 20;
+  constexpr std::uint32_t Clip_Chunk = 0x03043021;
+  constexpr std::uint32_t No_Clip = 0xFFFFFFFF;
+  TTMF_Group_Map Map;
+  TImage_Reader Reader(Image, Xor_Key);
+  std::uint32_t Values[5] = {};
+  if (List.Block_Count_Offset >= Fixed_Bytes && Reader.Jump_To(List.Block_Count_Offset - Fixed_Bytes) &&
+      Reader.Read_Cardinal(Values[0]) && Reader.Read_Cardinal(Values[1]) && Reader.Read_Cardinal(Values[2]) &&
+      Reader.Read_Cardinal(Values[3]) && Reader.Read_Cardinal(Values[4]) && Values[4] == 1)
+    Map.Size = std::array<std::uint32_t, 3>{Values[0], Values[1], Values[2]};
+  std::uint32_t Chunk = 0;
+  if (List.Walk_Cut_Short || List.Block_List_End == 0 || !Reader.Jump_To(List.Block_List_End) ||
+      !Reader.Read_Cardinal(Chunk) || Chunk != Clip_Chunk)
+    return Map;
+  for (int Reference = 0; Reference < 3; ++Reference)
+    if (std::uint32_t Value = 0; !Reader.Read_Cardinal(Value) || Value != No_Clip)
+      return Map;
+  Map.Nothing_Refers_Past_List = true;
+  return Map;
+}
+
 std::vector<std::uint32_t> TMF_Sorted_Selection(std::vector<std::uint32_t> Blocks)
 {
   std::sort(Blocks.begin(), Blocks.end());
@@ -649,4 +673,23 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
   Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
   Outcome.Length_Change = Change;
   return Outcome;
+}
+
+TTMF_Group_Outcome TMF_Edit_Block_Group(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                        const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Edit& Edit,
+                                        std::uint8_t Xor_Key)
+{
+  const TTMF_Group_Map Map = TMF_Group_Map_Of(Image, List, Xor_Key);
+  switch (Edit.Kind)
+  {
+  case TTMF_Group_Edit_Kind::Move:
+    return TMF_Move_Blocks(Image, List, Blocks, Edit.Step, Map, Xor_Key);
+  case TTMF_Group_Edit_Kind::Turn:
+    return TMF_Turn_Blocks(Image, List, Blocks, Edit.Turn, Map, Xor_Key);
+  case TTMF_Group_Edit_Kind::Duplicate:
+    return TMF_Duplicate_Blocks(Image, List, Blocks, Edit.Step, Map, Xor_Key);
+  case TTMF_Group_Edit_Kind::Delete:
+    return TMF_Delete_Blocks(Image, List, Blocks, Map, Xor_Key);
+  }
+  return {};
 }

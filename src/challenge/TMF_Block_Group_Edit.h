@@ -42,6 +42,13 @@ public:
   bool Nothing_Refers_Past_List = false;
 };
 
+// The map's size from 0x0304301F, the 20 bytes in front of the block count, when its chunk version
+// reads 1 (as on every map the game saves); and whether the chunk 0x03043021 follows the block list
+// at once with all three clip references empty (0xFFFFFFFF), the one sure sign of a map without
+// MediaTracker clips. Anything else counts as clips that may refer back.
+[[nodiscard]] TTMF_Group_Map TMF_Group_Map_Of(const TFlexible_Byte_Array& Image,
+                                              const TTMF_Challenge_Block_Address_List& List, std::uint8_t Xor_Key);
+
 enum class TTMF_Group_Refusal
 {
   None,
@@ -129,3 +136,27 @@ public:
                                                    const TTMF_Challenge_Block_Address_List& List,
                                                    const std::vector<std::uint32_t>& Blocks,
                                                    const TTMF_Group_Map& Map, std::uint8_t Xor_Key);
+
+// One of the edits above, as the window and korvane-gbx ask for it.
+enum class TTMF_Group_Edit_Kind
+{
+  Move,
+  Turn,
+  Duplicate,
+  Delete
+};
+
+class TTMF_Group_Edit
+{
+public:
+  TTMF_Group_Edit_Kind Kind = TTMF_Group_Edit_Kind::Move;
+  TTMF_Block_Step Step;                             // Move and Duplicate
+  TTMF_Group_Turn Turn = TTMF_Group_Turn::Minus_90; // Turn
+};
+
+// Makes Edit on the blocks, over the map's facts as TMF_Group_Map_Of finds them, and keeps the
+// checkpoint list in step with the blocks.
+[[nodiscard]] TTMF_Group_Outcome TMF_Edit_Block_Group(TFlexible_Byte_Array& Image,
+                                                      const TTMF_Challenge_Block_Address_List& List,
+                                                      const std::vector<std::uint32_t>& Blocks,
+                                                      const TTMF_Group_Edit& Edit, std::uint8_t Xor_Key);

@@ -113,13 +113,18 @@ private:
   std::vector<bool> Author_Entries;
 };
 
-[[nodiscard]] bool Read_And_Append(TImage_Reader& Cursor, TWalk_Table& Table)
+[[nodiscard]] bool Read_And_Append(TImage_Reader& Cursor, TWalk_Table& Table, TGbx_String_Place& Place)
 {
-  TGbx_String_Place Place;
   if (!Gbx_Read_String_Place(Cursor, Place))
     return false;
   Table.Append_If_New(Cursor, Place);
   return true;
+}
+
+[[nodiscard]] bool Read_And_Append(TImage_Reader& Cursor, TWalk_Table& Table)
+{
+  TGbx_String_Place Place;
+  return Read_And_Append(Cursor, Table, Place);
 }
 
 // The header and the stretches of the body before the block count; false when the image ends
@@ -135,7 +140,11 @@ private:
   if (!Cursor.Fits(8))
     return false;
   List.Sizes_Offset = Cursor.Position();
-  if (!Cursor.Skip(8 + 4))
+  TTMF_Body_Stretches& Stretches = List.Stretches;
+  if (!Cursor.Skip(8) || !Cursor.Fits(4))
+    return false;
+  Stretches.Body_Offset = Cursor.Position();
+  if (!Cursor.Skip(4))
     return false;
 
   // Every entry takes at least 4 bytes, so a count past what is left ends the loop at the image's end.
@@ -156,15 +165,20 @@ private:
       return false;
   }
 
+  Stretches.Fixed_Offset = Cursor.Position();
   if (!Cursor.Skip(96))
     return false;
-  for (int I = 0; I < 4; ++I)
+  for (std::uint32_t& Offset : Stretches.Skipped_Offsets)
+  {
+    Offset = Cursor.Position();
     if (!Cursor.Skip(8) || !Cursor.Skip_Length_Prefixed())
       return false;
-  if (!Cursor.Skip(4) || !Read_And_Append(Cursor, Table))
+  }
+  Stretches.Map_Offset = Cursor.Position();
+  if (!Cursor.Skip(4) || !Read_And_Append(Cursor, Table, Stretches.Map_Strings[0]))
     return false;
 
-  TGbx_String_Place Environment_Place;
+  TGbx_String_Place& Environment_Place = Stretches.Map_Strings[1];
   if (!Gbx_Read_String_Place(Cursor, Environment_Place))
     return false;
   const TGbx_Indexed_String Environment = Gbx_String_At(Cursor, Environment_Place);
@@ -173,12 +187,19 @@ private:
   // window finds no block name list for it rather than one picked from a wrong entry.
   List.Environment = Gbx_Resolve_Indexed_String(List, Environment);
 
-  if (!Read_And_Append(Cursor, Table) || !Cursor.Skip_Length_Prefixed())
+  if (!Read_And_Append(Cursor, Table, Stretches.Map_Strings[2]))
     return false;
-  for (int I = 0; I < 3; ++I)
-    if (!Read_And_Append(Cursor, Table))
+  Stretches.Name_Offset = Cursor.Position();
+  if (!Cursor.Skip_Length_Prefixed())
+    return false;
+  for (TGbx_String_Place& Place : Stretches.Second_Strings)
+    if (!Read_And_Append(Cursor, Table, Place))
       return false;
-  return Cursor.Skip(20);
+  Stretches.Last_Fixed_Offset = Cursor.Position();
+  if (!Cursor.Skip(20))
+    return false;
+  Stretches.Block_Count_Offset = Cursor.Position();
+  return true;
 }
 
 // A path group: a 0 takes 4 bytes, anything else is the first of two length-prefixed texts.
@@ -238,14 +259,11 @@ TTMF_Challenge_Block_Address_List Gbx_Read_Block_Address_List(const TFlexible_By
   TImage_Reader Cursor(Image, Xor_Key);
 
   std::uint32_t Block_Count = 0;
-  const bool Count_Reached = Walk_To_Block_Count(Cursor, Table);
-  const std::uint32_t Count_Offset = Cursor.Position();
-  if (!Count_Reached || !Cursor.Read_Cardinal(Block_Count))
+  if (!Walk_To_Block_Count(Cursor, Table) || !Cursor.Read_Cardinal(Block_Count))
   {
     List.Walk_Cut_Short = true;
     return List;
   }
-  List.Block_Count_Offset = Count_Offset;
 
   // A count that cannot fit is not trusted for the arrays' size; the loop below still walks
   // every block that does fit and stops, cut short, at the first that does not.
@@ -278,6 +296,6 @@ TTMF_Challenge_Block_Address_List Gbx_Read_Block_Address_List(const TFlexible_By
     }
   }
   if (!List.Walk_Cut_Short)
-    List.Block_List_End = Cursor.Position();
+    List.Stretches.Block_List_End = Cursor.Position();
   return List;
 }

@@ -2,6 +2,7 @@
 
 #include "gbx/Gbx_Base_Structure.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +46,25 @@ private:
   std::vector<std::size_t> Ends;
 };
 
+// Where the walk met the body's stretches before the block list and the list's end, as image
+// offsets, for the readers of the chunks they belong to (TMF_Challenge_Chunks.h): the walk steps
+// over them by position alone and checks no identifier. An offset of 0 (a place of Size 0) was
+// not reached: the image ended before it.
+class TTMF_Body_Stretches
+{
+public:
+  std::uint32_t Body_Offset = 0;                    // the body's first byte
+  std::uint32_t Fixed_Offset = 0;                   // the 96 fixed bytes after the leading strings
+  std::array<std::uint32_t, 4> Skipped_Offsets{};   // each "8 + 4 + L" stretch, in order
+  std::uint32_t Map_Offset = 0;                     // the 4 bytes before the map's strings
+  std::array<TGbx_String_Place, 3> Map_Strings{};   // the three strings after them
+  std::uint32_t Name_Offset = 0;                    // the length field of the text after them
+  std::array<TGbx_String_Place, 3> Second_Strings{}; // the three strings after that text
+  std::uint32_t Last_Fixed_Offset = 0;              // the 20 fixed bytes before the block count
+  std::uint32_t Block_Count_Offset = 0;
+  std::uint32_t Block_List_End = 0; // just past the last block and what follows it; 0 when cut short
+};
+
 // Everything the editor knows of a challenge's inner structure: where the two body-size fields
 // lie, the environment name, the table of indexed strings met, and the offset of every block.
 // It holds offsets and copies of texts only, never a reference to the image it was walked from.
@@ -57,11 +77,7 @@ public:
   std::uint32_t First_Block_Name_Index = 0;
   std::vector<std::uint32_t> Block_Last_String_Index;
   std::vector<std::uint32_t> Block_Offsets;
-  // Where the block count lies, and the end of the last block's record (its author and skin
-  // included): where what follows the block list begins. Both 0 when the walk was cut short
-  // before reaching them.
-  std::uint32_t Block_Count_Offset = 0;
-  std::uint32_t Block_List_End = 0;
+  TTMF_Body_Stretches Stretches;
 
   // True when the image ended before the walk was done: the blocks listed are those found
   // before that point, and anything the walk had not reached yet is missing.

@@ -3,6 +3,7 @@
 #include "challenge/Gbx_Challenge_Edit.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/TMF_Block_Record.h"
+#include "challenge/TMF_Challenge_Chunks.h"
 #include "image/Image_Reader.h"
 #include "image/Memory_Tools.h"
 
@@ -36,7 +37,7 @@ public:
 
 std::uint32_t Record_End(const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block)
 {
-  return Block + 1 < List.Block_Count() ? List.Block_Offsets[Block + 1] : List.Block_List_End;
+  return Block + 1 < List.Block_Count() ? List.Block_Offsets[Block + 1] : List.Stretches.Block_List_End;
 }
 
 // The record's parts within the extent the walk gave it; false when they do not read as a name,
@@ -86,7 +87,7 @@ TTMF_Group_Outcome Refused(TTMF_Group_Refusal Refusal, std::uint32_t Block = 0)
 [[nodiscard]] TTMF_Group_Refusal Check_Selection(const TTMF_Challenge_Block_Address_List& List,
                                                  const std::vector<std::uint32_t>& Blocks, std::uint32_t& Block)
 {
-  if (List.Walk_Cut_Short || List.Block_List_End == 0)
+  if (List.Walk_Cut_Short || List.Stretches.Block_List_End == 0)
     return TTMF_Group_Refusal::List_Incomplete;
   if (Blocks.empty())
     return TTMF_Group_Refusal::No_Blocks;
@@ -174,7 +175,7 @@ void Update_Counts(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Addre
     const std::uint32_t Size = Read_Cardinal(Image, Cursor, false, Xor_Key);
     Write_Cardinal(Image, Cursor, Size + static_cast<std::uint32_t>(Change), true, Xor_Key);
   }
-  Cursor = List.Block_Count_Offset;
+  Cursor = List.Stretches.Block_Count_Offset;
   const std::uint32_t Count = Read_Cardinal(Image, Cursor, false, Xor_Key);
   Write_Cardinal(Image, Cursor, Count + static_cast<std::uint32_t>(Count_Change), false, Xor_Key);
 }
@@ -248,24 +249,13 @@ private:
 TTMF_Group_Map TMF_Group_Map_Of(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                                 std::uint8_t Xor_Key)
 {
-  constexpr std::uint32_t Fixed_Bytes = 20;
-  constexpr std::uint32_t Clip_Chunk = 0x03043021;
-  constexpr std::uint32_t No_Clip = 0xFFFFFFFF;
+  const TTMF_Challenge_Chunks Chunks = TMF_Read_Challenge_Chunks(Image, List, Xor_Key);
   TTMF_Group_Map Map;
-  TImage_Reader Reader(Image, Xor_Key);
-  std::uint32_t Values[5] = {};
-  if (List.Block_Count_Offset >= Fixed_Bytes && Reader.Jump_To(List.Block_Count_Offset - Fixed_Bytes) &&
-      Reader.Read_Cardinal(Values[0]) && Reader.Read_Cardinal(Values[1]) && Reader.Read_Cardinal(Values[2]) &&
-      Reader.Read_Cardinal(Values[3]) && Reader.Read_Cardinal(Values[4]) && Values[4] == 1)
-    Map.Size = std::array<std::uint32_t, 3>{Values[0], Values[1], Values[2]};
-  std::uint32_t Chunk = 0;
-  if (List.Walk_Cut_Short || List.Block_List_End == 0 || !Reader.Jump_To(List.Block_List_End) ||
-      !Reader.Read_Cardinal(Chunk) || Chunk != Clip_Chunk)
-    return Map;
-  for (int Reference = 0; Reference < 3; ++Reference)
-    if (std::uint32_t Value = 0; !Reader.Read_Cardinal(Value) || Value != No_Clip)
-      return Map;
-  Map.Nothing_Refers_Past_List = true;
+  if (Chunks.Map.Found)
+    Map.Size = Chunks.Map.Size;
+  // Stepping from the block list's end to the password chunk meets every chunk there, and stops at
+  // the first that refers to a clip.
+  Map.Nothing_Refers_Past_List = Chunks.Password.Stepped_To;
   return Map;
 }
 
@@ -410,7 +400,7 @@ TTMF_Group_Outcome TMF_Duplicate_Blocks(TFlexible_Byte_Array& Image, const TTMF_
   const auto Growth = static_cast<std::int64_t>(Copies.Stored.size());
   if (!Fits_Image(Image, Growth))
     return Refused(TTMF_Group_Refusal::Image_Too_Large);
-  Replace_Range(Image, List.Block_List_End, List.Block_List_End, Copies.Stored);
+  Replace_Range(Image, List.Stretches.Block_List_End, List.Stretches.Block_List_End, Copies.Stored);
   Update_Counts(Image, List, Growth, static_cast<std::int64_t>(Selected.size()), Xor_Key);
   TTMF_Group_Outcome Outcome;
   Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
@@ -603,7 +593,7 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
     return Outcome;
   const std::uint32_t First = Selected.front();
   const std::uint32_t Region_Start = List.Block_Offsets[First];
-  const std::uint32_t Region_End = List.Block_List_End;
+  const std::uint32_t Region_End = List.Stretches.Block_List_End;
   TRecord_Writer Writer(Xor_Key);
   TTMF_Group_Outcome Outcome;
 

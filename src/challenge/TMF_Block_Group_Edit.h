@@ -42,10 +42,9 @@ public:
   bool Nothing_Refers_Past_List = false;
 };
 
-// The map's size from 0x0304301F, the 20 bytes in front of the block count, when its chunk version
-// reads 1 (as on every map the game saves); and whether the chunk 0x03043021 follows the block list
-// at once with all three clip references empty (0xFFFFFFFF), the one sure sign of a map without
-// MediaTracker clips. Anything else counts as clips that may refer back.
+// The map's size from the map chunk 0x0304301F when it was found; and whether every chunk after
+// the block list could be stepped through up to the password chunk 0x03043029 without meeting a
+// MediaTracker clip, the one sure sign that nothing there refers back by number.
 [[nodiscard]] TTMF_Group_Map TMF_Group_Map_Of(const TFlexible_Byte_Array& Image,
                                               const TTMF_Challenge_Block_Address_List& List, std::uint8_t Xor_Key);
 

@@ -292,29 +292,46 @@ const TTMF_Header_Chunk_Entry* TTMF_Challenge_Header::Find_Chunk(std::uint32_t I
   return Found == Chunks.end() ? nullptr : &*Found;
 }
 
-TTMF_Challenge_Header TMF_Read_Challenge_Header(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
+namespace
 {
-  TTMF_Challenge_Header Header;
+// The chunk table and where each chunk's data lies; false when nothing more can be read.
+bool Read_Header_Table(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key, TUser_Data_Bounds& Bounds,
+                       TTMF_Challenge_Header& Header)
+{
   if (Gbx_Get_File_Type(Image, Xor_Key) != Gbx_File_Type::Challenge)
   {
     Add_Problem(Header, TKind::Not_Challenge, "not a version 6 challenge file");
-    return Header;
+    return false;
   }
   TImage_Reader Reader(Image, Xor_Key);
   std::uint32_t User_Data_Size = 0;
   if (!Reader.Jump_To(User_Data_Size_Offset) || !Reader.Read_Cardinal(User_Data_Size))
   {
     Add_Problem(Header, TKind::Chunk_Table_Cut_Off, "the header's chunk table runs past the end of the file");
-    return Header;
+    return false;
   }
-  TUser_Data_Bounds Bounds;
   Bounds.User_Data_End = std::uint64_t{User_Data_Offset} + User_Data_Size;
   if (Bounds.User_Data_End > Image.Length())
     Add_Problem(Header, TKind::User_Data_Past_Image, "the header's user data runs past the end of the file");
   // What lies inside the image is still read: a file cut short keeps the name it begins with.
   (void)Reader.Limit_To(static_cast<std::uint32_t>(std::min<std::uint64_t>(Bounds.User_Data_End, Image.Length())));
+  return Read_Chunk_Table(Reader, Bounds, Header);
+}
+}
 
-  if (!Read_Chunk_Table(Reader, Bounds, Header))
+TTMF_Challenge_Header TMF_Read_Header_Chunk_Table(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
+{
+  TTMF_Challenge_Header Header;
+  TUser_Data_Bounds Bounds;
+  (void)Read_Header_Table(Image, Xor_Key, Bounds, Header);
+  return Header;
+}
+
+TTMF_Challenge_Header TMF_Read_Challenge_Header(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key)
+{
+  TTMF_Challenge_Header Header;
+  TUser_Data_Bounds Bounds;
+  if (!Read_Header_Table(Image, Xor_Key, Bounds, Header))
     return Header;
   Read_Description(Image, Xor_Key, Bounds, Header);
   Read_Thumbnail(Image, Xor_Key, Bounds, Header);

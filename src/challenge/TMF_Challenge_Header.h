@@ -19,6 +19,8 @@
 
 namespace TMF_Header_Chunk
 {
+inline constexpr std::uint32_t Times = 0x03043002;       // medal times and the map's kind (TMF_Challenge_Chunks.h)
+inline constexpr std::uint32_t Identity = 0x03043003;    // UID, environment, author, name (TMF_Challenge_Chunks.h)
 inline constexpr std::uint32_t Description = 0x03043005; // a length-prefixed XML text
 inline constexpr std::uint32_t Thumbnail = 0x03043007;   // the thumbnail JPEG and the author's comments
 }
@@ -110,6 +112,11 @@ public:
 // same). Never fails and never reads outside the image: whatever cannot be read stays empty and
 // is told by a problem. The image is only read; the result holds copies, no reference to it.
 [[nodiscard]] TTMF_Challenge_Header TMF_Read_Challenge_Header(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key);
+
+// The header's chunk table alone (Chunks, and the problems of reading it: Not_Challenge,
+// User_Data_Past_Image, Chunk_Table_Cut_Off), nothing of the chunks' contents. Never fails, as above.
+[[nodiscard]] TTMF_Challenge_Header TMF_Read_Header_Chunk_Table(const TFlexible_Byte_Array& Image,
+                                                                std::uint8_t Xor_Key);
 
 // A header text as UTF-8: the bytes themselves when they are valid UTF-8 (true), else each byte
 // taken as a Latin-1 character and converted (false).

@@ -364,7 +364,7 @@ TEST_P(Block_Group_Real_Maps, Every_Edit_Lists_The_Expected_Blocks)
   std::vector<std::uint32_t> Selected;
   for (std::uint32_t Block = 0; Block < List.Block_Count(); Block += 3)
     Selected.push_back(Block);
-  const TTMF_Group_Map Map;
+  const TTMF_Group_Map Map = TMF_Group_Map_Of(Original, List, Key);
 
   {
     TFlexible_Byte_Array Image = Original;
@@ -390,6 +390,8 @@ TEST_P(Block_Group_Real_Maps, Every_Edit_Lists_The_Expected_Blocks)
     }
     else
     {
+      // Only clips can stop a delete: without them everything after it is numbered anew.
+      EXPECT_FALSE(Map.Nothing_Refers_Past_List);
       EXPECT_TRUE(Outcome.Refusal == TTMF_Group_Refusal::Name_Still_Needed ||
                   Outcome.Refusal == TTMF_Group_Refusal::Skin_Still_Needed);
       EXPECT_EQ(Image, Original);

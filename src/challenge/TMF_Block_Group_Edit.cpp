@@ -516,18 +516,26 @@ public:
     return {};
   }
 
+  // Entries and nodes still used that now have another number; and those no longer used at all.
   [[nodiscard]] std::uint32_t Entries_Renumbered() const
   {
     std::uint32_t Count = 0;
     for (std::uint32_t Entry = First_Entry; Entry < Entry_Map.size(); ++Entry)
-      Count += Entry_Map[Entry] != Entry ? 1 : 0;
+      Count += Entry_Map[Entry] != 0 && Entry_Map[Entry] != Entry ? 1 : 0;
+    return Count;
+  }
+  [[nodiscard]] std::uint32_t Entries_Dropped() const
+  {
+    std::uint32_t Count = 0;
+    for (std::uint32_t Entry = First_Entry; Entry < Entry_Map.size(); ++Entry)
+      Count += Entry_Map[Entry] == 0 ? 1 : 0;
     return Count;
   }
   [[nodiscard]] std::uint32_t Nodes_Renumbered() const
   {
     std::uint32_t Count = 0;
     for (const std::uint32_t Node : Region_Nodes)
-      Count += Node_State.at(Node).New_Number != Node ? 1 : 0;
+      Count += Node_State.at(Node).New_Number != 0 && Node_State.at(Node).New_Number != Node ? 1 : 0;
     return Count;
   }
   [[nodiscard]] std::uint32_t Nodes_Lost() const
@@ -654,6 +662,8 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
         return Kept;
     Outcome.Entries_Renumbered = Numbers.Entries_Renumbered();
     Outcome.Nodes_Renumbered = Numbers.Nodes_Renumbered();
+    Outcome.Entries_Dropped = Numbers.Entries_Dropped();
+    Outcome.Nodes_Dropped = Numbers.Nodes_Lost();
     Lower_Node_Count(Image, List, Numbers.Nodes_Lost(), Xor_Key);
   }
 

@@ -84,11 +84,14 @@ public:
   // none after a delete).
   std::uint32_t Block_Count = 0;
   std::vector<std::uint32_t> Selection;
-  // When done: how far the length changed, and how many string entries and skin nodes a delete
-  // had to number anew (0 when every number stayed).
+  // When done: how far the length changed; for a delete, how many string entries and skin nodes
+  // still used have another number now, and how many are no longer used (all 0 when every number
+  // stayed).
   std::int64_t Length_Change = 0;
   std::uint32_t Entries_Renumbered = 0;
   std::uint32_t Nodes_Renumbered = 0;
+  std::uint32_t Entries_Dropped = 0;
+  std::uint32_t Nodes_Dropped = 0;
 
   [[nodiscard]] bool Done() const { return Refusal == TTMF_Group_Refusal::None; }
 };

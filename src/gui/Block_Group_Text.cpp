@@ -78,12 +78,14 @@ std::string Block_Group_Done_Text(const TTMF_Group_Edit& Edit, const TTMF_Group_
   case TTMF_Group_Edit_Kind::Delete:
   {
     std::string Text = Blocks + " deleted";
-    if (Outcome.Entries_Renumbered > 0)
-      Text += ", " + std::to_string(Outcome.Entries_Renumbered) +
-              (Outcome.Entries_Renumbered == 1 ? " string entry" : " string entries") + " numbered anew";
-    if (Outcome.Nodes_Renumbered > 0)
-      Text += ", " + std::to_string(Outcome.Nodes_Renumbered) +
-              (Outcome.Nodes_Renumbered == 1 ? " skin node" : " skin nodes") + " numbered anew";
+    const auto Count = [&Text](std::uint32_t Number, const char* One, const char* Many, const char* What) {
+      if (Number > 0)
+        Text += ", " + std::to_string(Number) + (Number == 1 ? One : Many) + What;
+    };
+    Count(Outcome.Entries_Dropped, " string entry", " string entries", " no longer used");
+    Count(Outcome.Entries_Renumbered, " string entry", " string entries", " numbered anew");
+    Count(Outcome.Nodes_Dropped, " skin node", " skin nodes", " no longer used");
+    Count(Outcome.Nodes_Renumbered, " skin node", " skin nodes", " numbered anew");
     return Text;
   }
   }

@@ -8,6 +8,7 @@
 #                   saves it is opened expanded (the question is answered Yes)
 #   --map FILE      the same as --open
 #   --select LINE   then select this line of the block list as a person would (line 1 is block 0)
+#   --select-blocks LIST  then select these blocks ("3,7-12", block numbers as the list shows them)
 #   --page CAPTION  then show the page of this caption ("Summary", "Mapping Zone", "Map")
 #   --menu          then open the Challenge menu
 #   --about         then open the about box
@@ -29,11 +30,12 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --open|--map) open_file=$2; shift 2 ;;
     --select) requests+=(--select "$2"); shift 2 ;;
+    --select-blocks) requests+=(--select-blocks "$2"); shift 2 ;;
     --page) requests+=(--page "$2"); shift 2 ;;
     --menu) requests+=(--menu); shift ;;
     --about) requests+=(--about); shift ;;
     --wait) wait_seconds=$2; shift 2 ;;
-    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "screenshot.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
     *) output=$1; shift ;;
   esac

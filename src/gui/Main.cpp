@@ -341,6 +341,7 @@ void TMainForm::Build_Edit_Menu()
   connect(Stack, &QUndoStack::indexChanged, this, [this] { Show_History_State(); });
   connect(Stack, &QUndoStack::cleanChanged, this, [this] { Show_History_State(); });
   Show_History_State();
+  Build_Group_Menu();
 }
 
 void TMainForm::Show_History_State()
@@ -445,10 +446,14 @@ void TMainForm::Build_Client_Area()
   connect(List_Block_ListBox->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
     Map_View->Select_Block(Selected_Line_Block());
     if (!Changing_List_From_Code)
-      Run_Command(&TMainForm::List_Block_ListBoxDblClick);
+      Run_Command([this] {
+        List_Block_ListBoxDblClick();
+        Show_Selection();
+      });
   });
 
   Build_Block_Panel(Mapping_Page);
+  Build_Group_Controls(Mapping_Page);
 
   Zone_Size_SpinEdit = Make_Spin_Edit(QStringLiteral("Zone_Size_SpinEdit"), tr("Zone size"), 0, 150);
   Zone_Size_SpinEdit->Set_Value(44);
@@ -861,6 +866,7 @@ void TMainForm::List_Block_BitBtnClick()
   Summary_Page->Set_Block_Count(Block_List->Block_Count());
   Map_Page_Stale = true;
   Show_Map_Page();
+  Show_Selection();
 }
 
 void TMainForm::Select_List_Line_From_Code(int Line)

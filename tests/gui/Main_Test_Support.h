@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ public:
     Message,
     Yes_No,
     Ok_Cancel,
+    Block_Step,
     Modal
   };
 
@@ -51,10 +53,14 @@ public:
   void Show_Message(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
   bool Ask_Yes_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
   bool Ask_Ok_Cancel(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
+  std::optional<TTMF_Block_Step> Ask_Block_Step(QWidget* Parent, const QString& Caption,
+                                                TTMF_Block_Step Start) override;
   void Show_Modal(QDialog* Dialog) override;
 
   std::deque<QString> File_Answers;  // an empty text cancels
   std::deque<bool> Answers;          // Yes / OK when true
+  std::deque<std::optional<TTMF_Block_Step>> Step_Answers; // nothing cancels
+  std::vector<TTMF_Block_Step> Steps_Offered;              // the Start of every step asked
   std::vector<TShown> Shown;
 };
 

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QItemSelection>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace
@@ -43,6 +45,11 @@ public:
   {
     return Real->Ask_Ok_Cancel(Parent, Icon, Caption, Text);
   }
+  std::optional<TTMF_Block_Step> Ask_Block_Step(QWidget* Parent, const QString& Caption,
+                                                TTMF_Block_Step Start) override
+  {
+    return Real->Ask_Block_Step(Parent, Caption, Start);
+  }
   void Show_Modal(QDialog* Dialog) override { Real->Show_Modal(Dialog); }
 
 private:
@@ -58,6 +65,24 @@ void Select_Line(TMainForm& Window, int Line)
     List->setCurrentIndex(Index);
     List->scrollTo(Index);
   }
+}
+
+// Selects the lines of the blocks FIRST-LAST, comma-separated ("3,7-12"), as Shift and Ctrl clicks would.
+void Select_Blocks(TMainForm& Window, const QString& Blocks)
+{
+  auto* List = Window.findChild<QListView*>(QStringLiteral("List_Block_ListBox"));
+  if (!List)
+    return;
+  QItemSelection Lines;
+  for (const QString& Item : Blocks.split(QLatin1Char(','), Qt::SkipEmptyParts))
+  {
+    const QStringList Ends = Item.split(QLatin1Char('-'));
+    const int First = Ends.front().toInt();
+    const int Last = Ends.back().toInt();
+    Lines.select(List->model()->index(First + 1, 0), List->model()->index(Last + 1, 0));
+  }
+  List->setFocus();
+  List->selectionModel()->select(Lines, QItemSelectionModel::ClearAndSelect);
 }
 
 void Show_Page(TMainForm& Window, const QString& Caption)
@@ -83,11 +108,14 @@ int main(int Argument_Count, char** Arguments)
   Korvane_Describe_Command_Line(Parser);
   const QCommandLineOption Select_Option(QStringLiteral("select"), QStringLiteral("Select LINE of the block list."),
                                          QStringLiteral("LINE"));
+  const QCommandLineOption Blocks_Option(QStringLiteral("select-blocks"),
+                                         QStringLiteral("Select the blocks of LIST (\"3,7-12\") in the block list."),
+                                         QStringLiteral("LIST"));
   const QCommandLineOption Page_Option(QStringLiteral("page"), QStringLiteral("Show the page of this caption."),
                                        QStringLiteral("CAPTION"));
   const QCommandLineOption Menu_Option(QStringLiteral("menu"), QStringLiteral("Open the Challenge menu."));
   const QCommandLineOption About_Option(QStringLiteral("about"), QStringLiteral("Open the about box."));
-  Parser.addOptions({Select_Option, Page_Option, Menu_Option, About_Option});
+  Parser.addOptions({Select_Option, Blocks_Option, Page_Option, Menu_Option, About_Option});
   Parser.process(Application);
 
   TMainForm Window(std::make_unique<TYes_Dialogs>(Make_Qt_User_Dialogs()));
@@ -97,6 +125,8 @@ int main(int Argument_Count, char** Arguments)
   QTimer::singleShot(300, &Window, [&] {
     if (Parser.isSet(Select_Option))
       Select_Line(Window, Parser.value(Select_Option).toInt());
+    if (Parser.isSet(Blocks_Option))
+      Select_Blocks(Window, Parser.value(Blocks_Option));
     if (Parser.isSet(Page_Option))
       Show_Page(Window, Parser.value(Page_Option));
     if (Parser.isSet(Menu_Option))

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Header_Fixture.h"
+
 #include "challenge/Gbx_Challenge_Edit.h"
 #include "image/Base_Structure.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +23,19 @@
 //   TChallenge_Fixture_Facts Facts = Fixture.Facts();   // Facts.Block_Offsets, Facts.String_Table...
 //
 // Save it as a real file with Gbx_Save_File(Name, Image, 0, Xor_Key), or take Plain_File().
+//
+// By default the body's fixed stretches are patterns that the walk steps over by position. Game_Like()
+// writes them as the game does instead, with every copy of the map's facts agreeing:
+//
+//   TChallenge_Fixture Fixture;
+//   Fixture.Game_Like().Add_Block("StadiumRoadMainCheckpoint", {0, 5, 1, 9});  // a map check finds nothing
+//   Fixture.Checkpoint_List({{4, 1, 9}});                                      // ...now a stale list
+//
+// the header's user data (THeader_Fixture::Game_Like of Header_Xml(), unless User_Data gave one), the
+// parameters 0x03043011 with the medal times, the skippable chunks 0x03043017 (the checkpoint list the
+// blocks give), 0x018, 0x019 and 0x01C, the map chunk's UID flagged 0x8000, name, size, unlock flag
+// and version, and after the block list the chunks 0x03043021 to 0x0304302A (no clips, the password
+// chunk with the CRC its rule gives) and the end marker.
 
 // How one indexed string is written. A plain text (the implicit conversion) is written as a new
 // string the first time that text is met in the challenge, and as a back-reference to the
@@ -83,7 +100,14 @@ public:
   std::vector<std::uint32_t> Block_Offsets;       // offset of each block's name
   std::vector<std::uint32_t> Block_Bytes_Offsets;  // offset of each block's eight bytes
   std::vector<std::string> Block_Names;            // as resolved; empty for a reference past the table
+  // Game-like only: the image offset of each body chunk's identifier written, and the list of
+  // checkpoints the blocks give (the rule's, whatever Checkpoint_List wrote).
+  std::map<std::uint32_t, std::uint32_t> Chunk_Offsets;
+  std::vector<std::array<std::uint32_t, 3>> Checkpoints;
 };
+
+// One checkpoint list entry: a block's three coordinate bytes in record order, widened.
+using TFixture_Checkpoint = std::array<std::uint32_t, 3>;
 
 class TChallenge_Fixture
 {
@@ -124,6 +148,34 @@ public:
   // Whether the chunk identifier 0x03043021 and a few bytes follow the block list (default true).
   TChallenge_Fixture& End_Chunk(bool Present);
 
+  // Writes the body's chunks and the header as the game does (see above). Every setter below
+  // applies to a game-like fixture only.
+  TChallenge_Fixture& Game_Like();
+  // The map's name as 0x0304301F stores it (UTF-8, may begin with a BOM, which the header's XML
+  // leaves out). Default "Fixture stepped-over text", also in a fixture that is not game-like.
+  TChallenge_Fixture& Map_Name(std::string Name_Bytes);
+  // The medal times of 0x03043011 and of the default header, in milliseconds, 0xFFFFFFFF for none.
+  // Default 38030, 29190, 25870, 24540.
+  TChallenge_Fixture& Medal_Times(std::array<std::uint32_t, 4> Bronze_Silver_Gold_Author);
+  // The map size x, height, z of 0x0304301F. Default 32, 32, 32.
+  TChallenge_Fixture& Map_Size(std::array<std::uint32_t, 3> Size);
+  // The checkpoint list written, in place of the one the blocks give.
+  TChallenge_Fixture& Checkpoint_List(std::vector<TFixture_Checkpoint> Entries);
+  // The 16 hash bytes of 0x03043029 (default all 0) and its CRC in place of the rule's.
+  TChallenge_Fixture& Password_Hash(std::array<std::uint8_t, 16> Hash);
+  TChallenge_Fixture& Password_Crc(std::uint32_t Crc);
+  // The data written after the size of a skippable chunk (0x03043017, 0x018, 0x019, 0x01C or
+  // 0x029), in place of its own: a chunk damaged in any way.
+  TChallenge_Fixture& Chunk_Data(std::uint32_t Identifier, std::vector<std::uint8_t> Data);
+  // Writes Written where the identifier Identifier belongs (0x0304300D to 0x0304302A, or the end
+  // marker 0xFACADE01).
+  TChallenge_Fixture& Chunk_Identifier(std::uint32_t Identifier, std::uint32_t Written);
+  // Makes 0x03043021 refer to an intro clip, whose node (a few bytes no reader steps through) follows it.
+  TChallenge_Fixture& With_Clip();
+  // The description XML the default game-like header holds: the map's UID, name (without a BOM),
+  // author, environment and medal times, as they stand when called.
+  [[nodiscard]] THeader_Fixture_Xml Header_Xml() const;
+
   [[nodiscard]] std::vector<std::uint8_t> Plain_Expanded() const;
   [[nodiscard]] TFlexible_Byte_Array Expanded_Image(std::uint8_t Xor_Key) const;
   // The plain bytes of a file holding the same challenge, its body packed as literal runs (one
@@ -159,4 +211,23 @@ private:
   std::optional<std::uint32_t> Written_Block_Count;
   bool Write_End_Chunk = true;
   std::uint32_t Header_Node_Count = 2;
+
+  bool Game_Like_Chunks = false;
+  std::string Name_Bytes = "Fixture stepped-over text";
+  std::array<std::uint32_t, 4> Times{38030, 29190, 25870, 24540};
+  std::array<std::uint32_t, 3> Size{32, 32, 32};
+  std::optional<std::vector<TFixture_Checkpoint>> Written_Checkpoints;
+  std::array<std::uint8_t, 16> Hash{};
+  std::optional<std::uint32_t> Written_Crc;
+  std::map<std::uint32_t, std::vector<std::uint8_t>> Written_Chunk_Data;
+  std::map<std::uint32_t, std::uint32_t> Written_Identifiers;
+  bool Clip = false;
+
+  [[nodiscard]] std::uint32_t Identifier(std::uint32_t Chunk) const;
+  [[nodiscard]] std::vector<TFixture_Checkpoint> Rule_Checkpoints() const;
+  [[nodiscard]] std::vector<std::uint8_t> User_Data_Bytes_Written() const;
 };
+
+// The CRC of chunk 0x03043029 as the game computes it: zlib's CRC-32 of "0x", the 16 hash bytes
+// from the last to the first as upper-case hex digits, "???" and the UID.
+[[nodiscard]] std::uint32_t Fixture_Password_Crc(const std::array<std::uint8_t, 16>& Hash, const std::string& Uid);

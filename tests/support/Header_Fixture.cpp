@@ -3,6 +3,7 @@
 #include "Byte_Literals.h"
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 namespace
@@ -57,6 +58,37 @@ std::string THeader_Fixture_Xml::Text() const
          "/><deps><dep file=\"Skins\\Any\\Advertisement\\SignDown.bik\"/></deps></header>";
 }
 
+std::uint32_t Stored_Number(const std::string& Value)
+{
+  std::uint32_t Number = 0xFFFFFFFFu;
+  const auto [End, Error] = std::from_chars(Value.data(), Value.data() + Value.size(), Number);
+  return Error == std::errc() && End == Value.data() + Value.size() ? Number : 0xFFFFFFFFu;
+}
+
+std::vector<std::uint8_t> Times_Chunk_Data(const THeader_Fixture_Xml& Xml)
+{
+  return Join({{11}, Cardinal_Bytes(0), Cardinal_Bytes(Stored_Number(Xml.Bronze)),
+               Cardinal_Bytes(Stored_Number(Xml.Silver)), Cardinal_Bytes(Stored_Number(Xml.Gold)),
+               Cardinal_Bytes(Stored_Number(Xml.Author_Time)), Cardinal_Bytes(Stored_Number(Xml.Price)),
+               Cardinal_Bytes(Xml.Laps.empty() || Xml.Laps == "0" ? 0 : 1), Cardinal_Bytes(0), Cardinal_Bytes(0),
+               Cardinal_Bytes(Stored_Number(Xml.Author_Score)), Cardinal_Bytes(0)});
+}
+
+std::vector<std::uint8_t> Identity_Chunk_Data(const THeader_Fixture_Xml& Xml, const std::string& Name_Bytes)
+{
+  const auto New_String = [](std::uint32_t Flags, const std::string& Text) {
+    return Join({Cardinal_Bytes(Flags), Cardinal_Bytes(static_cast<std::uint32_t>(Text.size())), Text_Bytes(Text)});
+  };
+  return Join({{5}, Cardinal_Bytes(3), New_String(0x80000000u, Xml.Uid), New_String(0x40000000u, Xml.Environment),
+               New_String(0x40000000u, Xml.Author), Cardinal_Bytes(static_cast<std::uint32_t>(Name_Bytes.size())),
+               Text_Bytes(Name_Bytes), Pattern(40, 0x70)});
+}
+
+std::vector<std::uint8_t> Identity_Chunk_Data(const THeader_Fixture_Xml& Xml)
+{
+  return Identity_Chunk_Data(Xml, Xml.Name);
+}
+
 std::vector<std::uint8_t> Description_Chunk_Data(const std::string& Xml)
 {
   return Join({Cardinal_Bytes(static_cast<std::uint32_t>(Xml.size())), Text_Bytes(Xml)});
@@ -79,8 +111,8 @@ THeader_Fixture THeader_Fixture::Game_Like(const THeader_Fixture_Xml& Xml, const
                                            const std::string& Comments)
 {
   THeader_Fixture Fixture;
-  Fixture.Chunk(0x03043002, Pattern(45, 0x10), false)
-    .Chunk(0x03043003, Pattern(150, 0x60), false)
+  Fixture.Chunk(0x03043002, Times_Chunk_Data(Xml), false)
+    .Chunk(0x03043003, Identity_Chunk_Data(Xml), false)
     .Chunk(0x03043004, Cardinal_Bytes(6), false)
     .Chunk(0x03043005, Description_Chunk_Data(Xml.Text()))
     .Chunk(0x03043007, Thumbnail_Chunk_Data(Jpeg, Comments));

@@ -36,6 +36,22 @@ public:
   [[nodiscard]] std::string Text() const;
 };
 
+// A time or number of the description as the binary chunks store it: its value, or 0xFFFFFFFF for an
+// empty value, -1 (the game's "none") or anything else that is not a 32-bit number.
+[[nodiscard]] std::uint32_t Stored_Number(const std::string& Value);
+
+// The data of header chunk 0x03043002 as the game writes it (45 bytes, version 11): need unlock 0,
+// the four medal times, the price, lap race, play mode 0, 0, the author score and editor mode 0.
+[[nodiscard]] std::vector<std::uint8_t> Times_Chunk_Data(const THeader_Fixture_Xml& Xml);
+
+// The data of header chunk 0x03043003 as the game writes it (version 5): the string table's version
+// word 3, the UID (a new string flagged 0x80000000), the environment and the author (new strings
+// flagged 0x40000000), the name as a 32-bit length and Name_Bytes (the XML's name, or other bytes,
+// e.g. with a BOM), then fixed filler for the fields that follow in real maps.
+[[nodiscard]] std::vector<std::uint8_t> Identity_Chunk_Data(const THeader_Fixture_Xml& Xml,
+                                                            const std::string& Name_Bytes);
+[[nodiscard]] std::vector<std::uint8_t> Identity_Chunk_Data(const THeader_Fixture_Xml& Xml);
+
 // The data of a description chunk: the XML's 32-bit length and its bytes.
 [[nodiscard]] std::vector<std::uint8_t> Description_Chunk_Data(const std::string& Xml);
 
@@ -50,8 +66,8 @@ public:
 class THeader_Fixture
 {
 public:
-  // The five chunks of every map the game saves, in its order: 0x03043002, 0x03043003 and
-  // 0x03043004 (filler of their usual sizes), the description of Xml, and the thumbnail.
+  // The five chunks of every map the game saves, in its order: 0x03043002 and 0x03043003 of Xml's
+  // times and identity, 0x03043004, the description of Xml, and the thumbnail.
   [[nodiscard]] static THeader_Fixture Game_Like(const THeader_Fixture_Xml& Xml = {},
                                                  const std::vector<std::uint8_t>& Jpeg = Fixture_Jpeg_Bytes(),
                                                  const std::string& Comments = "Fixture comments");

@@ -5,18 +5,10 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace
 {
-void Write_Name(TFlexible_Byte_Array& Image, std::uint32_t Cursor, std::uint16_t Flags, const std::string& Name,
-                std::uint8_t Xor_Key)
-{
-  Write_Word(Image, Cursor, 0, true, Xor_Key);
-  Write_Word(Image, Cursor, Flags, true, Xor_Key);
-  Write_Cardinal(Image, Cursor, static_cast<std::uint32_t>(Name.size()), true, Xor_Key);
-  Write_Chars(Image, Cursor, Name, true, Xor_Key);
-}
-
 // Applies Turn to the direction, X and Y bytes of every block that fits; Z and the variations stay.
 template <typename TTurn>
 void Turn_Every_Block(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List, std::uint8_t Xor_Key,
@@ -94,6 +86,49 @@ TTMF_Point_Outcome TMF_Point_Block_Name_At(TFlexible_Byte_Array& Image, const TT
   return Outcome;
 }
 
+TTMF_Edit_Refusal TMF_Replace_Body_Span(TFlexible_Byte_Array& Image, std::uint32_t Sizes_Offset, std::uint32_t Offset,
+                                        std::uint32_t Old_Length, const std::vector<std::uint8_t>& Plain,
+                                        std::uint8_t Xor_Key)
+{
+  const std::uint64_t Old_Image_Length = Image.Length();
+  if (std::uint64_t{Offset} + Old_Length > Old_Image_Length)
+    return TTMF_Edit_Refusal::Record_Outside_Image;
+  const std::int64_t Delta = static_cast<std::int64_t>(Plain.size()) - std::int64_t{Old_Length};
+  // The new image must still count its length in 32 bits, and the change must fit the result.
+  if (Delta > std::numeric_limits<std::int32_t>::max() ||
+      static_cast<std::uint64_t>(static_cast<std::int64_t>(Old_Image_Length) + Delta) > Largest_Image_Length)
+    return TTMF_Edit_Refusal::Image_Too_Large;
+  // Both size fields must lie wholly in front of the span, which is where the walk finds them:
+  // anywhere else the moved tail would carry them along or the update would grow the image.
+  if (std::uint64_t{Sizes_Offset} + 8 > Offset)
+    return TTMF_Edit_Refusal::Sizes_Not_Before_Block;
+
+  const std::uint32_t Tail_Offset = Offset + Old_Length; // the first byte after the old span
+  const auto Tail_Length = static_cast<std::uint32_t>(Old_Image_Length - Tail_Offset);
+  if (Delta >= 0)
+  {
+    const auto Growth = static_cast<std::uint32_t>(Delta);
+    Image.Set_Length(static_cast<std::uint32_t>(Old_Image_Length) + Growth);
+    std::memmove(Image.Data() + Tail_Offset + Growth, Image.Data() + Tail_Offset, Tail_Length);
+    Xor_Copy_Bytes(Plain.data(), Image.Data() + Offset, Plain.size(), Xor_Key);
+  }
+  else
+  {
+    const auto Shrink = static_cast<std::uint32_t>(-Delta);
+    Xor_Copy_Bytes(Plain.data(), Image.Data() + Offset, Plain.size(), Xor_Key);
+    std::memmove(Image.Data() + Tail_Offset - Shrink, Image.Data() + Tail_Offset, Tail_Length);
+    Image.Set_Length(static_cast<std::uint32_t>(Old_Image_Length) - Shrink);
+  }
+
+  std::uint32_t Cursor = Sizes_Offset;
+  for (int Field = 0; Field < 2; ++Field)
+  {
+    const std::uint32_t Size = Read_Cardinal(Image, Cursor, false, Xor_Key);
+    Write_Cardinal(Image, Cursor, Size + static_cast<std::uint32_t>(Delta), true, Xor_Key);
+  }
+  return TTMF_Edit_Refusal::None;
+}
+
 TTMF_Rename_Outcome TMF_Rename_Block_Name(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                                           std::uint32_t Block_Index, const std::string& New_Name,
                                           std::uint8_t Xor_Key)
@@ -104,42 +139,24 @@ TTMF_Rename_Outcome TMF_Rename_Block_Name(TFlexible_Byte_Array& Image, const TTM
     return {Refusal, 0};
   if (Record.Name.Index != 0)
     return {TTMF_Edit_Refusal::Not_Its_Own_Name, 0};
-  const std::uint64_t Old_Length = Image.Length();
-  const std::int64_t Delta = static_cast<std::int64_t>(New_Name.size()) - std::int64_t{Record.Name.Text_Length};
-  // The new image must still count its length in 32 bits, and the change must fit the result.
-  if (Delta > std::numeric_limits<std::int32_t>::max() ||
-      static_cast<std::uint64_t>(static_cast<std::int64_t>(Old_Length) + Delta) > Largest_Image_Length)
+  // A name longer than 4 GiB cannot be written, and cannot fit the image either.
+  if (New_Name.size() > Largest_Image_Length)
     return {TTMF_Edit_Refusal::Image_Too_Large, 0};
-  // Both size fields must lie wholly in front of the record, which is where the walk finds them:
-  // anywhere else the moved tail would carry them along or the update would grow the image.
-  if (std::uint64_t{List.Sizes_Offset} + 8 > Record.Name.Offset)
-    return {TTMF_Edit_Refusal::Sizes_Not_Before_Block, 0};
-
-  const std::uint32_t Tail_Offset = Record.Bytes_Offset; // the first byte after the old name
-  const auto Tail_Length = static_cast<std::uint32_t>(Old_Length - Tail_Offset);
-  const auto Flags = static_cast<std::uint16_t>(Record.Name.Flags);
-  if (Delta >= 0)
+  std::vector<std::uint8_t> Plain(8 + New_Name.size());
+  const auto Words = static_cast<std::uint32_t>(Record.Name.Flags & 0xFFFF) << 16;
+  const auto Length = static_cast<std::uint32_t>(New_Name.size());
+  for (int Shift = 0; Shift < 32; Shift += 8)
   {
-    const auto Growth = static_cast<std::uint32_t>(Delta);
-    Image.Set_Length(static_cast<std::uint32_t>(Old_Length) + Growth);
-    std::memmove(Image.Data() + Tail_Offset + Growth, Image.Data() + Tail_Offset, Tail_Length);
-    Write_Name(Image, Record.Name.Offset, Flags, New_Name, Xor_Key);
+    Plain[static_cast<std::size_t>(Shift / 8)] = static_cast<std::uint8_t>(Words >> Shift);
+    Plain[static_cast<std::size_t>(4 + Shift / 8)] = static_cast<std::uint8_t>(Length >> Shift);
   }
-  else
-  {
-    const auto Shrink = static_cast<std::uint32_t>(-Delta);
-    Write_Name(Image, Record.Name.Offset, Flags, New_Name, Xor_Key);
-    std::memmove(Image.Data() + Tail_Offset - Shrink, Image.Data() + Tail_Offset, Tail_Length);
-    Image.Set_Length(static_cast<std::uint32_t>(Old_Length) - Shrink);
-  }
-
-  std::uint32_t Cursor = List.Sizes_Offset;
-  for (int Field = 0; Field < 2; ++Field)
-  {
-    const std::uint32_t Size = Read_Cardinal(Image, Cursor, false, Xor_Key);
-    Write_Cardinal(Image, Cursor, Size + static_cast<std::uint32_t>(Delta), true, Xor_Key);
-  }
-  return {TTMF_Edit_Refusal::None, static_cast<std::int32_t>(Delta)};
+  std::memcpy(Plain.data() + 8, New_Name.data(), New_Name.size());
+  const TTMF_Edit_Refusal Refusal =
+    TMF_Replace_Body_Span(Image, List.Sizes_Offset, Record.Name.Offset, Record.Name.Size, Plain, Xor_Key);
+  if (Refusal != TTMF_Edit_Refusal::None)
+    return {Refusal, 0};
+  return {TTMF_Edit_Refusal::None, static_cast<std::int32_t>(static_cast<std::int64_t>(New_Name.size()) -
+                                                             std::int64_t{Record.Name.Text_Length})};
 }
 
 void TMF_Rotate_Minus90(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,

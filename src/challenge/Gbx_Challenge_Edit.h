@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Byte-level edits of a block record in an expanded challenge image. Each takes the block
 // address list walked from that same image; the list goes stale when a rename changes the
@@ -61,6 +62,16 @@ public:
                                                          const TTMF_Challenge_Block_Address_List& List,
                                                          std::uint32_t Block_Index, const std::string& Name,
                                                          std::uint8_t Xor_Key);
+
+// Replaces the Old_Length bytes at Offset with the bytes Plain (scrambled as they are written),
+// moving everything after them, and adds the change in length to both body-size fields at
+// Sizes_Offset: how every edit that changes a length in the body writes. Refused, with the image
+// unchanged: Record_Outside_Image when the span does not lie inside the image,
+// Sizes_Not_Before_Block when the size fields do not lie wholly in front of it, Image_Too_Large
+// when the image would outgrow 32 bits.
+[[nodiscard]] TTMF_Edit_Refusal TMF_Replace_Body_Span(TFlexible_Byte_Array& Image, std::uint32_t Sizes_Offset,
+                                                      std::uint32_t Offset, std::uint32_t Old_Length,
+                                                      const std::vector<std::uint8_t>& Plain, std::uint8_t Xor_Key);
 
 class TTMF_Rename_Outcome
 {

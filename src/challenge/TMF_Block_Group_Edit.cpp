@@ -4,6 +4,8 @@
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Challenge_Chunks.h"
+#include "challenge/TMF_Checkpoint_List.h"
+#include "challenge/Gbx_Challenge_Lines.h"
 #include "image/Image_Reader.h"
 #include "image/Memory_Tools.h"
 
@@ -164,46 +166,7 @@ void Write_Bytes_At(TFlexible_Byte_Array& Image, std::uint32_t Offset, const TTM
   Xor_Copy_Bytes(Bytes.data(), Image.Data() + Offset, Bytes.size(), Xor_Key);
 }
 
-// Adds Change to both body sizes and Count_Change to the block count: fields that lie in front of
-// every block record, so a length change behind them never moves them.
-void Update_Counts(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List, std::int64_t Change,
-                   std::int64_t Count_Change, std::uint8_t Xor_Key)
-{
-  std::uint32_t Cursor = List.Sizes_Offset;
-  for (int Field = 0; Field < 2; ++Field)
-  {
-    const std::uint32_t Size = Read_Cardinal(Image, Cursor, false, Xor_Key);
-    Write_Cardinal(Image, Cursor, Size + static_cast<std::uint32_t>(Change), true, Xor_Key);
-  }
-  Cursor = List.Stretches.Block_Count_Offset;
-  const std::uint32_t Count = Read_Cardinal(Image, Cursor, false, Xor_Key);
-  Write_Cardinal(Image, Cursor, Count + static_cast<std::uint32_t>(Count_Change), false, Xor_Key);
-}
-
-// Puts Stored (scrambled bytes) in place of the image's bytes from Start up to End, moving what
-// follows once.
-void Replace_Range(TFlexible_Byte_Array& Image, std::uint32_t Start, std::uint32_t End,
-                   const std::vector<std::uint8_t>& Stored)
-{
-  const std::uint32_t Old_Length = Image.Length();
-  const std::uint32_t Tail_Length = Old_Length - End;
-  const auto New_Size = static_cast<std::uint32_t>(Stored.size());
-  if (New_Size > End - Start)
-  {
-    Image.Set_Length_For_Overwrite(Old_Length + (New_Size - (End - Start)));
-    std::memmove(Image.Data() + Start + New_Size, Image.Data() + End, Tail_Length);
-    std::memcpy(Image.Data() + Start, Stored.data(), New_Size);
-  }
-  else
-  {
-    if (New_Size > 0)
-      std::memcpy(Image.Data() + Start, Stored.data(), New_Size);
-    std::memmove(Image.Data() + Start + New_Size, Image.Data() + End, Tail_Length);
-    Image.Set_Length(Old_Length - ((End - Start) - New_Size));
-  }
-}
-
-// Scrambled bytes of records as they are written anew.
+// Plain bytes of records as they are written anew, to replace a span of the body.
 class TRecord_Writer
 {
 public:
@@ -212,38 +175,49 @@ public:
   void Cardinal(std::uint32_t Value)
   {
     for (int Shift = 0; Shift < 32; Shift += 8)
-      Stored.push_back(static_cast<std::uint8_t>(Value >> Shift) ^ Xor_Key);
+      Plain.push_back(static_cast<std::uint8_t>(Value >> Shift));
   }
   void Reference(std::uint32_t Flags, std::uint32_t Entry) { Cardinal(Flags << 16 | Entry); }
   void New_String(std::uint32_t Flags, std::string_view Text)
   {
     Cardinal(Flags << 16);
     Cardinal(static_cast<std::uint32_t>(Text.size()));
-    const std::size_t At = Stored.size();
-    Stored.resize(At + Text.size());
-    Xor_Copy_Bytes(Text.data(), Stored.data() + At, Text.size(), Xor_Key);
+    Plain.insert(Plain.end(), Text.begin(), Text.end());
   }
-  void Bytes(const TTMF_Block_Bytes& Plain)
-  {
-    for (const std::uint8_t Byte : Plain)
-      Stored.push_back(Byte ^ Xor_Key);
-  }
-  // Stored bytes of the image copied as they are.
+  void Bytes(const TTMF_Block_Bytes& Block_Bytes) { Plain.insert(Plain.end(), Block_Bytes.begin(), Block_Bytes.end()); }
+  // Bytes of the image, unscrambled.
   void Copy(const TFlexible_Byte_Array& Image, std::uint32_t Offset, std::uint32_t Count)
   {
-    Stored.insert(Stored.end(), Image.Data() + Offset, Image.Data() + Offset + Count);
+    const std::size_t At = Plain.size();
+    Plain.resize(At + Count);
+    Xor_Copy_Bytes(Image.Data() + Offset, Plain.data() + At, Count, Xor_Key);
   }
 
-  std::vector<std::uint8_t> Stored;
+  std::vector<std::uint8_t> Plain;
 
 private:
   std::uint8_t Xor_Key;
 };
 
-[[nodiscard]] bool Fits_Image(const TFlexible_Byte_Array& Image, std::int64_t Change)
+// Puts the writer's bytes in place of the body's span from Start up to End, with both body sizes,
+// and adds Count_Change to the block count, which lies in front of every record.
+[[nodiscard]] TTMF_Group_Refusal Replace_Records(TFlexible_Byte_Array& Image,
+                                                 const TTMF_Challenge_Block_Address_List& List, std::uint32_t Start,
+                                                 std::uint32_t End, const TRecord_Writer& Writer,
+                                                 std::int64_t Count_Change, std::uint8_t Xor_Key)
 {
-  return static_cast<std::int64_t>(Image.Length()) + Change <= static_cast<std::int64_t>(Largest_Image_Length);
+  const TTMF_Edit_Refusal Refusal =
+      TMF_Replace_Body_Span(Image, List.Sizes_Offset, Start, End - Start, Writer.Plain, Xor_Key);
+  if (Refusal == TTMF_Edit_Refusal::Image_Too_Large)
+    return TTMF_Group_Refusal::Image_Too_Large;
+  if (Refusal != TTMF_Edit_Refusal::None)
+    return TTMF_Group_Refusal::List_Incomplete;
+  std::uint32_t Cursor = List.Stretches.Block_Count_Offset;
+  const std::uint32_t Count = Read_Cardinal(Image, Cursor, false, Xor_Key);
+  Write_Cardinal(Image, Cursor, Count + static_cast<std::uint32_t>(Count_Change), false, Xor_Key);
+  return TTMF_Group_Refusal::None;
 }
+
 }
 
 TTMF_Group_Map TMF_Group_Map_Of(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
@@ -370,7 +344,7 @@ TTMF_Group_Outcome TMF_Duplicate_Blocks(TFlexible_Byte_Array& Image, const TTMF_
   if (TTMF_Group_Outcome Outcome = Read_Selected(Image, List, Selected, Xor_Key, Parts); !Outcome.Done())
     return Outcome;
   TRecord_Writer Copies(Xor_Key);
-  Copies.Stored.reserve(Selected.size() * 20);
+  Copies.Plain.reserve(Selected.size() * 20);
   for (std::size_t I = 0; I < Selected.size(); ++I)
   {
     const TRecord_Parts& Part = Parts[I];
@@ -397,11 +371,12 @@ TTMF_Group_Outcome TMF_Duplicate_Blocks(TFlexible_Byte_Array& Image, const TTMF_
       Copies.Cardinal(Part.Node);
     }
   }
-  const auto Growth = static_cast<std::int64_t>(Copies.Stored.size());
-  if (!Fits_Image(Image, Growth))
-    return Refused(TTMF_Group_Refusal::Image_Too_Large);
-  Replace_Range(Image, List.Stretches.Block_List_End, List.Stretches.Block_List_End, Copies.Stored);
-  Update_Counts(Image, List, Growth, static_cast<std::int64_t>(Selected.size()), Xor_Key);
+  const auto Growth = static_cast<std::int64_t>(Copies.Plain.size());
+  const std::uint32_t End = List.Stretches.Block_List_End;
+  if (const TTMF_Group_Refusal Refusal =
+          Replace_Records(Image, List, End, End, Copies, static_cast<std::int64_t>(Selected.size()), Xor_Key);
+      Refusal != TTMF_Group_Refusal::None)
+    return Refused(Refusal);
   TTMF_Group_Outcome Outcome;
   Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
   Outcome.Length_Change = Growth;
@@ -609,7 +584,7 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
   {
     // No deleted record introduces a string or node, so no number changes: the records kept are
     // moved down as they are, a run of them at a time.
-    Writer.Stored.reserve(Region_End - Region_Start);
+    Writer.Plain.reserve(Region_End - Region_Start);
     std::uint32_t Kept_From = Region_Start;
     for (const TRecord_Parts& Parts : Deleted)
     {
@@ -636,7 +611,7 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
     const std::uint32_t First_Entry = List.Block_Last_String_Index[First] + (First_Parts.Name.Index == 0 ? 0 : 1);
     TRenumbering Numbers(List, First_Entry, std::move(Region_Nodes));
     Numbers.First_Deleted = First;
-    Writer.Stored.reserve(Region_End - Region_Start);
+    Writer.Plain.reserve(Region_End - Region_Start);
     std::size_t Next_Deleted = 0;
     for (std::uint32_t Block = First; Block < List.Block_Count(); ++Block)
     {
@@ -664,22 +639,36 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
     Outcome.Nodes_Renumbered = Numbers.Nodes_Renumbered();
     Outcome.Entries_Dropped = Numbers.Entries_Dropped();
     Outcome.Nodes_Dropped = Numbers.Nodes_Lost();
-    Lower_Node_Count(Image, List, Numbers.Nodes_Lost(), Xor_Key);
   }
 
-  const std::int64_t Change = static_cast<std::int64_t>(Writer.Stored.size()) - (Region_End - Region_Start);
-  Replace_Range(Image, Region_Start, Region_End, Writer.Stored);
-  Update_Counts(Image, List, Change, -static_cast<std::int64_t>(Selected.size()), Xor_Key);
+  const std::int64_t Change = static_cast<std::int64_t>(Writer.Plain.size()) - (Region_End - Region_Start);
+  if (const TTMF_Group_Refusal Refusal = Replace_Records(Image, List, Region_Start, Region_End, Writer,
+                                                         -static_cast<std::int64_t>(Selected.size()), Xor_Key);
+      Refusal != TTMF_Group_Refusal::None)
+    return Refused(Refusal);
+  Lower_Node_Count(Image, List, Outcome.Nodes_Dropped, Xor_Key);
   Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
   Outcome.Length_Change = Change;
   return Outcome;
 }
 
-TTMF_Group_Outcome TMF_Edit_Block_Group(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                                        const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Edit& Edit,
-                                        std::uint8_t Xor_Key)
+namespace
 {
-  const TTMF_Group_Map Map = TMF_Group_Map_Of(Image, List, Xor_Key);
+// Whether a selected block is a checkpoint: only then can the edit change what the checkpoint
+// list's rule gives (the others keep their order and places), and only then is the list followed.
+bool Selects_Checkpoint(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                        const std::vector<std::uint32_t>& Blocks, std::uint8_t Xor_Key)
+{
+  return std::any_of(Blocks.begin(), Blocks.end(), [&](std::uint32_t Block) {
+    return Block < List.Block_Count() &&
+           TMF_Is_Checkpoint_Name(TMF_Shown_Name(List, TMF_Read_Block_Name(Image, List, Block, Xor_Key)));
+  });
+}
+
+TTMF_Group_Outcome Make_Edit(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                             const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Edit& Edit,
+                             const TTMF_Group_Map& Map, std::uint8_t Xor_Key)
+{
   switch (Edit.Kind)
   {
   case TTMF_Group_Edit_Kind::Move:
@@ -692,4 +681,25 @@ TTMF_Group_Outcome TMF_Edit_Block_Group(TFlexible_Byte_Array& Image, const TTMF_
     return TMF_Delete_Blocks(Image, List, Blocks, Map, Xor_Key);
   }
   return {};
+}
+}
+
+TTMF_Group_Outcome TMF_Edit_Block_Group(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                        const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Edit& Edit,
+                                        std::uint8_t Xor_Key)
+{
+  const TTMF_Group_Map Map = TMF_Group_Map_Of(Image, List, Xor_Key);
+  const bool Checkpoints = Selects_Checkpoint(Image, List, Blocks, Xor_Key);
+  const TTMF_Checkpoint_Note Note = Checkpoints ? TMF_Note_Checkpoint_List(Image, List, Xor_Key) : TTMF_Checkpoint_Note{};
+  TTMF_Group_Outcome Outcome = Make_Edit(Image, List, Blocks, Edit, Map, Xor_Key);
+  if (!Outcome.Done() || !Note.Followed)
+    return Outcome;
+  // A move or a turn keeps every offset; a copy or a delete moves what follows it.
+  const TTMF_Checkpoint_Outcome Followed =
+      Outcome.Length_Change == 0 ? TMF_Follow_Checkpoint_List(Image, List, Note, Xor_Key)
+                                 : TMF_Follow_Checkpoint_List(Image, Gbx_Read_Block_Address_List(Image, Xor_Key), Note,
+                                                              Xor_Key);
+  Outcome.Checkpoints = Followed.Rewrite;
+  Outcome.Length_Change += Followed.Length_Change;
+  return Outcome;
 }

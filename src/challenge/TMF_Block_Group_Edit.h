@@ -1,6 +1,7 @@
 #pragma once
 
 #include "challenge/Gbx_Challenge_Structure.h"
+#include "challenge/TMF_Checkpoint_List.h"
 #include "image/Base_Structure.h"
 
 #include <array>
@@ -13,8 +14,8 @@
 // bounding box, duplicate and delete. Each takes the list walked from that same image and the
 // blocks to edit (numbers as the block list shows them, from 0); each either makes the whole edit
 // or refuses with the image left byte for byte as it was. An edit that changes the image's length
-// leaves the list stale: the caller walks again. The checkpoint list is kept in step by the
-// caller's Keep_Checkpoints step (see TMF_Block_Group_Edit's use in the window and the tool).
+// leaves the list stale: the caller walks again. TMF_Edit_Block_Group, which the window and
+// korvane-gbx call, also keeps the checkpoint list in step.
 
 // A step in the record's order: X, then the height (the record's second coordinate byte), then Y.
 class TTMF_Block_Step
@@ -92,6 +93,9 @@ public:
   std::uint32_t Nodes_Renumbered = 0;
   std::uint32_t Entries_Dropped = 0;
   std::uint32_t Nodes_Dropped = 0;
+  // What TMF_Edit_Block_Group did to the checkpoint list: Unchanged when no checkpoint was edited
+  // (the list's rule then gives what it gave).
+  TTMF_Checkpoint_Rewrite Checkpoints = TTMF_Checkpoint_Rewrite::Unchanged;
 
   [[nodiscard]] bool Done() const { return Refusal == TTMF_Group_Refusal::None; }
 };
@@ -157,7 +161,8 @@ public:
 };
 
 // Makes Edit on the blocks, over the map's facts as TMF_Group_Map_Of finds them, and keeps the
-// checkpoint list in step with the blocks.
+// checkpoint list in step with the blocks (TMF_Follow_Checkpoint_List) when a selected block is a
+// checkpoint; Length_Change then includes the list's own change.
 [[nodiscard]] TTMF_Group_Outcome TMF_Edit_Block_Group(TFlexible_Byte_Array& Image,
                                                       const TTMF_Challenge_Block_Address_List& List,
                                                       const std::vector<std::uint32_t>& Blocks,

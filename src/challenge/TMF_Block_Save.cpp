@@ -56,6 +56,7 @@ TTMF_Block_Save_Outcome TMF_Save_Block(TFlexible_Byte_Array& Image, const TTMF_C
   const TGbx_Indexed_String Old_Name = Gbx_String_At(TImage_Reader(Image, Xor_Key), Record.Name);
   Outcome.Old_Name = Gbx_Resolve_Indexed_String(List, Old_Name);
   const TTMF_Block_Bytes Old_Bytes = TMF_Block_Bytes_At(Image, Record, Xor_Key);
+  const TTMF_Checkpoint_Note Checkpoints = TMF_Note_Checkpoint_List(Image, List, Xor_Key);
 
   if (Request.Name && Old_Name.Index != 0)
   {
@@ -86,8 +87,12 @@ TTMF_Block_Save_Outcome TMF_Save_Block(TFlexible_Byte_Array& Image, const TTMF_C
   // The block's own offset does not move with a rename, so the stale list still finds its bytes.
   (void)TMF_Write_Block_Bytes(Image, List, Request.Block, Request.Bytes, Xor_Key);
 
-  if (Same_Blocks(List, Gbx_Read_Block_Address_List(Image, Xor_Key), Record.Name.Offset, Outcome.Length_Change))
+  const TTMF_Challenge_Block_Address_List After = Gbx_Read_Block_Address_List(Image, Xor_Key);
+  if (Same_Blocks(List, After, Record.Name.Offset, Outcome.Length_Change))
+  {
+    Outcome.Checkpoints = TMF_Follow_Checkpoint_List(Image, After, Checkpoints, Xor_Key);
     return Outcome;
+  }
 
   // Put back, in the reverse order, every byte the save wrote.
   (void)TMF_Write_Block_Bytes(Image, List, Request.Block, Old_Bytes, Xor_Key);

@@ -3,6 +3,7 @@
 #include "challenge/Gbx_Challenge_Edit.h"
 #include "challenge/Gbx_Challenge_Structure.h"
 #include "challenge/TMF_Block_Record.h"
+#include "challenge/TMF_Checkpoint_List.h"
 #include "image/Base_Structure.h"
 
 #include <cstdint>
@@ -50,6 +51,9 @@ public:
   std::uint32_t Entry = 0;
   std::int32_t Length_Change = 0;
   std::string Old_Name; // the name the block showed before the save (its text or the entry it named)
+  // How the checkpoint list followed a save that was kept. When it was Resized, the image's length
+  // changed by its Length_Change too, after the save's own.
+  TTMF_Checkpoint_Outcome Checkpoints;
 
   [[nodiscard]] bool Kept() const { return Refusal == TTMF_Edit_Refusal::None; }
 };
@@ -58,8 +62,10 @@ public:
 // walk of it still finds the same number of blocks, each at the offset it had (moved by the
 // rename's change in length when it lies after the renamed record) and cut short exactly when
 // the list was: otherwise, for instance when a back-reference would name the author text the walk
-// tests for, every byte written is put back and Refusal is Blocks_Would_Move. The list goes stale
-// after a rename; walk the image again.
+// tests for, every byte written is put back and Refusal is Blocks_Would_Move. A save that is kept
+// keeps the checkpoint list in step (TMF_Follow_Checkpoint_List): when the list followed the rule
+// before, it does after. The list goes stale after a rename or a resized checkpoint list; walk the
+// image again.
 [[nodiscard]] TTMF_Block_Save_Outcome TMF_Save_Block(TFlexible_Byte_Array& Image,
                                                      const TTMF_Challenge_Block_Address_List& List,
                                                      const TTMF_Block_Save_Request& Request, std::uint8_t Xor_Key);

@@ -7,6 +7,7 @@
 #include "challenge/TMF_Block_Save.h"
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Map_Layout.h"
+#include "challenge/TMF_Map_Turn.h"
 #include "game/TMF_Base_Tools.h"
 #include "challenge/TMF_Block_Name_Lists.h"
 #include "game/TMF_Name_Lists.h"
@@ -993,7 +994,7 @@ void TMainForm::Rotate_Minus90_BitBtnClick()
     return;
   const auto Zone_Size = static_cast<std::uint8_t>(Value_In_Range(Zone_Size_SpinEdit));
   (void)Edit_Image([this, Zone_Size] {
-    TMF_Rotate_Minus90(Challenge_Data, *Block_List, Zone_Size, Xor_Key);
+    TMF_Turn_Map(Challenge_Data, *Block_List, Zone_Size, 1, Xor_Key);
     return std::optional<QString>(tr("-90 turn"));
   });
 }
@@ -1003,7 +1004,7 @@ void TMainForm::Rotate_Plus90_BitBtnClick()
   if (!Block_List)
     return;
   (void)Edit_Image([this] {
-    TMF_Rotate_Plus90(Challenge_Data, *Block_List, Xor_Key);
+    TMF_Turn_Map(Challenge_Data, *Block_List, TMF_Plus90_Zone_Size, -1, Xor_Key);
     return std::optional<QString>(tr("+90 turn"));
   });
 }

@@ -163,3 +163,17 @@ std::string Tool_Save_Note(const std::string& Backup_Name, bool Was_Compressed)
     Note += ", its LZO1X body now stored as the editor writes it";
   return Note;
 }
+
+std::string Tool_Checkpoint_Note(const TTMF_Checkpoint_Outcome& Outcome)
+{
+  switch (Outcome.Rewrite)
+  {
+  case TTMF_Checkpoint_Rewrite::Rewritten:
+  case TTMF_Checkpoint_Rewrite::Resized:
+    return ", checkpoint list updated";
+  case TTMF_Checkpoint_Rewrite::Refused:
+    return ", checkpoint list could not be updated";
+  default:
+    return {};
+  }
+}

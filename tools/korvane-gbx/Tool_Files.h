@@ -1,6 +1,7 @@
 #pragma once
 
 #include "challenge/Gbx_Challenge_Structure.h"
+#include "challenge/TMF_Checkpoint_List.h"
 #include "gbx/Gbx_IO.h"
 #include "image/Base_Structure.h"
 
@@ -78,3 +79,8 @@ public:
 
 // ", backup NAME" for a backup made, and a note when a compressed body is now stored plain.
 [[nodiscard]] std::string Tool_Save_Note(const std::string& Backup_Name, bool Was_Compressed);
+
+// ", checkpoint list updated" when an edit rewrote the checkpoint list, ", checkpoint list could not be
+// updated" when it was refused, else nothing (a list that did not follow the blocks before is left
+// alone, and check reports it).
+[[nodiscard]] std::string Tool_Checkpoint_Note(const TTMF_Checkpoint_Outcome& Outcome);

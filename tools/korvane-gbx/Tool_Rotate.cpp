@@ -6,6 +6,7 @@
 #include "Tool_Report.h"
 
 #include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/TMF_Map_Turn.h"
 
 namespace
 {
@@ -91,16 +92,12 @@ int Tool_Rotate(const QStringList& Arguments, std::uint8_t Xor_Key)
   return Tool_Edit_Map(Request.Path, Xor_Key, [&Request, Xor_Key](TTool_Challenge& Challenge) {
     // A turn rewrites bytes in place and never changes a length, so one walk serves every turn.
     const long Count = Request.Turns > 0 ? Request.Turns : -Request.Turns;
-    for (long Turn = 0; Turn < Count; ++Turn)
-    {
-      if (Request.Turns > 0)
-        TMF_Rotate_Minus90(Challenge.File.Image, Challenge.List, Request.Zone, Xor_Key);
-      else
-        TMF_Rotate_Plus90(Challenge.File.Image, Challenge.List, Xor_Key);
-    }
+    const TTMF_Checkpoint_Outcome Checkpoints =
+      TMF_Turn_Map(Challenge.File.Image, Challenge.List, Request.Zone, Request.Turns, Xor_Key);
     return std::optional<std::string>(
       std::to_string(Challenge.List.Block_Count()) + " blocks turned " + std::to_string(Count) +
       (Request.Turns > 0 ? " time(s) -90 degrees in a zone of " + std::to_string(Request.Zone)
-                         : std::string(" time(s) +90 degrees in the zone of 31")));
+                         : std::string(" time(s) +90 degrees in the zone of 31")) +
+      Tool_Checkpoint_Note(Checkpoints));
   });
 }

@@ -183,6 +183,6 @@ int Tool_Set_Block(const QStringList& Arguments, std::uint8_t Xor_Key)
       return std::optional<std::string>();
     }
     return std::optional<std::string>("block " + std::to_string(Request.Block) + " saved" +
-                                      Done_Text(Outcome, Request));
+                                      Done_Text(Outcome, Request) + Tool_Checkpoint_Note(Outcome.Checkpoints));
   });
 }

@@ -195,8 +195,17 @@ void TMainForm::Show_Selection()
   }
   Block_Selection_Label->hide();
   // One block left of several: the inspector shows it again, as a click on its line does.
-  if (Blocks.size() == 1 && Block_Panel->isHidden() && Selected_Line_Block() == static_cast<int>(Blocks.front()))
+  if (Blocks.size() == 1 && Block_Panel->isHidden())
+  {
+    if (Selected_Line_Block() != static_cast<int>(Blocks.front()))
+    {
+      Changing_List_From_Code = true;
+      List_Block_ListBox->selectionModel()->setCurrentIndex(
+        List_Block_Lines->index(static_cast<int>(Blocks.front()) + 1), QItemSelectionModel::NoUpdate);
+      Changing_List_From_Code = false;
+    }
     List_Block_ListBoxDblClick();
+  }
 }
 
 void TMainForm::Edit_Block_Group(const TTMF_Group_Edit& Edit)

@@ -188,9 +188,10 @@ public:
   // Bytes of the image, unscrambled.
   void Copy(const TFlexible_Byte_Array& Image, std::uint32_t Offset, std::uint32_t Count)
   {
+    // Inserted as they are, then unscrambled in place: growth by resize would clear them first.
     const std::size_t At = Plain.size();
-    Plain.resize(At + Count);
-    Xor_Copy_Bytes(Image.Data() + Offset, Plain.data() + At, Count, Xor_Key);
+    Plain.insert(Plain.end(), Image.Data() + Offset, Image.Data() + Offset + Count);
+    Xor_Copy_Bytes(Plain.data() + At, Plain.data() + At, Count, Xor_Key);
   }
 
   std::vector<std::uint8_t> Plain;
@@ -596,18 +597,20 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
   else
   {
     const TImage_Reader Reader(Image, Xor_Key);
-    // Every record from the first deleted one on is read: the nodes they introduce, in order.
-    std::vector<TRecord_Parts> Region(List.Block_Count() - First);
+    // Every record from the first deleted one on is read twice, first for the nodes they
+    // introduce, in order, then to be written: holding a million records' parts between the two
+    // would cost more than reading them again.
     std::vector<std::uint32_t> Region_Nodes;
+    TRecord_Parts Parts;
     for (std::uint32_t Block = First; Block < List.Block_Count(); ++Block)
     {
-      TRecord_Parts& Parts = Region[Block - First];
       if (!Read_Parts(Reader, List, Block, Parts))
         return Refused(TTMF_Group_Refusal::Record_Not_Readable, Block);
       if (Parts.Introduces_Node())
         Region_Nodes.push_back(Parts.Node);
     }
-    const TRecord_Parts& First_Parts = Region.front();
+    TRecord_Parts First_Parts;
+    (void)Read_Parts(Reader, List, First, First_Parts);
     const std::uint32_t First_Entry = List.Block_Last_String_Index[First] + (First_Parts.Name.Index == 0 ? 0 : 1);
     TRenumbering Numbers(List, First_Entry, std::move(Region_Nodes));
     Numbers.First_Deleted = First;
@@ -615,7 +618,7 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
     std::size_t Next_Deleted = 0;
     for (std::uint32_t Block = First; Block < List.Block_Count(); ++Block)
     {
-      const TRecord_Parts& Parts = Region[Block - First];
+      (void)Read_Parts(Reader, List, Block, Parts);
       if (Next_Deleted < Selected.size() && Selected[Next_Deleted] == Block)
       {
         ++Next_Deleted;

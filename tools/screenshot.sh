@@ -10,6 +10,7 @@
 #   --select LINE   then select this line of the block list as a person would (line 1 is block 0)
 #   --select-blocks LIST  then select these blocks ("3,7-12", block numbers as the list shows them)
 #   --page CAPTION  then show the page of this caption ("Summary", "Mapping Zone", "Map")
+#   --select-cells X0,Y0,X1,Y1  then, on the Map page, select every block in these cells as a dragged rectangle does
 #   --menu          then open the Challenge menu
 #   --about         then open the about box
 #   --wait SECONDS  how long to let the window settle before the picture (default 1.5)
@@ -32,6 +33,7 @@ while [ $# -gt 0 ]; do
     --select) requests+=(--select "$2"); shift 2 ;;
     --select-blocks) requests+=(--select-blocks "$2"); shift 2 ;;
     --page) requests+=(--page "$2"); shift 2 ;;
+    --select-cells) requests+=(--select-cells "$2"); shift 2 ;;
     --menu) requests+=(--menu); shift ;;
     --about) requests+=(--about); shift ;;
     --wait) wait_seconds=$2; shift 2 ;;

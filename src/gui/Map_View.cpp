@@ -128,9 +128,10 @@ QRect TMap_View::Rubber_Band() const
 void TMap_View::Paint_Group(QPainter& Painter, const QRect& Exposed) const
 {
   const TMap_Geometry Placed = Geometry();
-  // The group shows through: a blue wash over its cells and a blue frame round each.
-  const QColor Wash(40, 110, 230, 110);
-  const QColor Frame(20, 70, 200);
+  // The group shows on any cell colour: its cells lightened, each framed in amber inside a dark line.
+  const QColor Wash(255, 255, 255, 110);
+  const QColor Frame(255, 176, 0);
+  const QColor Edge(40, 40, 40);
   if (Group_Cells.size() == std::size_t{Map.Width} * Map.Height)
     for (std::uint32_t Y = 0; Y < Map.Height; ++Y)
     {
@@ -144,16 +145,21 @@ void TMap_View::Paint_Group(QPainter& Painter, const QRect& Exposed) const
         if (!Cell.intersects(Exposed))
           continue;
         Painter.fillRect(Cell, Wash);
-        Painter.setPen(QPen(Frame, 1));
         Painter.setBrush(Qt::NoBrush);
+        Painter.setPen(QPen(Edge, 1));
         Painter.drawRect(Cell.adjusted(0, 0, -1, -1));
+        if (Cell.width() > 6 && Cell.height() > 6)
+        {
+          Painter.setPen(QPen(Frame, 2));
+          Painter.drawRect(Cell.adjusted(2, 2, -2, -2));
+        }
       }
     }
   const QRect Band = Rubber_Band();
   if (!Band.isEmpty())
   {
-    Painter.fillRect(Band, QColor(40, 110, 230, 50));
-    Painter.setPen(QPen(Frame, 1, Qt::DashLine));
+    Painter.fillRect(Band, QColor(255, 176, 0, 50));
+    Painter.setPen(QPen(Edge, 1, Qt::DashLine));
     Painter.setBrush(Qt::NoBrush);
     Painter.drawRect(Band.adjusted(0, 0, -1, -1));
   }

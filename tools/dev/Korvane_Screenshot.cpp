@@ -4,6 +4,7 @@
 #include "gui/About.h"
 #include "gui/Korvane_Start.h"
 #include "gui/Main.h"
+#include "gui/Map_View.h"
 #include "gui/User_Dialogs.h"
 
 #include <QAction>
@@ -85,6 +86,20 @@ void Select_Blocks(TMainForm& Window, const QString& Blocks)
   List->selectionModel()->select(Lines, QItemSelectionModel::ClearAndSelect);
 }
 
+// Selects every block in the cells from (X0, Y0) to (X1, Y1) ("X0,Y0,X1,Y1"), as a rectangle dragged
+// on the Map page does; the Map page must have been shown.
+void Select_Cells(TMainForm& Window, const QString& Corners)
+{
+  auto* View = Window.findChild<TMap_View*>(QStringLiteral("Map_View"));
+  const QStringList Numbers = Corners.split(QLatin1Char(','));
+  if (!View || Numbers.size() != 4)
+    return;
+  emit View->Cells_Selected(View->Blocks_In_Cells(Numbers[0].toUInt(), Numbers[1].toUInt(), Numbers[2].toUInt(),
+                                                  Numbers[3].toUInt()),
+                            false);
+  View->setFocus();
+}
+
 void Show_Page(TMainForm& Window, const QString& Caption)
 {
   auto* Pages = Window.findChild<QTabWidget*>(QStringLiteral("Main_PageControl"));
@@ -111,11 +126,14 @@ int main(int Argument_Count, char** Arguments)
   const QCommandLineOption Blocks_Option(QStringLiteral("select-blocks"),
                                          QStringLiteral("Select the blocks of LIST (\"3,7-12\") in the block list."),
                                          QStringLiteral("LIST"));
+  const QCommandLineOption Cells_Option(QStringLiteral("select-cells"),
+                                        QStringLiteral("Select every block in the cells X0,Y0 to X1,Y1 of the Map page."),
+                                        QStringLiteral("X0,Y0,X1,Y1"));
   const QCommandLineOption Page_Option(QStringLiteral("page"), QStringLiteral("Show the page of this caption."),
                                        QStringLiteral("CAPTION"));
   const QCommandLineOption Menu_Option(QStringLiteral("menu"), QStringLiteral("Open the Challenge menu."));
   const QCommandLineOption About_Option(QStringLiteral("about"), QStringLiteral("Open the about box."));
-  Parser.addOptions({Select_Option, Blocks_Option, Page_Option, Menu_Option, About_Option});
+  Parser.addOptions({Select_Option, Blocks_Option, Cells_Option, Page_Option, Menu_Option, About_Option});
   Parser.process(Application);
 
   TMainForm Window(std::make_unique<TYes_Dialogs>(Make_Qt_User_Dialogs()));
@@ -129,6 +147,8 @@ int main(int Argument_Count, char** Arguments)
       Select_Blocks(Window, Parser.value(Blocks_Option));
     if (Parser.isSet(Page_Option))
       Show_Page(Window, Parser.value(Page_Option));
+    if (Parser.isSet(Cells_Option))
+      Select_Cells(Window, Parser.value(Cells_Option));
     if (Parser.isSet(Menu_Option))
       if (auto* Menu = Window.findChild<QMenu*>(QStringLiteral("Challenge_Menu")))
         Window.menuBar()->setActiveAction(Menu->menuAction());

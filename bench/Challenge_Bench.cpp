@@ -1,6 +1,6 @@
-#include "challenge/Gbx_Challenge_Edit.h"
-#include "challenge/Gbx_Challenge_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Edit.h"
+#include "challenge/TMF_Block_Lines.h"
 #include "gbx/Gbx_Memory_Tools.h"
 #include "image/Base_Structure.h"
 

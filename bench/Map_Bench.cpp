@@ -5,7 +5,7 @@
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Map_Layout.h"
-#include "gui/Map_Painter.h"
+#include "qt_shared/Map_Painter.h"
 
 #include "Bench_Fixtures.h"
 #include "Bench_Support.h"

@@ -1,5 +1,5 @@
-#include "challenge/Gbx_Challenge_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Lines.h"
 #include "challenge/TMF_Block_Record.h"
 #include "gbx/Gbx_Lzo_Expand.h"
 #include "gbx/Gbx_Memory_Tools.h"

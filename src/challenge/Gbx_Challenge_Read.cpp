@@ -1,5 +1,6 @@
 #include "challenge/Gbx_Challenge_Read.h"
 
+#include "challenge/Gbx_String_Places.h"
 #include "challenge/TMF_Block_Record.h"
 #include "image/Memory_Tools.h"
 
@@ -24,16 +25,6 @@ TGbx_Indexed_String Gbx_Read_Indexed_String(const TFlexible_Byte_Array& Image, s
   }
   if (Advance)
     Cursor = Local;
-  return String;
-}
-
-TGbx_Indexed_String Gbx_String_At(const TImage_Reader& Reader, const TGbx_String_Place& Place)
-{
-  TGbx_Indexed_String String;
-  String.Index = Place.Index;
-  String.Flags = Place.Flags;
-  if (Place.Index == 0)
-    String.Text = Reader.Text_At(Place.Text_Offset, Place.Text_Length);
   return String;
 }
 

@@ -3,7 +3,6 @@
 #include "challenge/Gbx_Challenge_Structure.h"
 #include "gbx/Gbx_Base_Structure.h"
 #include "image/Base_Structure.h"
-#include "image/Image_Reader.h"
 
 #include <cstdint>
 #include <string>
@@ -15,43 +14,6 @@
 // read stops right after the length field.
 [[nodiscard]] TGbx_Indexed_String Gbx_Read_Indexed_String(const TFlexible_Byte_Array& Image, std::uint32_t& Cursor,
                                                           bool Advance, std::uint8_t Xor_Key);
-
-// Where the indexed string at the reader's cursor lies, only when all of it (a new string's
-// characters included) lies inside the image; the cursor stays. False (Place untouched) when it
-// does not fit. Defined here, inline: the walk and the block list's lines read every block's name
-// through it, and a call per name costs as much as the rest of the name's work.
-[[nodiscard]] inline bool Gbx_Peek_String_Place(const TImage_Reader& Reader, TGbx_String_Place& Place)
-{
-  const std::uint32_t Offset = Reader.Position();
-  if (!Reader.Fits(4))
-    return false;
-  const std::uint32_t Words = Reader.Cardinal_At(Offset);
-  TGbx_String_Place Found;
-  Found.Offset = Offset;
-  Found.Index = Words & 0xFFFF;
-  Found.Flags = Words >> 16;
-  Found.Text_Offset = Offset + 8;
-  Found.Size = 4;
-  if (Found.Index == 0)
-  {
-    if (!Reader.Fits(8))
-      return false;
-    Found.Text_Length = Reader.Cardinal_At(Offset + 4);
-    if (!Reader.Fits(std::uint64_t{8} + Found.Text_Length))
-      return false;
-    Found.Size = 8 + Found.Text_Length;
-  }
-  Place = Found;
-  return true;
-}
-
-// The same, moving the cursor past the string when it fits.
-[[nodiscard]] inline bool Gbx_Read_String_Place(TImage_Reader& Reader, TGbx_String_Place& Place)
-{
-  return Gbx_Peek_String_Place(Reader, Place) && Reader.Skip(Place.Size);
-}
-// The indexed string a place holds, its characters copied out of the image.
-[[nodiscard]] TGbx_Indexed_String Gbx_String_At(const TImage_Reader& Reader, const TGbx_String_Place& Place);
 
 // The walk's author test: the text is "nadeo" with its ASCII letters in any case. A block name
 // that passes it is taken for the author of the block before it.

@@ -8,6 +8,8 @@ TGbx_String_Table::TGbx_String_Table(const std::vector<std::string>& Texts)
     Append(Text);
 }
 
+// The texts lie one after another in one buffer, with where each ends: a walk allocates for its
+// table a few times, not once for every name longer than a short string holds.
 void TGbx_String_Table::Append(std::string_view Text)
 {
   Characters.append(Text);

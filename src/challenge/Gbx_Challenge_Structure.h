@@ -10,9 +10,7 @@
 
 class TImage_Reader;
 
-// The table of the indexed strings a walk met, entry 0 first. The texts lie one after another in
-// one buffer, with where each ends: a walk allocates for its table a few times, not once for every
-// name longer than a short string holds.
+// The table of the indexed strings a walk met, entry 0 first.
 class TGbx_String_Table
 {
 public:
@@ -86,8 +84,7 @@ public:
   [[nodiscard]] std::uint32_t Block_Count() const { return static_cast<std::uint32_t>(Block_Offsets.size()); }
 };
 
-// Whether a back-reference's Index names an entry of the table. Inline: every line of the block
-// list asks it.
+// Whether a back-reference's Index names an entry of the table.
 [[nodiscard]] inline bool Gbx_Names_Table_Entry(const TTMF_Challenge_Block_Address_List& List, std::uint32_t Index)
 {
   return Index < List.String_Table.Count();

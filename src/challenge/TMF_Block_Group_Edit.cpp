@@ -1,11 +1,12 @@
 #include "challenge/TMF_Block_Group_Edit.h"
 
-#include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/Gbx_String_Places.h"
+#include "challenge/TMF_Block_Edit.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Challenge_Chunks.h"
 #include "challenge/TMF_Checkpoint_List.h"
-#include "challenge/Gbx_Challenge_Lines.h"
+#include "challenge/TMF_Block_Lines.h"
 #include "image/Image_Reader.h"
 #include "image/Memory_Tools.h"
 

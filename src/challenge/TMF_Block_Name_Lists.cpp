@@ -33,7 +33,7 @@ TTMF_Name_List_Search TMF_Find_Name_List(const std::vector<std::string>& Folders
 
 bool TMF_Environment_Is_Usable(const std::string& Environment)
 {
-  if (Environment.empty() || Environment.find("..") != std::string::npos)
+  if (Environment.find("..") != std::string::npos)
     return false;
   return !Gbx_Has_Control_Byte(Environment) && Environment.find_first_of("/\\") == std::string::npos;
 }

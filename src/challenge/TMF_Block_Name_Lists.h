@@ -32,8 +32,8 @@ public:
                                                        const std::string& Environment);
 
 // Whether an environment name read from a map may stand in that file name. It comes from the file,
-// so it must never steer the path out of its folder: not empty, no "..", no '/' or '\\', no NUL
-// nor any other control character (DEL included).
+// so it must never steer the path out of its folder: no "..", no '/' or '\\', no NUL nor any other
+// control character (DEL included). The empty name is usable: "Blocks-.Lst" is an ordinary file name.
 [[nodiscard]] bool TMF_Environment_Is_Usable(const std::string& Environment);
 
 // Whether an environment name may name a list that korvane-gbx writes: usable, and neither "." nor

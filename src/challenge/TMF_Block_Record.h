@@ -1,7 +1,7 @@
 #pragma once
 
-#include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/Gbx_Challenge_Structure.h"
+#include "challenge/Gbx_String_Places.h"
 #include "gbx/Gbx_Base_Structure.h"
 #include "image/Base_Structure.h"
 #include "image/Image_Reader.h"
@@ -34,14 +34,12 @@ public:
   std::uint32_t Bytes_Offset = 0;
 };
 
-// Both locating functions are defined here, inline, since the walk and the block list's lines
-// locate every record through them: out of line, handing the record back costs as much as the
-// rest of a line's work.
-
 // Reads the record at the reader's cursor and moves past its eight bytes, only when all of it
 // lies inside the image; false, the cursor unmoved, when it does not.
 [[nodiscard]] inline bool TMF_Read_Block_Record(TImage_Reader& Reader, TTMF_Block_Record& Record)
 {
+  // Inline, as is the locator below: the walk and the block list's lines locate every record
+  // through them, and out of line, handing the record back costs as much as the rest of a line.
   const std::uint32_t Start = Reader.Position();
   if (!Gbx_Peek_String_Place(Reader, Record.Name) ||
       !Reader.Fits(std::uint64_t{Record.Name.Size} + std::tuple_size_v<TTMF_Block_Bytes>))

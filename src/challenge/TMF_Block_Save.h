@@ -1,7 +1,7 @@
 #pragma once
 
-#include "challenge/Gbx_Challenge_Edit.h"
 #include "challenge/Gbx_Challenge_Structure.h"
+#include "challenge/TMF_Block_Edit.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Checkpoint_List.h"
 #include "image/Base_Structure.h"

@@ -1,6 +1,7 @@
 #include "challenge/TMF_Checkpoint_List.h"
 
-#include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/Gbx_String_Places.h"
+#include "challenge/TMF_Block_Edit.h"
 #include "challenge/TMF_Block_Record.h"
 #include "image/Image_Reader.h"
 #include "image/Memory_Tools.h"

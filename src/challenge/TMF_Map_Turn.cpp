@@ -1,6 +1,6 @@
 #include "challenge/TMF_Map_Turn.h"
 
-#include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/TMF_Block_Edit.h"
 
 TTMF_Checkpoint_Outcome TMF_Turn_Map(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                                      std::uint8_t Zone_Size, long Turns, std::uint8_t Xor_Key)

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // The quarter turns of the whole map that the window's "-90" and "+90" and korvane-gbx rotate make:
-// TMF_Rotate_Minus90 / TMF_Rotate_Plus90 (Gbx_Challenge_Edit.h) byte for byte, with the checkpoint
+// TMF_Rotate_Minus90 / TMF_Rotate_Plus90 (TMF_Block_Edit.h) byte for byte, with the checkpoint
 // list kept in step (TMF_Checkpoint_List.h).
 
 // Turns every block of List (walked from Image) Turns times: -90 degrees in a zone of Zone_Size when

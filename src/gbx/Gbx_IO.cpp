@@ -394,7 +394,7 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
     Read.Status = TGbx_File_Read_Status::System_Error;
     Read.Error_Number = Error_Number;
     Read.Message = System_Message(Error_Number, What, File_Name);
-    Read.Bytes.clear();
+    Read.Bytes.Clear();
     return Read;
   };
   struct stat Status {};
@@ -434,11 +434,11 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
   {
     const auto Size = static_cast<std::uint32_t>(Status.st_size);
     // Left uninitialised: the reads below write every byte, and a file not read whole is emptied.
-    Read.Bytes.resize(Size);
+    Read.Bytes.Set_Length_For_Overwrite(Size);
     std::uint32_t Arrived = 0;
     while (Arrived < Size)
     {
-      const ssize_t Result = ::read(File.Get(), Read.Bytes.data() + Arrived, Size - Arrived);
+      const ssize_t Result = ::read(File.Get(), Read.Bytes.Data() + Arrived, Size - Arrived);
       if (Result > 0)
         Arrived += static_cast<std::uint32_t>(Result);
       else if (Result == 0)
@@ -462,7 +462,7 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
   if (!Read_Whole)
   {
     Read.Status = TGbx_File_Read_Status::Not_Read_Whole;
-    Read.Bytes.clear();
+    Read.Bytes.Clear();
   }
   return Read;
 }
@@ -503,7 +503,7 @@ std::uint32_t Read_Scrambled(const std::string& File_Name, std::uint8_t Xor_Key,
   case TGbx_File_Read_Status::System_Error:
     throw EIn_Out_Error(Read.Error_Number, Read.Message);
   }
-  Buffer = TFlexible_Byte_Array(std::move(Read.Bytes));
+  Buffer = std::move(Read.Bytes);
   Xor_Bytes(Buffer, Xor_Key);
   return Gbx_Code::Ok;
 }
@@ -584,7 +584,7 @@ bool Gbx_Copy_File(const std::string& Source, const std::string& Target)
     if (Read.Status != TGbx_File_Read_Status::Ok || ::stat(Source.c_str(), &Status) != 0)
       return false;
     const TFile_Owner Owner{Status.st_uid, Status.st_gid, static_cast<mode_t>(Status.st_mode & 07777)};
-    return Replace_File(Target, Read.Bytes.data(), static_cast<std::uint32_t>(Read.Bytes.size()), &Owner) ==
+    return Replace_File(Target, Read.Bytes.Data(), Read.Bytes.Length(), &Owner) ==
            TReplace_Result::Done;
   }
   catch (const std::exception&)

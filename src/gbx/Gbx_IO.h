@@ -38,7 +38,10 @@ public:
   TGbx_File_Read_Status Status = TGbx_File_Read_Status::Ok;
   int Error_Number = 0;
   std::string Message; // System_Error: the failure, naming the file
-  TStored_Bytes Bytes;  // read straight into, never cleared first
+  TFlexible_Byte_Array Bytes; // the plain bytes, read straight into, never cleared first
+
+  // The bytes read as a text of one character a byte, as name lists and other text files are read.
+  [[nodiscard]] std::string Text() const { return {reinterpret_cast<const char*>(Bytes.Data()), Bytes.Length()}; }
 };
 
 // Reads a file whole (a symbolic link is followed): the one way the program reads a file. Never

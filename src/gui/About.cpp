@@ -44,7 +44,8 @@ QLabel* Add_Label(QFrame* Panel, const char* Name, const QString& Text, int Left
   return Label;
 }
 
-// A link reads as one, blue and underlined, but the pointer keeps its usual shape over it.
+// A link reads as one, in the palette's link colour (blue in a light palette, a light blue in a dark
+// one) and underlined, but the pointer keeps its usual shape over it.
 class TLink_Opener : public QObject
 {
 public:
@@ -54,7 +55,7 @@ public:
     Font.setUnderline(true);
     Label->setFont(Font);
     QPalette Palette = Label->palette();
-    Palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    Palette.setColor(QPalette::WindowText, Palette.color(QPalette::Link));
     Label->setPalette(Palette);
     Label->setToolTip(this->Address);
     Label->adjustSize();
@@ -97,7 +98,10 @@ TAboutBox::TAboutBox(QWidget* Parent)
   Font.setPixelSize(11);
   setFont(Font);
   QPalette Palette = palette();
-  Palette.setColor(QPalette::WindowText, Qt::black);
+  // Black on the dialog's face; on a dark palette's face black cannot be read, so the palette's own
+  // text colour stays.
+  if (Palette.color(QPalette::Window).lightness() >= 128)
+    Palette.setColor(QPalette::WindowText, Qt::black);
   setPalette(Palette);
   // Only the client area is ours to fix; the frame around it is drawn by the window manager.
   setFixedSize(281, 183);

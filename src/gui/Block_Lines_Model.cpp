@@ -1,7 +1,7 @@
 #include "gui/Block_Lines_Model.h"
 
-#include "challenge/Gbx_Challenge_Lines.h"
-#include "gui/File_Text.h"
+#include "challenge/TMF_Block_Lines.h"
+#include "qt_shared/File_Text.h"
 
 #include <algorithm>
 #include <limits>

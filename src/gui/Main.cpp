@@ -1,16 +1,15 @@
 #include "gui/Main.h"
 
-#include "challenge/Gbx_Challenge_Edit.h"
-#include "challenge/Gbx_Challenge_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Edit.h"
+#include "challenge/TMF_Block_Lines.h"
+#include "challenge/TMF_Block_Name_Lists.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Block_Save.h"
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Map_Layout.h"
 #include "challenge/TMF_Map_Turn.h"
 #include "game/TMF_Base_Tools.h"
-#include "challenge/TMF_Block_Name_Lists.h"
-#include "game/TMF_Name_Lists.h"
 #include "gbx/Gbx_Backup.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
@@ -18,15 +17,21 @@
 #include "gui/Anchored_Area.h"
 #include "gui/Block_Lines_Model.h"
 #include "gui/Edit_History.h"
-#include "gui/File_Text.h"
 #include "gui/Map_View.h"
 #include "gui/Speed_Button.h"
 #include "gui/Spin_Edit.h"
+#include "gui/Status_Bar.h"
 #include "gui/Summary_Page.h"
+#include "qt_shared/File_Text.h"
+#include "qt_shared/TMF_Name_Lists.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
 #include <QFrame>
 #include <QIcon>
 #include <QKeySequence>
@@ -235,6 +240,8 @@ TMainForm::TMainForm(std::unique_ptr<TUser_Dialogs> Dialogs, QWidget* Parent)
   Build_Menu();
   Build_Client_Area();
   setMinimumSize(Minimum_Width, Minimum_Height);
+  // A challenge dropped on the window opens as Open opens it.
+  setAcceptDrops(true);
   resize(Client_Width, Main_Menu->sizeHint().height() + Client_Height);
   move(192, 102);
   FormCreate();
@@ -366,7 +373,7 @@ void TMainForm::After_History_Step()
 
 void TMainForm::Build_Client_Area()
 {
-  Main_StatusBar = new QStatusBar(this);
+  Main_StatusBar = new TStatus_Bar(this);
   Main_StatusBar->setObjectName(QStringLiteral("Main_StatusBar"));
   Main_StatusBar->setAccessibleName(tr("Status"));
   Main_StatusBar->setFixedHeight(Status_Bar_Height);
@@ -455,33 +462,50 @@ void TMainForm::Build_Client_Area()
 
   Build_Block_Panel(Mapping_Page);
   Build_Group_Controls(Mapping_Page);
+  setTabOrder(List_Block_ListBox, Block_Name_ComboBox);
 
+  Build_Zone_Controls();
+}
+
+void TMainForm::Build_Zone_Controls()
+{
+  // The zone size and the two turns sit in the page control's corner, at the right end of its row of
+  // tabs, so that the tabs never run under them, whatever the font. At the window's first size that
+  // puts the spin edit at 237 and "-90" at 293, with the hidden "+90"'s room kept beside it.
+  Zone_Controls = new QWidget;
+  Zone_Controls->setObjectName(QStringLiteral("Zone_Controls"));
+  auto* Row = new QHBoxLayout(Zone_Controls);
+  Row->setContentsMargins(0, 0, Client_Width - 345, 0);
+  Row->setSpacing(6);
   Zone_Size_SpinEdit = Make_Spin_Edit(QStringLiteral("Zone_Size_SpinEdit"), tr("Zone size"), 0, 150);
   Zone_Size_SpinEdit->Set_Value(44);
   // It has no label; the tooltip says what the number is.
   Zone_Size_SpinEdit->setToolTip(tr("Zone size of the -90 rotation"));
-  Client->Place(Zone_Size_SpinEdit, QRect(237, 20, 50, 22), Anchor_Left | Anchor_Top);
+  Zone_Size_SpinEdit->setFixedSize(50, 22);
   Rotate_Minus90_BitBtn = new QPushButton(QStringLiteral("-90"));
   Rotate_Minus90_BitBtn->setObjectName(QStringLiteral("Rotate_Minus90_BitBtn"));
-  Client->Place(Rotate_Minus90_BitBtn, QRect(293, 20, 23, 22), Anchor_Left | Anchor_Top);
+  Rotate_Minus90_BitBtn->setFixedSize(23, 22);
   Rotate_Plus90_BitBtn = new QPushButton(QStringLiteral("+90"));
   Rotate_Plus90_BitBtn->setObjectName(QStringLiteral("Rotate_Plus90_BitBtn"));
-  Client->Place(Rotate_Plus90_BitBtn, QRect(322, 20, 23, 22), Anchor_Left | Anchor_Top);
+  Rotate_Plus90_BitBtn->setFixedSize(23, 22);
   Rotate_Plus90_BitBtn->hide();
+  // The hidden button keeps its room in the row.
+  QSizePolicy Kept_Room = Rotate_Plus90_BitBtn->sizePolicy();
+  Kept_Room.setRetainSizeWhenHidden(true);
+  Rotate_Plus90_BitBtn->setSizePolicy(Kept_Room);
+  Row->addWidget(Zone_Size_SpinEdit);
+  Row->addWidget(Rotate_Minus90_BitBtn);
+  Row->addWidget(Rotate_Plus90_BitBtn);
+  Main_PageControl->setCornerWidget(Zone_Controls, Qt::TopRightCorner);
   // The two buttons are only 23 wide: a point smaller, their captions keep a margin inside the frame.
   QFont Caption_Font = Rotate_Minus90_BitBtn->font();
   Caption_Font.setPointSizeF(Caption_Font.pointSizeF() - 1);
-  for (QWidget* Control : {static_cast<QWidget*>(Zone_Size_SpinEdit), static_cast<QWidget*>(Rotate_Minus90_BitBtn),
-                           static_cast<QWidget*>(Rotate_Plus90_BitBtn)})
-    Control->raise();
   Rotate_Minus90_BitBtn->setFont(Caption_Font);
   Rotate_Plus90_BitBtn->setFont(Caption_Font);
   connect(Rotate_Minus90_BitBtn, &QPushButton::clicked, this,
           [this] { Run_Command(&TMainForm::Rotate_Minus90_BitBtnClick); });
   connect(Rotate_Plus90_BitBtn, &QPushButton::clicked, this,
           [this] { Run_Command(&TMainForm::Rotate_Plus90_BitBtnClick); });
-
-  setTabOrder(List_Block_ListBox, Block_Name_ComboBox);
 }
 
 void TMainForm::Build_Block_Panel(QWidget* Page)
@@ -693,7 +717,8 @@ void TMainForm::Load_Challenge(const QString& Path, TLoad_Kind Kind)
   }
   // Reloading a map the user chose to open expanded asks nothing again.
   const bool Asked_Before = Kind == TLoad_Kind::Reload && Opened_Expanded;
-  if (!Asked_Before && !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Error, tr("Error"),
+  // A question, so the question's icon and caption; the text keeps the load's code.
+  if (!Asked_Before && !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"),
                                             Error + QStringLiteral("\n\n") + tr(SCompressed_Question)))
     return;
   Take_Loaded_Image(Path, std::move(Loaded.Image), true);
@@ -836,6 +861,30 @@ void TMainForm::ChallengeSaveAs_ActionExecute()
   Current_Folder = Folder_Part(Path);
   History->Mark_Saved();
   FormUpdate();
+}
+
+QString TMainForm::Dropped_Challenge(const QMimeData* Data)
+{
+  if (!Data || !Data->hasUrls() || Data->urls().size() != 1 || !Data->urls().front().isLocalFile())
+    return QString();
+  const QString Path = Data->urls().front().toLocalFile();
+  // The dialog's filter, as the desktop's file type: only challenges are taken.
+  return Path.endsWith(QStringLiteral(".Challenge.Gbx"), Qt::CaseInsensitive) ? Path : QString();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* Event)
+{
+  if (!Dropped_Challenge(Event->mimeData()).isEmpty())
+    Event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* Event)
+{
+  const QString Path = Dropped_Challenge(Event->mimeData());
+  if (Path.isEmpty())
+    return;
+  Event->acceptProposedAction();
+  Run_Command([this, Path] { Open_Challenge(Path); });
 }
 
 void TMainForm::Exit_ActionExecute()

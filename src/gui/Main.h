@@ -16,6 +16,9 @@
 
 class QAction;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 class QFrame;
 class QLabel;
 class QListView;
@@ -73,6 +76,7 @@ private:
   void After_History_Step();
   void Build_Client_Area();
   void Build_Block_Panel(QWidget* Page);
+  void Build_Zone_Controls();
   // Runs one command handler, catching whatever it throws; nothing ever unwinds into Qt's event loop.
   void Run_Command(void (TMainForm::*Handler)()) noexcept;
   void Run_Command(const std::function<void()>& Handler) noexcept;
@@ -87,6 +91,11 @@ private:
   void ChallengeSave_ActionExecute();
   void ChallengeSaveAs_ActionExecute();
   void Exit_ActionExecute();
+
+  // The one local challenge file a drag carries, or nothing.
+  [[nodiscard]] static QString Dropped_Challenge(const QMimeData* Data);
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
   void Help_AboutExecute();
 
   void List_Block_BitBtnClick();
@@ -231,6 +240,7 @@ private:
   TSpin_Edit* Block_V4_SpinEdit = nullptr;
   QPushButton* Block_Save_BitBtn = nullptr;
 
+  QWidget* Zone_Controls = nullptr;
   TSpin_Edit* Zone_Size_SpinEdit = nullptr;
   QPushButton* Rotate_Minus90_BitBtn = nullptr;
   QPushButton* Rotate_Plus90_BitBtn = nullptr;

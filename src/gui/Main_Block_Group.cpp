@@ -1,10 +1,10 @@
 #include "gui/Main.h"
 
-#include "challenge/Gbx_Challenge_Lines.h"
+#include "challenge/TMF_Block_Lines.h"
 #include "challenge/TMF_Block_Group_Edit.h"
 #include "challenge/TMF_Block_Record.h"
 #include "gui/Anchored_Area.h"
-#include "gui/Block_Group_Text.h"
+#include "qt_shared/Block_Group_Text.h"
 #include "gui/Block_Lines_Model.h"
 #include "gui/Map_View.h"
 
@@ -184,6 +184,7 @@ void TMainForm::Show_Selection()
     Item->setEnabled(Some);
   EditSelectAll_Item->setEnabled(Block_List && Block_List->Block_Count() > 0);
   EditSelectType_Item->setEnabled(Selected_Line_Block() >= 0);
+  const bool Was_Counting = !Block_Selection_Label->isHidden();
   if (Blocks.size() > 1)
   {
     // The eight bytes of several blocks are not one set of values: the panel would save one block's
@@ -195,7 +196,7 @@ void TMainForm::Show_Selection()
   }
   Block_Selection_Label->hide();
   // One block left of several: the inspector shows it again, as a click on its line does.
-  if (Blocks.size() == 1 && Block_Panel->isHidden())
+  if (Was_Counting && Blocks.size() == 1)
   {
     if (Selected_Line_Block() != static_cast<int>(Blocks.front()))
     {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -27,6 +28,8 @@ namespace
 {
 // A tooltip lists at most this many blocks of a stack; the rest are counted.
 constexpr int Most_Blocks_In_Tool_Tip = 12;
+// The width of the frame that shows the keyboard focus, in pixels.
+constexpr int Focus_Frame_Width = 2;
 
 // The heading shown, and told to assistive technology, in place of a map.
 const QString Nothing_To_Show = QStringLiteral("Nothing to show");
@@ -40,8 +43,10 @@ QString Block_Bytes_Text(const TTMF_Map_Block& Block)
 TMap_View::TMap_View(QWidget* Parent) : QAbstractScrollArea(Parent)
 {
   setObjectName(QStringLiteral("Map_View"));
-  setAccessibleName(QStringLiteral("Map"));
+  // Its page's caption, on the view and on the viewport that takes the pointer and paints.
+  setAccessibleName(tr("Map"));
   viewport()->setObjectName(QStringLiteral("Map_View_Viewport"));
+  viewport()->setAccessibleName(tr("Map"));
   // Every paint covers the whole exposed area, so Qt need not clear it first.
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
@@ -285,6 +290,35 @@ void TMap_View::paintEvent(QPaintEvent* Event)
   Options.Exposed = Event->rect();
   Map_Paint(Painter, Map, Geometry(), Options);
   Paint_Group(Painter, Event->rect());
+  Paint_Focus_Frame(Painter);
+}
+
+void TMap_View::Paint_Focus_Frame(QPainter& Painter)
+{
+  if (!hasFocus())
+    return;
+  // A frame in the palette's highlight just inside the viewport: the keys act on the map now.
+  const QColor Frame = palette().color(QPalette::Highlight);
+  const QRect Area = viewport()->rect();
+  Painter.save();
+  Painter.setClipping(false);
+  Painter.setPen(QPen(Frame, Focus_Frame_Width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  Painter.setBrush(Qt::NoBrush);
+  Painter.drawRect(QRectF(Area).adjusted(Focus_Frame_Width / 2.0, Focus_Frame_Width / 2.0, -Focus_Frame_Width / 2.0,
+                                         -Focus_Frame_Width / 2.0));
+  Painter.restore();
+}
+
+void TMap_View::focusInEvent(QFocusEvent* Event)
+{
+  QAbstractScrollArea::focusInEvent(Event);
+  viewport()->update();
+}
+
+void TMap_View::focusOutEvent(QFocusEvent* Event)
+{
+  QAbstractScrollArea::focusOutEvent(Event);
+  viewport()->update();
 }
 
 void TMap_View::mousePressEvent(QMouseEvent* Event)
@@ -382,8 +416,11 @@ void TMap_View::keyPressEvent(QKeyEvent* Event)
 {
   const Qt::KeyboardModifiers Modifiers = Event->modifiers() & ~Qt::KeypadModifier;
   const bool Control = Modifiers == Qt::ControlModifier;
-  // Ctrl+= as well as Ctrl++: on most keyboards "+" needs Shift, "=" is the same key without it.
-  if (Event->matches(QKeySequence::ZoomIn) || (Control && (Event->key() == Qt::Key_Equal || Event->key() == Qt::Key_Plus)))
+  // Ctrl+= and Ctrl++ with or without Shift: on a US keyboard "+" is Shift+=, so Ctrl+Plus comes as
+  // Ctrl+Shift+= (or Ctrl+Shift++).
+  const bool Control_Shift_Or_Not = (Modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier;
+  if (Event->matches(QKeySequence::ZoomIn) ||
+      (Control_Shift_Or_Not && (Event->key() == Qt::Key_Equal || Event->key() == Qt::Key_Plus)))
     Zoom_Around_Pointer_Or_Centre(Zoom_Step);
   else if (Event->matches(QKeySequence::ZoomOut) || (Control && Event->key() == Qt::Key_Minus))
     Zoom_Around_Pointer_Or_Centre(1 / Zoom_Step);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "challenge/TMF_Map_Layout.h"
-#include "gui/Map_Painter.h"
+#include "qt_shared/Map_Painter.h"
 
 #include <QAbstractScrollArea>
 #include <QPoint>
@@ -13,12 +13,15 @@
 #include <cstdint>
 #include <vector>
 
+class QPainter;
+
 // The "Map" page's view: the map seen from above, painted by Map_Paint over a TTMF_Map_Layout the
 // window computes. It only paints and reports what the user picks; it never reads an image.
 //
 // The whole map fits the page at first and after every resize, until the user zooms (Ctrl + wheel,
 // Ctrl++ / Ctrl+=, Ctrl+-, around the pointer when it is over the view, else round the centre);
-// Ctrl+0 fits it again. A zoomed map scrolls with the wheel, the scroll bars or a drag.
+// Ctrl+0 fits it again. Ctrl+Shift+= (Ctrl+Plus on a US keyboard) zooms in too. A zoomed map scrolls
+// with the wheel, the scroll bars or a drag with the middle button.
 // A click on a cell picks its highest block; clicking the cell again, while one of its blocks is
 // the selected one, picks the next lower one, and after the lowest the highest again. Ctrl and
 // the arrow keys pick the nearest occupied cell in their direction; Space or Enter steps through
@@ -30,8 +33,9 @@
 // move the group by one cell in X or Y, Page Up and Page Down by one in height. The view only
 // reports these; the window makes the selection and the edits.
 //
-// objectName "Map_View", accessible name "Map"; the accessible description tells the map's size
-// and the selected block, or the text shown when there is nothing to show.
+// objectName "Map_View", accessible name "Map" (on its viewport too); the accessible description
+// tells the map's size and the selected block, or the text shown when there is nothing to show. A
+// frame in the palette's highlight shows when it has the keyboard focus.
 class TMap_View : public QAbstractScrollArea
 {
   Q_OBJECT
@@ -98,6 +102,8 @@ protected:
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
+  void focusInEvent(QFocusEvent* Event) override;
+  void focusOutEvent(QFocusEvent* Event) override;
   bool viewportEvent(QEvent* Event) override;
   void scrollContentsBy(int Dx, int Dy) override;
 
@@ -116,6 +122,8 @@ private:
   [[nodiscard]] QRect Rubber_Band() const;
   void Paint_Group(QPainter& Painter, const QRect& Exposed) const;
   void Finish_Rectangle(QPoint End, bool Add);
+  // The frame that shows the view has the keyboard focus.
+  void Paint_Focus_Frame(QPainter& Painter);
 
   TTMF_Map_Layout Map;
   QStringList Lines;

@@ -1,8 +1,10 @@
 #include "gui/Summary_Page.h"
 
-#include "gui/Map_Thumbnail.h"
+#include "qt_shared/Map_Thumbnail.h"
 
+#include <QEvent>
 #include <QFont>
+#include <QHelpEvent>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
@@ -10,14 +12,17 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QStringList>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
-// The thumbnail, always as wide as the page and as tall as its aspect makes it (height for width),
-// drawn from one copy scaled smoothly at each new size. It keeps the upright picture as its pixmap,
-// so assistive technology knows it as a picture.
+// The thumbnail, as wide as the page up to twice its own size (larger, a 256-pixel picture only
+// blurs) and as tall as its aspect makes it (height for width), centred, drawn from one copy scaled
+// smoothly at each new size. It keeps the upright picture as its pixmap, so assistive technology
+// knows it as a picture.
 class TSummary_Thumbnail_Label : public QLabel
 {
 public:
@@ -43,7 +48,10 @@ public:
   [[nodiscard]] bool hasHeightForWidth() const override { return !Picture.isNull(); }
   [[nodiscard]] int heightForWidth(int Width) const override
   {
-    return Picture.isNull() ? 0 : static_cast<int>(std::lround(double(Width) * Picture.height() / Picture.width()));
+    if (Picture.isNull())
+      return 0;
+    const int Shown_Width = std::min(Width, Largest_Scale * Picture.width());
+    return static_cast<int>(std::lround(double(Shown_Width) * Picture.height() / Picture.width()));
   }
   [[nodiscard]] QSize sizeHint() const override { return Picture.isNull() ? QSize(0, 0) : Picture.size(); }
   // It shrinks and grows with the page; the page's own width decides its size.
@@ -57,7 +65,7 @@ protected:
   {
     if (Picture.isNull())
       return;
-    const QSize Room = contentsRect().size();
+    const QSize Room = contentsRect().size().boundedTo(Picture.size() * Largest_Scale);
     const QSize Wanted = Picture.size().scaled(Room, Qt::KeepAspectRatio);
     if (Scaled.size() != Wanted)
       Scaled = QPixmap::fromImage(Picture.scaled(Wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -67,6 +75,9 @@ protected:
                        Scaled);
   }
 
+  // The most the picture is enlarged.
+  static constexpr int Largest_Scale = 2;
+
 private:
   QImage Picture;
   QPixmap Scaled;
@@ -74,6 +85,66 @@ private:
 
 namespace
 {
+// A value that wraps to whatever width the page gives it: its own minimum width never holds the page
+// wider than the window, so the page never scrolls sideways. A word wider than the page is cut at its
+// edge, which an ellipsis marks; the whole value is then its tooltip.
+class TWrapping_Value_Label : public QLabel
+{
+public:
+  explicit TWrapping_Value_Label(QWidget* Parent) : QLabel(Parent) {}
+
+  [[nodiscard]] QSize minimumSizeHint() const override
+  {
+    QSize Hint = QLabel::minimumSizeHint();
+    Hint.setWidth(std::min(Hint.width(), Least_Value_Width));
+    return Hint;
+  }
+
+  // Whether a word of the value is wider than the label.
+  [[nodiscard]] bool Cut() const { return QLabel::minimumSizeHint().width() > width(); }
+
+  // The colours of the ellipsis' box, when the label is drawn in other colours than its palette's.
+  void Set_Mark_Colours(QColor Background, QColor Text)
+  {
+    Mark_Background = Background;
+    Mark_Text = Text;
+  }
+
+protected:
+  void paintEvent(QPaintEvent* Event) override
+  {
+    QLabel::paintEvent(Event);
+    if (!Cut())
+      return;
+    QPainter Painter(this);
+    const QString Ellipsis = QStringLiteral("\u2026");
+    const int Width = fontMetrics().horizontalAdvance(Ellipsis) + 4;
+    const QRect Mark(contentsRect().right() + 1 - Width, contentsRect().top(), Width, contentsRect().height());
+    Painter.fillRect(Mark, Mark_Background.isValid() ? Mark_Background : palette().color(backgroundRole()));
+    Painter.setPen(Mark_Text.isValid() ? Mark_Text : palette().color(foregroundRole()));
+    Painter.drawText(Mark, Qt::AlignHCenter | Qt::AlignTop, Ellipsis);
+  }
+
+  bool event(QEvent* Event) override
+  {
+    // What the ellipsis hides, whole.
+    if (Event->type() == QEvent::ToolTip && Cut())
+    {
+      QTextDocument Document;
+      Document.setHtml(text());
+      const QString Whole = textFormat() == Qt::RichText ? Document.toPlainText() : text();
+      QToolTip::showText(static_cast<QHelpEvent*>(Event)->globalPos(), Whole, this);
+      return true;
+    }
+    return QLabel::event(Event);
+  }
+
+private:
+  static constexpr int Least_Value_Width = 40;
+  QColor Mark_Background;
+  QColor Mark_Text;
+};
+
 constexpr int Medal_Disc_Size = 10;
 constexpr int Medal_Margin = Medal_Disc_Size + 6;
 
@@ -206,7 +277,8 @@ TSummary_Page::TSummary_Page(QWidget* Parent) : QWidget(Parent)
   Scroll_Area->setAccessibleName(tr("Summary"));
   Scroll_Area->setFrameShape(QFrame::NoFrame);
   Scroll_Area->setWidgetResizable(true);
-  Scroll_Area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The page scrolls down only: every value wraps to the page's width.
+  Scroll_Area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Page_Layout->addWidget(Scroll_Area);
 
   Contents = new QWidget;
@@ -236,6 +308,7 @@ TSummary_Page::TSummary_Page(QWidget* Parent) : QWidget(Parent)
   Name.Value->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; padding: 3px 6px; }")
                               .arg(Summary_Name_Background.name(), Summary_Name_Default_Colour.name()));
   Name.Caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  static_cast<TWrapping_Value_Label*>(Name.Value)->Set_Mark_Colours(Summary_Name_Background, Summary_Name_Default_Colour);
   Author = Add_Row("Summary_Author_Label", tr("Author"));
   Environment = Add_Row("Summary_Environment_Label", tr("Environment"));
   Mood = Add_Row("Summary_Mood_Label", tr("Mood"));
@@ -272,7 +345,7 @@ TSummary_Page::TRow TSummary_Page::Add_Row(const char* Value_Name, const QString
   Row.Caption = Caption_Label ? Caption_Label : new QLabel(Caption, Contents);
   Row.Caption->setObjectName(QString(Name).replace(QStringLiteral("_Label"), QStringLiteral("_Caption_Label")));
   Row.Caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Row.Value = new QLabel(Contents);
+  Row.Value = new TWrapping_Value_Label(Contents);
   Row.Value->setObjectName(Name);
   Row.Value->setTextFormat(Qt::PlainText);
   Row.Value->setWordWrap(true);

@@ -4,74 +4,99 @@
 #include <cstring>
 #include <utility>
 
-namespace
-{
-// New storage with room for Capacity bytes, holding the Count bytes at From: one memcpy, where
-// the vector would copy them through its allocator one at a time.
-TStored_Bytes Storage_Holding(const std::uint8_t* From, std::size_t Count, std::size_t Capacity)
-{
-  TStored_Bytes Storage;
-  Storage.reserve(Capacity);
-  Storage.resize(Count);
-  if (Count != 0)
-    std::memcpy(Storage.data(), From, Count);
-  return Storage;
-}
-}
-
 TFlexible_Byte_Array::TFlexible_Byte_Array(const std::vector<std::uint8_t>& Stored_Bytes)
 {
-  Assign(Stored_Bytes.data(), Stored_Bytes.size());
+  Assign(Stored_Bytes.data(), static_cast<std::uint32_t>(Stored_Bytes.size()));
 }
 
 TFlexible_Byte_Array::TFlexible_Byte_Array(const TFlexible_Byte_Array& Other)
 {
-  Assign(Other.Bytes.data(), Other.Bytes.size());
+  Assign(Other.Data(), Other.Count);
 }
 
 TFlexible_Byte_Array& TFlexible_Byte_Array::operator=(const TFlexible_Byte_Array& Other)
 {
   if (this != &Other)
-    Assign(Other.Bytes.data(), Other.Bytes.size());
+    Assign(Other.Data(), Other.Count);
   return *this;
+}
+
+TFlexible_Byte_Array::TFlexible_Byte_Array(TFlexible_Byte_Array&& Other) noexcept
+    : Storage(std::move(Other.Storage)), Count(std::exchange(Other.Count, 0)), Room(std::exchange(Other.Room, 0))
+{
+}
+
+TFlexible_Byte_Array& TFlexible_Byte_Array::operator=(TFlexible_Byte_Array&& Other) noexcept
+{
+  Storage = std::move(Other.Storage);
+  Count = std::exchange(Other.Count, 0);
+  Room = std::exchange(Other.Room, 0);
+  return *this;
+}
+
+bool operator==(const TFlexible_Byte_Array& Left, const TFlexible_Byte_Array& Right)
+{
+  return Left.Count == Right.Count && (Left.Count == 0 || std::memcmp(Left.Data(), Right.Data(), Left.Count) == 0);
 }
 
 void TFlexible_Byte_Array::Set_Length(std::uint32_t New_Length)
 {
   Room_For(New_Length);
-  Bytes.resize(New_Length, 0);
+  if (New_Length > Count)
+    std::memset(Data() + Count, 0, New_Length - Count);
+  Count = New_Length;
 }
 
 void TFlexible_Byte_Array::Set_Length_For_Overwrite(std::uint32_t New_Length)
 {
   Room_For(New_Length);
-  Bytes.resize(New_Length);
+  Count = New_Length;
+}
+
+void TFlexible_Byte_Array::Clear()
+{
+  Storage.reset();
+  Count = 0;
+  Room = 0;
 }
 
 void TFlexible_Byte_Array::Reserve(std::uint32_t New_Capacity)
 {
-  if (New_Capacity > Bytes.capacity())
-    Bytes = Storage_Holding(Bytes.data(), Bytes.size(), New_Capacity);
+  if (New_Capacity > Room)
+    Move_To_New_Buffer(New_Capacity);
 }
 
-void TFlexible_Byte_Array::Room_For(std::size_t New_Length)
+void TFlexible_Byte_Array::Room_For(std::uint32_t New_Length)
 {
-  if (New_Length > Bytes.capacity())
-    Bytes = Storage_Holding(Bytes.data(), Bytes.size(), std::max(New_Length, 2 * Bytes.size()));
-}
-
-void TFlexible_Byte_Array::Assign(const std::uint8_t* From, std::size_t Count)
-{
-  // Storage too small is made anew and holds just the bytes, as a vector's copy does; otherwise
-  // the bytes held are written over where they lie.
-  if (Count > Bytes.capacity())
-  {
-    Bytes = Storage_Holding(From, Count, Count);
+  if (New_Length <= Room)
     return;
-  }
-  Bytes.resize(Count);
+  // At least doubling, as a vector grows, so that a run of small growths moves the bytes a few times.
+  const std::uint64_t Doubled = std::uint64_t{2} * Count;
+  Move_To_New_Buffer(static_cast<std::uint32_t>(std::clamp<std::uint64_t>(Doubled, New_Length, Largest_Image_Length)));
+}
+
+void TFlexible_Byte_Array::Move_To_New_Buffer(std::uint32_t New_Room)
+{
+  // Left uninitialised: the bytes held are copied in, and every later growth writes its own.
+  auto Grown = std::make_unique_for_overwrite<std::uint8_t[]>(New_Room);
   if (Count != 0)
-    std::memcpy(Bytes.data(), From, Count);
+    std::memcpy(Grown.get(), Data(), Count);
+  Storage = std::move(Grown);
+  Room = New_Room;
+}
+
+void TFlexible_Byte_Array::Assign(const std::uint8_t* From, std::uint32_t Bytes_Count)
+{
+  // A buffer too small is made anew and holds just the bytes, as a vector's copy does; otherwise
+  // the bytes held are written over where they lie.
+  if (Bytes_Count > Room)
+  {
+    Storage = std::make_unique_for_overwrite<std::uint8_t[]>(Bytes_Count);
+    Room = Bytes_Count;
+  }
+  Count = Bytes_Count;
+  if (Bytes_Count != 0)
+    std::memcpy(Data(), From, Bytes_Count);
 }
 
 std::uint32_t Image_Capacity_With_Edit_Room(std::uint32_t Length)

@@ -96,11 +96,11 @@ public:
     return true;
   }
 
-  // The plain 32-bit value at Offset; the caller has checked that its 4 bytes lie inside. One
-  // load and one XOR of four scramble bytes (the same in every byte, so order does not matter),
-  // then the bytes in the host's order: the walk reads every record's words through it.
+  // The plain 32-bit value at Offset; the caller has checked that its 4 bytes lie inside.
   [[nodiscard]] std::uint32_t Cardinal_At(std::uint32_t Offset) const
   {
+    // One load and one XOR of four scramble bytes (the same in every byte, so order does not
+    // matter), then the bytes in the host's order: the walk reads every record's words through it.
     std::uint32_t Stored = 0;
     std::memcpy(&Stored, Bytes + Offset, sizeof Stored);
     const std::uint32_t Plain = Stored ^ Xor_Word;
@@ -124,8 +124,7 @@ private:
   const std::uint8_t* Bytes;
   std::uint32_t Length;
   std::uint8_t Xor_Key;
-  // The scramble byte in each of a word's four bytes, made once for every word read: made anew at
-  // each read, the walk of the real maps took 7% longer.
+  // The scramble byte in each of a word's four bytes, made once for every word the reader reads.
   std::uint32_t Xor_Word;
   std::uint32_t Cursor = 0;
 };

@@ -1,6 +1,6 @@
 #include "challenge/TMF_Block_Group_Edit.h"
 
-#include "challenge/Gbx_Challenge_Lines.h"
+#include "challenge/TMF_Block_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Challenge_Chunks.h"

@@ -2,7 +2,7 @@
 #include "Challenge_Fixture.h"
 #include "Lzo_Test_Helpers.h"
 
-#include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/TMF_Block_Edit.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Block_Save.h"

@@ -1,7 +1,7 @@
 #include "challenge/TMF_Map_Layout.h"
 
-#include "challenge/Gbx_Challenge_Edit.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Edit.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
 #include "Byte_Literals.h"

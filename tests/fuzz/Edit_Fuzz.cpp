@@ -1,9 +1,9 @@
 #include "Fuzz_Inputs.h"
 #include "Fuzz_Promise.h"
-#include "challenge/Gbx_Challenge_Edit.h"
-#include "challenge/Gbx_Challenge_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/Gbx_Challenge_Structure.h"
+#include "challenge/TMF_Block_Edit.h"
+#include "challenge/TMF_Block_Lines.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Block_Save.h"
 #include "challenge/TMF_Map_Layout.h"
@@ -145,6 +145,23 @@ void Check_Line(const TFlexible_Byte_Array& Image, const TList& List, std::uint3
     Require(Shown == "<entry " + std::to_string(Name.Index) + " missing>", "a missing entry said so");
 }
 
+// The block's line written out anew with snprintf from the record's facts: its number, its offset
+// in the saved file, the mark of its name's form and the name as the block has it.
+std::string Expected_Line(const TFlexible_Byte_Array& Image, const TList& List, std::uint32_t Block,
+                          std::int32_t Size_Delta)
+{
+  const TGbx_Indexed_String Name = TMF_Read_Block_Name(Image, List, Block, Xor_Key);
+  char Head[64];
+  std::snprintf(Head, sizeof Head, "Block %u (%08X)-%c : ", static_cast<unsigned>(Block),
+                static_cast<unsigned>(List.Block_Offsets[Block] + static_cast<std::uint32_t>(Size_Delta)),
+                Name.Index != 0 ? '@' : 'P');
+  if (Name.Index == 0)
+    return Head + Name.Text;
+  if (Name.Index < List.String_Table.Count())
+    return Head + std::string(List.String_Table[Name.Index]);
+  return Head + ("<entry " + std::to_string(Name.Index) + " missing>");
+}
+
 // One line a block and the count line, in block order; with any other size delta, the lines of a
 // few blocks, each as TMF_Block_List_Line makes it alone.
 void Check_Lines(const TFlexible_Byte_Array& Image, const TList& List, std::int32_t Size_Delta,
@@ -152,7 +169,6 @@ void Check_Lines(const TFlexible_Byte_Array& Image, const TList& List, std::int3
 {
   const std::vector<std::string> Lines = TMF_Block_List_Lines(Image, List, Size_Delta, Xor_Key);
   Require(Lines.size() == std::size_t{List.Block_Count()} + 1, "a line a block and the count line");
-  Require(Lines[0] == TMF_Block_Count_Line(List.Block_Count()), "the count line first");
   Require(Lines[0] == "Block Number : " + std::to_string(List.Block_Count()), "the count line's words");
   std::string Shown_Lines;
   for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
@@ -168,21 +184,21 @@ void Check_Lines(const TFlexible_Byte_Array& Image, const TList& List, std::int3
   // Lines alone cost as much as the whole list: a few, the last one among them, are enough.
   for (std::uint32_t Block = 0; Block < List.Block_Count(); Block += 1 + List.Block_Count() / 8)
   {
-    Require(Lines[Block + 1] == TMF_Block_List_Line(Image, List, Block, Size_Delta, Xor_Key),
-            "the list's line is the block's");
+    Require(Lines[Block + 1] == Expected_Line(Image, List, Block, Size_Delta), "the list's line is the block's");
     // As the window and korvane-gbx show it: only the name can hold what needs escaping.
     std::string Shown;
     TMF_Append_Shown_Block_List_Line(Shown, Image, List, Block, Size_Delta, Xor_Key);
     Require(Shown == Gbx_Escaped_Text(Lines[Block + 1]), "the shown line is the line escaped");
     Require(!Gbx_Has_Control_Byte(Shown), "a shown line holds no control byte");
     Require(Gbx_Needs_Escaping(Lines[Block + 1]) == (Shown != Lines[Block + 1]), "escaping is needed when it changes");
-    Check_Line(Image, List, Block, Other_Delta, TMF_Block_List_Line(Image, List, Block, Other_Delta, Xor_Key));
+    Require(TMF_Block_List_Line(Image, List, Block, Other_Delta, Xor_Key) ==
+              Expected_Line(Image, List, Block, Other_Delta),
+            "a line alone, with another size delta");
   }
   if (List.Block_Count() > 0)
   {
     const std::uint32_t Last = List.Block_Count() - 1;
-    Require(Lines[Last + 1] == TMF_Block_List_Line(Image, List, Last, Size_Delta, Xor_Key),
-            "the list's last line is the last block's");
+    Require(Lines[Last + 1] == Expected_Line(Image, List, Last, Size_Delta), "the list's last line is the last block's");
   }
 }
 

@@ -3,7 +3,7 @@
 #include "Byte_Literals.h"
 #include "Challenge_Fixture.h"
 #include "Lzo_Test_Helpers.h"
-#include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/TMF_Block_Edit.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
 #include <QAction>

@@ -51,9 +51,11 @@ QStringList Folder_Listing(const QString& Folder)
   return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// A question, with the question's icon and caption, that keeps the load's code in its text.
 bool Is_Compressed_Question(const TScripted_Dialogs::TShown& Shown)
 {
-  return Shown.Kind == TScripted_Dialogs::TKind::Yes_No &&
+  return Shown.Kind == TScripted_Dialogs::TKind::Yes_No && Shown.Icon == TUser_Box_Icon::Question &&
+         Shown.Caption == QStringLiteral("Confirm") &&
          Shown.Text.startsWith(QStringLiteral("Error (2201) loading file\n\n"));
 }
 

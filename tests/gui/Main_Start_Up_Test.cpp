@@ -4,16 +4,23 @@
 #include "gui/About.h"
 #include "gui/Korvane_Start.h"
 #include "gui/Spin_Edit.h"
+#include "gui/Status_Bar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,9 +96,18 @@ private slots:
     auto* Pages = Test.Child<QWidget>("Main_PageControl");
     auto* Zone = Test.Child<QWidget>("Zone_Size_SpinEdit");
     auto* Minus90 = Test.Child<QWidget>("Rotate_Minus90_BitBtn");
+    // The zone controls stand in the page control's corner, at the right end of its tabs: at the
+    // first size where they always stood across, within the row of tabs.
+    const auto In_Client = [&Test](QWidget* Control) {
+      return QRect(Control->mapTo(Test.Window->centralWidget(), QPoint(0, 0)), Control->size());
+    };
+    QCOMPARE(Test.Child<QTabWidget>("Main_PageControl")->cornerWidget(Qt::TopRightCorner),
+             Test.Child<QWidget>("Zone_Controls"));
     QCOMPARE(List->geometry().topLeft(), QPoint(3, 3));
-    QCOMPARE(Zone->geometry(), QRect(237, 20, 50, 22));
-    QCOMPARE(Minus90->geometry(), QRect(293, 20, 23, 22));
+    QCOMPARE(In_Client(Zone).left(), 237);
+    QCOMPARE(In_Client(Zone).size(), QSize(50, 22));
+    QCOMPARE(In_Client(Minus90), QRect(293, In_Client(Zone).top(), 23, 22));
+    QVERIFY(In_Client(Zone).top() >= 24);
     QCOMPARE(Pages->geometry().top(), 24);
     const QRect List_Before = List->geometry();
     const QRect Panel_Before = Panel->geometry();
@@ -101,12 +117,85 @@ private slots:
     QCOMPARE(List->geometry(), List_Before.adjusted(0, 0, 100, 80));
     QCOMPARE(Panel->geometry(), Panel_Before.adjusted(0, 80, 100, 80));
     QCOMPARE(Pages->geometry(), Pages_Before.adjusted(0, 0, 100, 80));
-    QCOMPARE(Zone->geometry(), QRect(237, 20, 50, 22));
-    QCOMPARE(Minus90->geometry(), QRect(293, 20, 23, 22));
+    // Still at the right end of the tabs.
+    QCOMPARE(In_Client(Zone).left(), 337);
+    QCOMPARE(In_Client(Minus90).left(), 393);
 
     Test.Window->resize(100, 100);
     QCOMPARE(Test.Window->size(), Test.Window->minimumSize());
     QCOMPARE(Test.Window->minimumSize(), QSize(353, 329));
+  }
+
+  // With a system font half again as large, the row of tabs still ends before the zone controls
+  // begin (the tabs then scroll within it), and every tab can be reached.
+  void Zone_Controls_Never_Cover_The_Tabs()
+  {
+    const QFont Usual = QApplication::font();
+    QFont Larger = Usual;
+    Larger.setPointSizeF(Usual.pointSizeF() * 1.5);
+    QApplication::setFont(Larger);
+    {
+      TWindow_Under_Test Test;
+      auto* Pages = Test.Child<QTabWidget>("Main_PageControl");
+      QTabBar* Tabs = Pages->tabBar();
+      const int Tab_End = Tabs->mapTo(Test.Window.get(), QPoint(Tabs->width() - 1, 0)).x();
+      const int Controls_Start = Test.Child<QWidget>("Zone_Size_SpinEdit")->mapTo(Test.Window.get(), QPoint(0, 0)).x();
+      QVERIFY2(Tab_End < Controls_Start, qPrintable(QStringLiteral("%1 >= %2").arg(Tab_End).arg(Controls_Start)));
+      QVERIFY(Test.Child<QWidget>("Rotate_Minus90_BitBtn")->isVisible());
+      Pages->setCurrentIndex(Pages->count() - 1);
+      QVERIFY(Tabs->tabRect(Pages->count() - 1).right() < Tabs->width() + Tabs->height());
+    }
+    QApplication::setFont(Usual);
+  }
+
+  // A message longer than the bar is cut in its middle with an ellipsis, and the whole message is
+  // the bar's tooltip; a short one shows whole.
+  void Status_Bar_Elides_In_The_Middle()
+  {
+    TWindow_Under_Test Test;
+    auto* Bar = Test.Child<TStatus_Bar>("Main_StatusBar");
+    const QString Long = QStringLiteral("Undo ") + QString(200, QLatin1Char('x')) + QStringLiteral(" the end");
+    Bar->showMessage(Long);
+    QCOMPARE(Bar->toolTip(), Long);
+    const QString Shown = Bar->Shown_Message();
+    QVERIFY(Shown.contains(QChar(0x2026)));
+    QVERIFY(Shown.startsWith(QStringLiteral("Undo ")));
+    QVERIFY(Shown.endsWith(QStringLiteral("the end")));
+    QVERIFY(Bar->fontMetrics().horizontalAdvance(Shown) < Bar->width());
+    Bar->showMessage(QStringLiteral("Short"));
+    QCOMPARE(Bar->Shown_Message(), QStringLiteral("Short"));
+    QCOMPARE(Bar->toolTip(), QStringLiteral("Short"));
+  }
+
+  // A challenge dropped on the window opens as Open opens it; anything else is not taken.
+  void A_Dropped_Challenge_Opens()
+  {
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("Dropped.Challenge.Gbx"));
+    Write_Challenge(Path, TChallenge_Fixture().Add_Block("RoadMain"));
+    const QString Other = Folder.filePath(QStringLiteral("notes.txt"));
+    QFile(Other).open(QIODevice::WriteOnly);
+    TWindow_Under_Test Test;
+    const auto Drop = [&Test](const QList<QUrl>& Urls) {
+      QMimeData Data;
+      Data.setUrls(Urls);
+      QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(Test.Window.get(), &Enter);
+      const bool Accepted = Enter.isAccepted();
+      if (Accepted)
+      {
+        QDropEvent Dropped(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Test.Window.get(), &Dropped);
+      }
+      return Accepted;
+    };
+    QVERIFY(!Drop({QUrl::fromLocalFile(Other)}));
+    QVERIFY(!Drop({QUrl::fromLocalFile(Path), QUrl::fromLocalFile(Path)}));
+    QVERIFY(Test.Probe->Current_File_Name().isEmpty());
+    QVERIFY(Drop({QUrl::fromLocalFile(Path)}));
+    QCOMPARE(Test.Probe->Current_File_Name(), Path);
+    QCOMPARE(Test.List_Lines().size(), 2);
+    QVERIFY(Test.Dialogs->Shown.empty());
   }
 
   void Start_Folder_Of_The_First_Open_data()

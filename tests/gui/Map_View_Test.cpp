@@ -2,8 +2,8 @@
 // outline, tooltips, zoom and its empty state. Pixels are sampled inside cells, never compared whole.
 #include "gui/Map_View.h"
 
-#include "challenge/Gbx_Challenge_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Lines.h"
 
 #include "Challenge_Fixture.h"
 #include "Pixel_Checks.h"
@@ -124,6 +124,16 @@ void TMap_View_Test::Names_Itself_For_Assistive_Technology()
   TShown_Map Shown(Stacked_Map());
   QCOMPARE(Shown.View.objectName(), QStringLiteral("Map_View"));
   QCOMPARE(Shown.View.accessibleName(), QStringLiteral("Map"));
+  QCOMPARE(Shown.View.viewport()->accessibleName(), QStringLiteral("Map"));
+  // The keyboard focus shows as a frame in the palette's highlight round the viewport.
+  const QColor Highlight = Shown.View.palette().color(QPalette::Highlight);
+  const auto Corner_Pixel = [&Shown] { return Shown.View.viewport()->grab().toImage().pixelColor(0, 0); };
+  Shown.View.clearFocus();
+  QVERIFY(!Shown.View.hasFocus());
+  QVERIFY(Corner_Pixel() != Highlight);
+  Shown.View.setFocus();
+  QVERIFY(Shown.View.hasFocus());
+  QCOMPARE(Corner_Pixel(), Highlight);
   QCOMPARE(Shown.View.accessibleDescription(), QStringLiteral("Map of 32 by 32 cells, 6 blocks."));
   Shown.View.Select_Block(3);
   QCOMPARE(Shown.View.accessibleDescription(),
@@ -281,6 +291,13 @@ void TMap_View_Test::Zoom_Keys_Zoom_And_Ctrl_0_Fits()
   QVERIFY(std::abs(Shown.View.Geometry().Cell_Size - Fitted * TMap_View::Zoom_Step * TMap_View::Zoom_Step) < 1e-9);
   QTest::keyClick(&Shown.View, Qt::Key_Minus, Qt::ControlModifier);
   QVERIFY(std::abs(Shown.View.Geometry().Cell_Size - Fitted * TMap_View::Zoom_Step) < 1e-9);
+  // Ctrl+Plus as a US keyboard types it: Ctrl+Shift+=, which arrives as Shift with = or with +.
+  QTest::keyClick(&Shown.View, Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier);
+  QVERIFY(std::abs(Shown.View.Geometry().Cell_Size - Fitted * TMap_View::Zoom_Step * TMap_View::Zoom_Step) < 1e-9);
+  QTest::keyClick(&Shown.View, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+  QVERIFY(std::abs(Shown.View.Geometry().Cell_Size - std::pow(TMap_View::Zoom_Step, 3) * Fitted) < 1e-9);
+  QTest::keyClick(&Shown.View, Qt::Key_Minus, Qt::ControlModifier);
+  QTest::keyClick(&Shown.View, Qt::Key_Minus, Qt::ControlModifier);
   QVERIFY(!Shown.View.Fitting());
   QTest::keyClick(&Shown.View, Qt::Key_0, Qt::ControlModifier);
   QVERIFY(Shown.View.Fitting());

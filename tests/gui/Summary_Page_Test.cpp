@@ -4,8 +4,8 @@
 
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Formatted_Text.h"
-#include "gui/Map_Thumbnail.h"
 #include "gui/Summary_Page.h"
+#include "qt_shared/Map_Thumbnail.h"
 
 #include <QAccessible>
 #include <QBuffer>
@@ -129,7 +129,7 @@ private slots:
   void Shows_A_Map_Then_Another_Then_Nothing();
   void Every_Real_Map_Shows_Its_Name_Times_And_Thumbnail_data();
   void Every_Real_Map_Shows_Its_Name_Times_And_Thumbnail();
-  void Thumbnail_Is_Shown_Upright_As_Wide_As_The_Page();
+  void Thumbnail_Is_Shown_Upright_At_Most_Twice_Its_Size_Centred();
   void Rows_Show_Only_What_The_Header_Says_data();
   void Rows_Show_Only_What_The_Header_Says();
   void Name_Keeps_The_Games_Colours_And_Styles();
@@ -139,6 +139,7 @@ private slots:
   void Block_Count_Follows_Edits();
   void Values_Are_Read_With_Their_Captions();
   void Smallest_Size_Scrolls_And_Cuts_Nothing_Off();
+  void A_Long_Name_Never_Scrolls_The_Page_Sideways();
 };
 
 void TSummary_Page_Test::Shows_A_Map_Then_Another_Then_Nothing()
@@ -238,7 +239,7 @@ void TSummary_Page_Test::Every_Real_Map_Shows_Its_Name_Times_And_Thumbnail()
   }
 }
 
-void TSummary_Page_Test::Thumbnail_Is_Shown_Upright_As_Wide_As_The_Page()
+void TSummary_Page_Test::Thumbnail_Is_Shown_Upright_At_Most_Twice_Its_Size_Centred()
 {
   const std::vector<std::uint8_t> Jpeg = Stored_Jpeg(QSize(64, 32));
   const QImage Upright = TMF_Upright_Thumbnail(Jpeg);
@@ -248,24 +249,40 @@ void TSummary_Page_Test::Thumbnail_Is_Shown_Upright_As_Wide_As_The_Page()
   QVERIFY(TMF_Upright_Thumbnail({0xFF, 0xD8, 0x00}).isNull());
   QVERIFY(TMF_Upright_Thumbnail({}).isNull());
 
-  TShown_Page Shown(QSize(345, 700));
-  Shown.Page.Show_Challenge(Header_Of_File(THeader_Fixture::Game_Like({}, Jpeg).Plain_File()), 1,
-                            TSummary_Body_Form::Literal_Runs);
-  Shown.Settle();
-  QLabel* Thumbnail = Shown.Label("Summary_Thumbnail_Label");
-  const QWidget* Contents = Thumbnail->parentWidget();
-  // As wide as the page less its margins, and half as tall, as the picture is.
-  QVERIFY(Thumbnail->width() >= Contents->width() - 20);
-  QVERIFY(std::abs(Thumbnail->height() - Thumbnail->width() / 2) <= 1);
-  const QImage Drawn = Thumbnail->grab().toImage();
-  QVERIFY(qRed(Drawn.pixel(Drawn.width() / 2, 3)) > 200);
-  QVERIFY(qBlue(Drawn.pixel(Drawn.width() / 2, Drawn.height() - 4)) > 200);
-
-  // It follows the page's width.
-  Shown.Page.resize(500, 700);
-  Shown.Settle();
-  QVERIFY(Thumbnail->width() >= Contents->width() - 20);
-  QVERIFY(std::abs(Thumbnail->height() - Thumbnail->width() / 2) <= 1);
+  // On a wide page the picture is shown at twice its size at most, centred; on a narrower one it
+  // shrinks to the page's width. Either way half as tall as wide, as the picture is.
+  struct TCase
+  {
+    int Picture_Width;
+    int Page_Width;
+  };
+  for (const TCase Case : {TCase{64, 345}, TCase{64, 1900}, TCase{256, 1900}, TCase{256, 345}})
+  {
+    const QString Trace = QStringLiteral("picture %1 wide on a page of %2").arg(Case.Picture_Width).arg(Case.Page_Width);
+    TShown_Page Shown(QSize(Case.Page_Width, 700));
+    Shown.Page.Show_Challenge(
+      Header_Of_File(THeader_Fixture::Game_Like({}, Stored_Jpeg(QSize(Case.Picture_Width, Case.Picture_Width / 2)))
+                       .Plain_File()),
+      1, TSummary_Body_Form::Literal_Runs);
+    Shown.Settle();
+    QLabel* Thumbnail = Shown.Label("Summary_Thumbnail_Label");
+    const QImage Drawn = Thumbnail->grab().toImage();
+    int First = -1;
+    int Last = -1;
+    for (int X = 0; X < Drawn.width(); ++X)
+      if (qRed(Drawn.pixel(X, 3)) > 200 && qBlue(Drawn.pixel(X, 3)) < 60)
+      {
+        First = First < 0 ? X : First;
+        Last = X;
+      }
+    const int Drawn_Width = Last - First + 1;
+    const int Expected = std::min(2 * Case.Picture_Width, Thumbnail->width());
+    QVERIFY2(First >= 0 && std::abs(Drawn_Width - Expected) <= 2,
+             qPrintable(Trace + QStringLiteral(": %1 drawn, %2 expected").arg(Drawn_Width).arg(Expected)));
+    QVERIFY2(std::abs((First + Last) / 2 - Thumbnail->width() / 2) <= 2, qPrintable(Trace));
+    QVERIFY2(std::abs(Thumbnail->height() - Expected / 2) <= 1, qPrintable(Trace));
+    QVERIFY2(qBlue(Drawn.pixel(Drawn.width() / 2, Drawn.height() - 4)) > 200, qPrintable(Trace));
+  }
 }
 
 void TSummary_Page_Test::Rows_Show_Only_What_The_Header_Says_data()
@@ -470,6 +487,30 @@ void TSummary_Page_Test::Smallest_Size_Scrolls_And_Cuts_Nothing_Off()
   Shown.Settle();
   const QRect In_Viewport(Last->mapTo(Scroll_Area->viewport(), QPoint(0, 0)), Last->size());
   QVERIFY(Scroll_Area->viewport()->rect().contains(In_Viewport));
+}
+
+// A name of one word wider than the page wraps where it can and is cut at the page's edge, never
+// scrolling the page sideways; a name with spaces wraps.
+void TSummary_Page_Test::A_Long_Name_Never_Scrolls_The_Page_Sideways()
+{
+  for (const std::string& Name : {std::string(40, 'W'), std::string("$f00Long $0f0name of many words, each wrapping "
+                                                                     "onto a line of its own when the page is narrow")})
+  {
+    THeader_Fixture_Xml Xml;
+    Xml.Name = Name;
+    TShown_Page Shown(QSize(345, 500));
+    Shown.Page.Show_Challenge(Header_Of_File(THeader_Fixture::Game_Like(Xml, Stored_Jpeg(QSize(8, 8))).Plain_File()),
+                              5, TSummary_Body_Form::Literal_Runs);
+    Shown.Settle();
+    auto* Scroll_Area = Shown.Page.findChild<QScrollArea*>(QStringLiteral("Summary_ScrollArea"));
+    QVERIFY(Scroll_Area != nullptr);
+    QCOMPARE(Scroll_Area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY2(Scroll_Area->widget()->width() <= Scroll_Area->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(Scroll_Area->widget()->width()).arg(Scroll_Area->viewport()->width())));
+    QLabel* Value = Shown.Label("Summary_Name_Label");
+    QVERIFY(Value->geometry().right() < Scroll_Area->viewport()->width());
+    QVERIFY(Value->height() >= Value->heightForWidth(Value->width()));
+  }
 }
 
 QTEST_MAIN(TSummary_Page_Test)

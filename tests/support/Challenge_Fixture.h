@@ -2,7 +2,7 @@
 
 #include "Header_Fixture.h"
 
-#include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/TMF_Block_Edit.h"
 #include "image/Base_Structure.h"
 
 #include <array>

@@ -1,10 +1,10 @@
-#include "challenge/Gbx_Challenge_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Lines.h"
 #include "challenge/TMF_Block_Record.h"
+#include "challenge/TMF_Challenge_Header.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
-#include "challenge/TMF_Challenge_Header.h"
-#include "gui/Map_Thumbnail.h"
+#include "qt_shared/Map_Thumbnail.h"
 
 #include "Byte_Literals.h"
 #include "Challenge_Fixture.h"

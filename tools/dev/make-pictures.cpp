@@ -1,7 +1,7 @@
 // Draws the editor's pictures into src/gui/resources: the about box's emblem (JPEG), the window icon,
-// the three padlock states of the block name toggle and the tool bar's four 16 x 16 pictures; and the
-// same emblem into packaging/icons as the desktop's icon: one PNG for each size of the hicolor theme
-// and a scalable SVG. Run it again after changing a drawing:
+// the three padlock states of the block name toggle and the tool bar's four 16 x 16 pictures, each also
+// at twice its size (NAME@2x.png); and the same emblem into packaging/icons as the desktop's icon: one
+// PNG for each size of the hicolor theme and a scalable SVG. Run it again after changing a drawing:
 //   g++ -std=c++20 -fPIC tools/dev/make-pictures.cpp $(pkg-config --cflags --libs Qt6Svg Qt6Gui) -o /tmp/make-pictures
 //   QT_QPA_PLATFORM=offscreen /tmp/make-pictures src/gui/resources packaging/icons
 
@@ -134,12 +134,21 @@ bool Save_Scalable_Emblem(const QString& Path)
 
 enum class TPadlock { Closed, Open, Disabled };
 
-// A 16 x 16 padlock drawn on the pixel grid so that it stays crisp at its own size.
-QImage Draw_Padlock(TPadlock Kind)
+// A transparent picture of 16 x 16 points at Scale pixels a point, and a painter drawing on it in points.
+QImage Blank_Picture(int Scale)
 {
-  QImage Image(16, 16, QImage::Format_ARGB32_Premultiplied);
+  QImage Image(16 * Scale, 16 * Scale, QImage::Format_ARGB32_Premultiplied);
   Image.fill(Qt::transparent);
+  return Image;
+}
+
+// A 16 x 16 padlock drawn on the pixel grid so that it stays crisp at its own size, and at twice it
+// (Scale 2, for screens of twice the density).
+QImage Draw_Padlock(TPadlock Kind, int Scale)
+{
+  QImage Image = Blank_Picture(Scale);
   QPainter Painter(&Image);
+  Painter.scale(Scale, Scale);
   Painter.setRenderHint(QPainter::Antialiasing);
   const bool Grey = Kind == TPadlock::Disabled;
   const QColor Shackle = Grey ? QColor(0x9A, 0x9A, 0x9A) : QColor(0x5E, 0x63, 0x6B);
@@ -185,13 +194,14 @@ QImage Draw_Padlock(TPadlock Kind)
 
 enum class TTool_Picture { New, Open, Reload, Save };
 
-// A tool bar picture at its own 16 x 16, its lines on the pixel grid (half-pixel centres) so that it
-// stays sharp: a blank page, an open folder, an arrow curving to the right, a floppy disk.
-QImage Draw_Tool_Picture(TTool_Picture Kind)
+// A tool bar picture at its own 16 x 16 (or twice it, Scale 2), its lines on the pixel grid
+// (half-pixel centres) so that it stays sharp: a blank page, an open folder, an arrow curving to the
+// right, a floppy disk.
+QImage Draw_Tool_Picture(TTool_Picture Kind, int Scale)
 {
-  QImage Image(16, 16, QImage::Format_ARGB32_Premultiplied);
-  Image.fill(Qt::transparent);
+  QImage Image = Blank_Picture(Scale);
   QPainter Painter(&Image);
+  Painter.scale(Scale, Scale);
   Painter.setRenderHint(QPainter::Antialiasing);
   switch (Kind)
   {
@@ -298,14 +308,23 @@ int main(int Argument_Count, char** Arguments)
   const QString Folder = QString::fromLocal8Bit(Arguments[1]) + u'/';
   const QString Icons = QString::fromLocal8Bit(Arguments[2]) + u'/';
   bool Saved = Save(Draw_Emblem(74, true).convertToFormat(QImage::Format_RGB32), Folder + QStringLiteral("about.jpg"), "JPEG", 95)
-            && Save(Draw_Emblem(64, false), Folder + QStringLiteral("korvane.png"), "PNG")
-            && Save(Draw_Padlock(TPadlock::Closed), Folder + QStringLiteral("padlock_closed.png"), "PNG")
-            && Save(Draw_Padlock(TPadlock::Open), Folder + QStringLiteral("padlock_open.png"), "PNG")
-            && Save(Draw_Padlock(TPadlock::Disabled), Folder + QStringLiteral("padlock_disabled.png"), "PNG")
-            && Save(Draw_Tool_Picture(TTool_Picture::New), Folder + QStringLiteral("challenge_new.png"), "PNG")
-            && Save(Draw_Tool_Picture(TTool_Picture::Open), Folder + QStringLiteral("challenge_open.png"), "PNG")
-            && Save(Draw_Tool_Picture(TTool_Picture::Reload), Folder + QStringLiteral("challenge_reload.png"), "PNG")
-            && Save(Draw_Tool_Picture(TTool_Picture::Save), Folder + QStringLiteral("challenge_save.png"), "PNG");
+            && Save(Draw_Emblem(64, false), Folder + QStringLiteral("korvane.png"), "PNG");
+  // Each small picture at its own size and, as NAME@2x.png, at twice it: Qt picks the one that
+  // suits the screen.
+  const std::pair<TPadlock, const char*> Padlocks[] = {
+    {TPadlock::Closed, "padlock_closed"}, {TPadlock::Open, "padlock_open"}, {TPadlock::Disabled, "padlock_disabled"}};
+  const std::pair<TTool_Picture, const char*> Tool_Pictures[] = {{TTool_Picture::New, "challenge_new"},
+                                                                  {TTool_Picture::Open, "challenge_open"},
+                                                                  {TTool_Picture::Reload, "challenge_reload"},
+                                                                  {TTool_Picture::Save, "challenge_save"}};
+  for (const int Scale : {1, 2})
+  {
+    const QString Ending = Scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
+    for (const auto& [Kind, Name] : Padlocks)
+      Saved = Saved && Save(Draw_Padlock(Kind, Scale), Folder + QString::fromLatin1(Name) + Ending, "PNG");
+    for (const auto& [Kind, Name] : Tool_Pictures)
+      Saved = Saved && Save(Draw_Tool_Picture(Kind, Scale), Folder + QString::fromLatin1(Name) + Ending, "PNG");
+  }
   // The sizes of the hicolor theme that desktops look up for an application's icon; the build
   // installs each under the application's id.
   for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256})

@@ -3,11 +3,11 @@
 #include "Tool_Files.h"
 #include "Tool_Report.h"
 
-#include "challenge/Gbx_Challenge_Lines.h"
+#include "challenge/TMF_Block_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/TMF_Block_Record.h"
 #include "gbx/Gbx_Text.h"
-#include "gui/Block_Group_Text.h"
+#include "qt_shared/Block_Group_Text.h"
 
 #include <charconv>
 

@@ -4,13 +4,11 @@
 #include "Tool_Files.h"
 #include "Tool_Report.h"
 
-#include "challenge/Gbx_Challenge_Lines.h"
+#include "challenge/TMF_Block_Lines.h"
 #include "challenge/TMF_Block_Record.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
 #include <array>
-#include <charconv>
-#include <cstring>
 #include <string_view>
 
 namespace
@@ -48,32 +46,10 @@ void Print_Lines(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std:
   Flush_Piece(Text, true);
 }
 
-// The parts of a block's JSON object around its name are each put together in a buffer and
-// appended at once: a million blocks make some tens of millions of pieces otherwise.
-char* Put(char* Out, std::string_view Text)
-{
-  std::memcpy(Out, Text.data(), Text.size());
-  return Out + Text.size();
-}
-
-char* Put_Decimal(char* Out, std::uint32_t Value)
-{
-  return std::to_chars(Out, Out + 10, Value).ptr;
-}
-
+// One object a block, in an array, streamed out in pieces.
 void Print_Json(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std::uint8_t Xor_Key)
 {
-  static constexpr std::array<std::string_view, 8> Keys = {
-    ", \"direction\": ", ", \"x\": ", ", \"z\": ", ", \"y\": ", ", \"v1\": ", ", \"v2\": ", ", \"v3\": ", ", \"v4\": "};
-  constexpr std::string_view Index_Key = ",\n  {\"index\": ";
-  constexpr std::string_view Offset_Key = ", \"offset\": ";
-  constexpr std::string_view Name_Key = ", \"name\": ";
-  constexpr std::string_view Held_Name = ", \"name_in_record\": true";
-  constexpr std::string_view Referred_Name = ", \"name_in_record\": false";
-  // Room for the longest head and the longest tail: a 32-bit number has at most 10 digits, a byte
-  // 3, and the direction's key is the longest of the eight.
-  constexpr std::size_t Longest_Head = Index_Key.size() + 10 + Offset_Key.size() + 10 + Name_Key.size();
-  constexpr std::size_t Longest_Tail = Referred_Name.size() + 8 * (Keys[0].size() + 3) + 1;
+  static constexpr std::array<std::string_view, 8> Byte_Keys = {"direction", "x", "z", "y", "v1", "v2", "v3", "v4"};
   const TFlexible_Byte_Array& Image = Challenge.File.Image;
   const TTMF_Challenge_Block_Address_List& List = Challenge.List;
   const TImage_Reader Reader(Image, Xor_Key);
@@ -82,29 +58,24 @@ void Print_Json(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std::
   Text.reserve(Piece_Size + 4096);
   for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
   {
-    char Head[Longest_Head];
-    // The first object follows the opening bracket without a comma.
-    char* Out = Put(Head, Block == 0 ? Index_Key.substr(1) : Index_Key);
-    Out = Put(Put_Decimal(Out, Block), Offset_Key);
-    Out = Put(Put_Decimal(Out, List.Block_Offsets[Block] + static_cast<std::uint32_t>(Size_Delta)), Name_Key);
-    Text.append(Head, Out);
+    Text += Block == 0 ? "\n  " : ",\n  ";
+    TTool_Json_Object Object = TTool_Json_Object::Streamed_Into(Text);
+    Object.Number("index", Block).Number("offset", List.Block_Offsets[Block] + static_cast<std::uint32_t>(Size_Delta));
     const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block);
     if (!Record)
     {
       // A listed block always lies inside the image it was walked from; say so if it ever does not.
-      Text += "null, \"name_in_record\": null}";
+      Object.Json("name", "null").Json("name_in_record", "null");
+      Object.End();
       continue;
     }
     Name.clear();
     TMF_Append_Shown_Name(Name, Reader, List, Record->Name);
-    Tool_Append_Json_String(Text, Name);
-    char Tail[Longest_Tail];
-    Out = Put(Tail, Record->Name.Index == 0 ? Held_Name : Referred_Name);
+    Object.Bytes("name", Name).Boolean("name_in_record", Record->Name.Index == 0);
     const TTMF_Block_Bytes Bytes = TMF_Block_Bytes_At(Image, *Record, Xor_Key);
-    for (std::size_t Place = 0; Place < Keys.size(); ++Place)
-      Out = Put_Decimal(Put(Out, Keys[Place]), Bytes[Place]);
-    *Out++ = '}';
-    Text.append(Tail, Out);
+    for (std::size_t Place = 0; Place < Byte_Keys.size(); ++Place)
+      Object.Number(Byte_Keys[Place], std::uint64_t{Bytes[Place]});
+    Object.End();
     Flush_Piece(Text, false);
   }
   Text += List.Block_Count() == 0 ? "]\n" : "\n]\n";

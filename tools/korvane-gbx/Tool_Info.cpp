@@ -9,7 +9,7 @@
 #include "challenge/TMF_Formatted_Text.h"
 #include "gbx/Gbx_Memory_Tools.h"
 #include "gbx/Gbx_Text.h"
-#include "gui/Map_Thumbnail.h"
+#include "qt_shared/Map_Thumbnail.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 
 #include "challenge/TMF_Block_Name_Lists.h"
 #include "challenge/TMF_Block_Record.h"
-#include "game/TMF_Name_Lists.h"
 #include "gbx/Gbx_Text.h"
+#include "qt_shared/TMF_Name_Lists.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -85,7 +85,7 @@ bool Write_List(const QString& Folder, const std::string& Environment, const TNa
   TName_Set Merged;
   const TGbx_File_Read Read = Gbx_Read_File(List_Path);
   if (Read.Status == TGbx_File_Read_Status::Ok)
-    Tool_Add_Name_Lines(std::string(Read.Bytes.begin(), Read.Bytes.end()), Merged);
+    Tool_Add_Name_Lines(Read.Text(), Merged);
   else if (Read.Status != TGbx_File_Read_Status::No_Such_File)
   {
     Tool_Fail(List_Path, "cannot be read: " + Gbx_File_Read_Reason(Read) + "; it was left as it is");

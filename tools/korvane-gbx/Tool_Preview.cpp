@@ -5,8 +5,8 @@
 #include "Tool_Report.h"
 
 #include "challenge/TMF_Map_Layout.h"
-#include "gui/Image_Bytes.h"
-#include "gui/Map_Painter.h"
+#include "qt_shared/Image_Bytes.h"
+#include "qt_shared/Map_Painter.h"
 
 namespace
 {

@@ -3,6 +3,7 @@
 #include "gbx/Gbx_Text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -123,46 +124,62 @@ void Tool_Append_Json_Utf8(std::string& Out, const std::string& Text)
   Append_Json(Out, Text, false);
 }
 
-std::string& TTool_Json_Object::Member(const char* Key)
+TTool_Json_Object TTool_Json_Object::Streamed_Into(std::string& Out)
 {
-  Members += Members.empty() ? "\n" : ",\n";
-  Members += std::string(static_cast<std::size_t>(Indent + 2), ' ');
-  Tool_Append_Json_String(Members, Key);
-  Members += ": ";
-  return Members;
+  return TTool_Json_Object(Out);
 }
 
-TTool_Json_Object& TTool_Json_Object::Number(const char* Key, std::uint64_t Value)
+std::string& TTool_Json_Object::Member(std::string_view Key)
 {
-  Member(Key) += std::to_string(Value);
+  std::string& Text = *Out;
+  if (!One_Line)
+  {
+    Text += Has_Members ? ",\n" : "\n";
+    Text.append(static_cast<std::size_t>(Indent + 2), ' ');
+  }
+  else
+    Text += Has_Members ? ", " : "{";
+  Has_Members = true;
+  Text += '"';
+  Text += Key;
+  Text += "\": ";
+  return Text;
+}
+
+TTool_Json_Object& TTool_Json_Object::Number(std::string_view Key, std::uint64_t Value)
+{
+  char Digits[20];
+  std::string& Text = Member(Key);
+  const char* End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
+  Text.append(Digits, static_cast<std::size_t>(End - Digits));
   return *this;
 }
 
-TTool_Json_Object& TTool_Json_Object::Number(const char* Key, std::optional<std::uint32_t> Value)
+TTool_Json_Object& TTool_Json_Object::Number(std::string_view Key, std::optional<std::uint32_t> Value)
 {
   Member(Key) += Value ? std::to_string(*Value) : std::string("null");
   return *this;
 }
 
-TTool_Json_Object& TTool_Json_Object::Boolean(const char* Key, bool Value)
+TTool_Json_Object& TTool_Json_Object::Boolean(std::string_view Key, bool Value)
 {
   Member(Key) += Value ? "true" : "false";
   return *this;
 }
 
-TTool_Json_Object& TTool_Json_Object::Bytes(const char* Key, const std::string& Value)
+TTool_Json_Object& TTool_Json_Object::Bytes(std::string_view Key, const std::string& Value)
 {
   Tool_Append_Json_String(Member(Key), Value);
   return *this;
 }
 
-TTool_Json_Object& TTool_Json_Object::Utf8(const char* Key, const std::string& Value)
+TTool_Json_Object& TTool_Json_Object::Utf8(std::string_view Key, const std::string& Value)
 {
   Tool_Append_Json_Utf8(Member(Key), Value);
   return *this;
 }
 
-TTool_Json_Object& TTool_Json_Object::Json(const char* Key, const std::string& Value)
+TTool_Json_Object& TTool_Json_Object::Json(std::string_view Key, const std::string& Value)
 {
   Member(Key) += Value;
   return *this;
@@ -171,4 +188,9 @@ TTool_Json_Object& TTool_Json_Object::Json(const char* Key, const std::string& V
 std::string TTool_Json_Object::Text() const
 {
   return Members.empty() ? "{}" : "{" + Members + "\n" + std::string(static_cast<std::size_t>(Indent), ' ') + "}";
+}
+
+void TTool_Json_Object::End()
+{
+  *Out += Has_Members ? "}" : "{}";
 }

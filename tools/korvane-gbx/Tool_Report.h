@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The one channel of korvane-gbx's output: results on standard output, every failure as one line on
 // standard error naming its file, and the exit codes they come to.
@@ -37,28 +38,42 @@ void Tool_Append_Json_String(std::string& Out, const std::string& Bytes);
 // the control characters, which are escaped.
 void Tool_Append_Json_Utf8(std::string& Out, const std::string& Text);
 
-// A JSON object written one member at a time, each on a line of its own.
+// A JSON object written one member at a time: the one JSON writer of korvane-gbx. Keys are plain
+// ASCII names of ours, written as they are.
 class TTool_Json_Object
 {
 public:
-  explicit TTool_Json_Object(int Indent = 0) : Indent(Indent) {}
+  // An object of its own, each member on a line of its own indented by Indent + 2; Text() gives it.
+  explicit TTool_Json_Object(int Indent = 0) : Out(&Members), Indent(Indent) {}
+  // An object streamed into Out as its members come, all on one line, as the objects of a long
+  // array are written; End() closes it.
+  [[nodiscard]] static TTool_Json_Object Streamed_Into(std::string& Out);
 
-  TTool_Json_Object& Number(const char* Key, std::uint64_t Value);
+  TTool_Json_Object(const TTool_Json_Object&) = delete;
+  TTool_Json_Object& operator=(const TTool_Json_Object&) = delete;
+
+  TTool_Json_Object& Number(std::string_view Key, std::uint64_t Value);
   // null when there is no value.
-  TTool_Json_Object& Number(const char* Key, std::optional<std::uint32_t> Value);
-  TTool_Json_Object& Boolean(const char* Key, bool Value);
+  TTool_Json_Object& Number(std::string_view Key, std::optional<std::uint32_t> Value);
+  TTool_Json_Object& Boolean(std::string_view Key, bool Value);
   // A text of the file's bytes (Tool_Append_Json_String).
-  TTool_Json_Object& Bytes(const char* Key, const std::string& Value);
-  TTool_Json_Object& Utf8(const char* Key, const std::string& Value);
+  TTool_Json_Object& Bytes(std::string_view Key, const std::string& Value);
+  TTool_Json_Object& Utf8(std::string_view Key, const std::string& Value);
   // A value already written as JSON: an object, an array, null.
-  TTool_Json_Object& Json(const char* Key, const std::string& Value);
+  TTool_Json_Object& Json(std::string_view Key, const std::string& Value);
 
-  // The object, "{" to "}", its members indented by Indent + 2.
+  // The object of its own, "{" to "}", its members indented by Indent + 2.
   [[nodiscard]] std::string Text() const;
+  // Closes a streamed object with its "}".
+  void End();
 
 private:
-  std::string& Member(const char* Key);
+  TTool_Json_Object(std::string& Streamed_Out) : Out(&Streamed_Out), One_Line(true) {}
+  std::string& Member(std::string_view Key);
 
-  int Indent;
   std::string Members;
+  std::string* Out;
+  bool One_Line = false;
+  bool Has_Members = false;
+  int Indent = 0;
 };

@@ -5,7 +5,7 @@
 #include "Tool_Files.h"
 #include "Tool_Report.h"
 
-#include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/TMF_Block_Edit.h"
 #include "challenge/TMF_Map_Turn.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "Tool_Report.h"
 
 #include "challenge/TMF_Challenge_Header.h"
-#include "gui/Map_Thumbnail.h"
+#include "qt_shared/Map_Thumbnail.h"
 
 int Tool_Thumbnail(const QStringList& Arguments, std::uint8_t Xor_Key)
 {

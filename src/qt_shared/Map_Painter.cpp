@@ -1,4 +1,4 @@
-#include "gui/Map_Painter.h"
+#include "qt_shared/Map_Painter.h"
 
 #include <QLine>
 #include <QPainter>
@@ -134,6 +134,35 @@ const std::array<TDigit_Strokes, 10>& Digits()
 }
 constexpr double Digit_Advance = 6.0;  // a digit's 4 units and a gap of 2
 
+// How many decimal digits a count has.
+int Digit_Count(std::uint32_t Count)
+{
+  int Length = 1;
+  for (std::uint32_t Rest = Count / 10; Rest > 0; Rest /= 10)
+    ++Length;
+  return Length;
+}
+
+// Where a stacked cell's count of Digits digits stands: a badge at the cell's bottom-right corner,
+// its digits Unit high sixths apart, inside Padding.
+class TCount_Badge
+{
+public:
+  TCount_Badge(const QRect& Cell, int Digits)
+  {
+    const double Height = std::clamp(Cell.height() * 0.26, 6.0, 14.0);
+    Unit = Height / 6.0;
+    const double Width = (Digits * Digit_Advance - 2.0) * Unit;
+    Padding = std::max(1.5, 1.2 * Unit);
+    Rect = QRectF(Cell.right() + 1 - 2.0 - Width - 2 * Padding, Cell.bottom() + 1 - 2.0 - Height - 2 * Padding,
+                  Width + 2 * Padding, Height + 2 * Padding);
+  }
+
+  QRectF Rect;
+  double Unit = 1.0;
+  double Padding = 1.5;
+};
+
 // The number of a stacked cell in a small white badge at the cell's bottom-right corner.
 void Draw_Count(QPainter& Painter, const QRect& Cell, std::uint32_t Count)
 {
@@ -141,13 +170,10 @@ void Draw_Count(QPainter& Painter, const QRect& Cell, std::uint32_t Count)
   int Length = 0;
   for (std::uint32_t Rest = Count; Rest > 0 || Length == 0; Rest /= 10)
     Text[Length++] = static_cast<char>('0' + Rest % 10);
-
-  const double Height = std::clamp(Cell.height() * 0.26, 6.0, 14.0);
-  const double Unit = Height / 6.0;
-  const double Width = (Length * Digit_Advance - 2.0) * Unit;
-  const double Padding = std::max(1.5, 1.2 * Unit);
-  const QRectF Badge(Cell.right() + 1 - 2.0 - Width - 2 * Padding, Cell.bottom() + 1 - 2.0 - Height - 2 * Padding,
-                     Width + 2 * Padding, Height + 2 * Padding);
+  const TCount_Badge Place(Cell, Length);
+  const QRectF& Badge = Place.Rect;
+  const double Unit = Place.Unit;
+  const double Padding = Place.Padding;
   Painter.setPen(Qt::NoPen);
   Painter.setBrush(Count_Badge_Colour);
   Painter.drawRoundedRect(Badge, Padding, Padding);
@@ -183,13 +209,22 @@ void Fill_Frame(QPainter& Painter, const QRect& Outer, int Thickness, const QCol
                    Colour);
 }
 
-// The arrow of a cell of Size whose top-left corner is at 0, 0. Beside a count it shrinks towards
-// the top left, clear of the count's corner.
-void Draw_Arrow(QPainter& Painter, QSize Size, std::uint8_t Direction, bool Counted, const QColor& Mark)
+// The arrow of a cell of Size whose top-left corner is at 0, 0. Beside a count of Count_Digits
+// digits (0: none) it takes the largest square clear of the count's badge, above it or left of it,
+// so that the two never meet at any cell size.
+void Draw_Arrow(QPainter& Painter, QSize Size, std::uint8_t Direction, int Count_Digits, const QColor& Mark)
 {
-  const double Side = std::min(Size.width(), Size.height()) * (Counted ? 0.8 : 1.0);
-  const QPointF Centre =
-      QPointF(Size.width() / 2.0, Size.height() / 2.0) - (Counted ? QPointF(0.09, 0.09) * Size.width() : QPointF());
+  QRectF Room(QPointF(0, 0), QSizeF(Size));
+  if (Count_Digits > 0)
+  {
+    const QRectF Badge = TCount_Badge(QRect(QPoint(0, 0), Size), Count_Digits).Rect;
+    const QRectF Above(0, 0, Size.width(), Badge.top());
+    const QRectF Left(0, 0, Badge.left(), Size.height());
+    const auto Side_Of = [](const QRectF& Area) { return std::min(Area.width(), Area.height()); };
+    Room = Side_Of(Above) >= Side_Of(Left) ? Above : Left;
+  }
+  const double Side = std::min(Room.width(), Room.height());
+  const QPointF Centre = Room.center();
   std::array<QPointF, Arrow_Up.size()> Points;
   for (std::size_t Point = 0; Point < Points.size(); ++Point)
     Points[Point] = Centre + Turned(Arrow_Up[Point], Direction) * Side;
@@ -216,10 +251,10 @@ class TMark_Pictures
 public:
   explicit TMark_Pictures(double Pixel_Ratio) : Pixel_Ratio(Pixel_Ratio) {}
 
-  const QImage& Arrow(std::uint8_t Direction, bool Counted, bool Dark, QSize Size)
+  const QImage& Arrow(std::uint8_t Direction, int Count_Digits, bool Dark, QSize Size)
   {
-    return Picture(std::uint64_t{1} << 40 | std::uint64_t{Direction} << 2 | std::uint64_t{Counted} << 1 | Dark, Size,
-                   [&](QPainter& Painter) { Draw_Arrow(Painter, Size, Direction, Counted, Mark_Colour(Dark)); });
+    return Picture(std::uint64_t{1} << 40 | std::uint64_t(Count_Digits) << 16 | std::uint64_t{Direction} << 1 | Dark,
+                   Size, [&](QPainter& Painter) { Draw_Arrow(Painter, Size, Direction, Count_Digits, Mark_Colour(Dark)); });
   }
 
   const QImage& Corner(bool Dark, QSize Size)
@@ -336,79 +371,105 @@ QColor Map_Name_Colour(std::uint8_t Colour_Index)
   return QColor::fromRgb(Slot_Colour(Colour_Index));
 }
 
-void Map_Paint(QPainter& Painter, const TTMF_Map_Layout& Layout, const TMap_Geometry& Geometry,
-               const TMap_Paint_Options& Options)
+namespace
 {
-  const QRect Exposed =
-      Options.Exposed.isEmpty() ? QRect(QPoint(0, 0), Painter.device() ? QSize(Painter.device()->width(),
-                                                                               Painter.device()->height())
-                                                                        : QSize())
-                                : Options.Exposed;
-  Painter.save();
-  Painter.setClipRect(Exposed, Qt::IntersectClip);
-  Painter.setRenderHint(QPainter::Antialiasing, false);
-  Painter.fillRect(Exposed, QColor::fromRgb(Map_Page_Colour));
-
-  std::uint32_t First_Column = 0;
-  std::uint32_t Last_Column = 0;
-  std::uint32_t First_Row = 0;
-  std::uint32_t Last_Row = 0;
-  const double Cell_Size = Geometry.Cell_Size;
-  Visible_Range(Geometry.Origin.x(), Cell_Size, Exposed.left(), Exposed.right(), Layout.Width, First_Column,
-                Last_Column);
-  Visible_Range(Geometry.Origin.y(), Cell_Size, Exposed.top(), Exposed.bottom(), Layout.Height, First_Row, Last_Row);
-  if (First_Column >= Last_Column || First_Row >= Last_Row)
+// The part of the grid one paint shows: the columns and rows that meet the exposed area, the pixel
+// edges of each, and the block each cell shows. Every layer of the picture draws from it.
+class TShown_Cells
+{
+public:
+  TShown_Cells(const TTMF_Map_Layout& Layout, const TMap_Geometry& Geometry, const QRect& Exposed,
+               std::int64_t Selected_Block)
+      : Layout(Layout), Geometry(Geometry)
   {
-    Painter.restore();
-    return;
+    Visible_Range(Geometry.Origin.x(), Geometry.Cell_Size, Exposed.left(), Exposed.right(), Layout.Width,
+                  First_Column, Last_Column);
+    Visible_Range(Geometry.Origin.y(), Geometry.Cell_Size, Exposed.top(), Exposed.bottom(), Layout.Height,
+                  First_Row, Last_Row);
+    if (Empty())
+      return;
+    Column_Edges.resize(Last_Column - First_Column + 1);
+    for (std::uint32_t Column = First_Column; Column <= Last_Column; ++Column)
+      Column_Edges[Column - First_Column] = Geometry.Column_Edge(Column);
+    Row_Edges.resize(Last_Row - First_Row + 1);
+    for (std::uint32_t Row = First_Row; Row <= Last_Row; ++Row)
+      Row_Edges[Row - First_Row] = Geometry.Row_Edge(Row);
+    Selected = Selected_Block >= 0 && Selected_Block <= 0xFFFFFFFF
+                   ? Layout.Find(static_cast<std::uint32_t>(Selected_Block))
+                   : nullptr;
+    Selected_Cell = Selected ? std::size_t{Selected->Y} * Layout.Width + Selected->X : Layout.Cell_Starts.size();
   }
 
-  std::vector<int> Column_Edges(Last_Column - First_Column + 1);
-  for (std::uint32_t Column = First_Column; Column <= Last_Column; ++Column)
-    Column_Edges[Column - First_Column] = Geometry.Column_Edge(Column);
-  std::vector<int> Row_Edges(Last_Row - First_Row + 1);
-  for (std::uint32_t Row = First_Row; Row <= Last_Row; ++Row)
-    Row_Edges[Row - First_Row] = Geometry.Row_Edge(Row);
-  const auto Cell_Rect = [&](std::uint32_t X, std::uint32_t Y)
+  [[nodiscard]] bool Empty() const { return First_Column >= Last_Column || First_Row >= Last_Row; }
+
+  [[nodiscard]] QRect Cell_Rect(std::uint32_t X, std::uint32_t Y) const
   {
     const int Left = Column_Edges[X - First_Column];
     const int Top = Row_Edges[Y - First_Row];
     return QRect(Left, Top, Column_Edges[X - First_Column + 1] - Left, Row_Edges[Y - First_Row + 1] - Top);
-  };
-  const QRect Shown_Grid(QPoint(Column_Edges.front(), Row_Edges.front()),
-                         QPoint(Column_Edges.back() - 1, Row_Edges.back() - 1));
-  Painter.fillRect(Shown_Grid, QColor::fromRgb(Map_Empty_Cell_Colour));
+  }
 
-  // The selected block stands in for its cell's highest block, so stepping through a stack shows
-  // each block in turn.
-  const TTMF_Map_Block* Selected = Options.Selected_Block >= 0 && Options.Selected_Block <= 0xFFFFFFFF
-                                       ? Layout.Find(static_cast<std::uint32_t>(Options.Selected_Block))
-                                       : nullptr;
-  const std::size_t Selected_Cell =
-      Selected ? std::size_t{Selected->Y} * Layout.Width + Selected->X : Layout.Cell_Starts.size();
-  const bool Has_Cells = !Layout.Cell_Starts.empty();
-  const auto Shown_Block = [&](std::size_t Cell) -> const TTMF_Map_Block*
+  [[nodiscard]] QRect Grid_Rect() const
   {
-    if (!Has_Cells || Layout.Cell_Starts[Cell] == Layout.Cell_Starts[Cell + 1])
+    return QRect(QPoint(Column_Edges.front(), Row_Edges.front()),
+                 QPoint(Column_Edges.back() - 1, Row_Edges.back() - 1));
+  }
+
+  // The block a cell shows: its highest, or the selected block in the selected cell, so that
+  // stepping through a stack shows each block in turn. Nothing for an empty cell.
+  [[nodiscard]] const TTMF_Map_Block* Shown_Block(std::size_t Cell) const
+  {
+    if (Layout.Cell_Starts.empty() || Layout.Cell_Starts[Cell] == Layout.Cell_Starts[Cell + 1])
       return nullptr;
     return Cell == Selected_Cell ? Selected : &Layout.Blocks[Layout.Cell_Starts[Cell]];
-  };
+  }
 
-  // The cells are filled a colour at a time: one brush change per colour and one batched call.
+  // Calls Each(X, Y, Cell, Block) for every shown cell that holds a block, row by row.
+  template <typename TEach> void For_Each_Block_Cell(TEach&& Each) const
+  {
+    for (std::uint32_t Y = First_Row; Y < Last_Row; ++Y)
+      for (std::uint32_t X = First_Column; X < Last_Column; ++X)
+      {
+        const std::size_t Cell = std::size_t{Y} * Layout.Width + X;
+        if (const TTMF_Map_Block* Block = Shown_Block(Cell))
+          Each(X, Y, Cell, *Block);
+      }
+  }
+
+  const TTMF_Map_Layout& Layout;
+  const TMap_Geometry& Geometry;
+  std::uint32_t First_Column = 0;
+  std::uint32_t Last_Column = 0;
+  std::uint32_t First_Row = 0;
+  std::uint32_t Last_Row = 0;
+  std::vector<int> Column_Edges;
+  std::vector<int> Row_Edges;
+  const TTMF_Map_Block* Selected = nullptr;
+  std::size_t Selected_Cell = 0;
+};
+
+void Paint_Background(QPainter& Painter, const QRect& Exposed)
+{
+  Painter.fillRect(Exposed, QColor::fromRgb(Map_Page_Colour));
+}
+
+// The cells, filled a colour at a time: one brush change per colour and one batched call.
+void Paint_Cells(QPainter& Painter, const TShown_Cells& Shown)
+{
+  Painter.fillRect(Shown.Grid_Rect(), QColor::fromRgb(Map_Empty_Cell_Colour));
+  const auto Slot_Of = [](const TTMF_Map_Block& Block) { return std::min<std::size_t>(Block.Colour, Colour_Slots - 1); };
   std::array<std::uint32_t, Colour_Slots + 1> Slot_Starts{};
-  for (std::uint32_t Y = First_Row; Y < Last_Row; ++Y)
-    for (std::uint32_t X = First_Column; X < Last_Column; ++X)
-      if (const TTMF_Map_Block* Block = Shown_Block(std::size_t{Y} * Layout.Width + X))
-        ++Slot_Starts[std::min<std::size_t>(Block->Colour, Colour_Slots - 1) + 1];
+  Shown.For_Each_Block_Cell([&](std::uint32_t, std::uint32_t, std::size_t, const TTMF_Map_Block& Block) {
+    ++Slot_Starts[Slot_Of(Block) + 1];
+  });
   for (std::size_t Slot = 0; Slot < Colour_Slots; ++Slot)
     Slot_Starts[Slot + 1] += Slot_Starts[Slot];
   std::vector<QRect> Rects(Slot_Starts.back());
   std::array<std::uint32_t, Colour_Slots> Slot_Next{};
   std::copy(Slot_Starts.begin(), Slot_Starts.end() - 1, Slot_Next.begin());
-  for (std::uint32_t Y = First_Row; Y < Last_Row; ++Y)
-    for (std::uint32_t X = First_Column; X < Last_Column; ++X)
-      if (const TTMF_Map_Block* Block = Shown_Block(std::size_t{Y} * Layout.Width + X))
-        Rects[Slot_Next[std::min<std::size_t>(Block->Colour, Colour_Slots - 1)]++] = Cell_Rect(X, Y);
+  Shown.For_Each_Block_Cell([&](std::uint32_t X, std::uint32_t Y, std::size_t, const TTMF_Map_Block& Block) {
+    Rects[Slot_Next[Slot_Of(Block)]++] = Shown.Cell_Rect(X, Y);
+  });
   Painter.setPen(Qt::NoPen);
   for (std::size_t Slot = 0; Slot < Colour_Slots; ++Slot)
   {
@@ -418,76 +479,99 @@ void Map_Paint(QPainter& Painter, const TTMF_Map_Layout& Layout, const TMap_Geom
     Painter.setBrush(QColor::fromRgb(Slot_Colour(Slot)));
     Painter.drawRects(Rects.data() + Slot_Starts[Slot], static_cast<int>(Count));
   }
+}
 
-  // Lines lie on each cell's first pixel column and row; the right and bottom border just past the grid.
+// Light lines between cells, strong ones every 8, each on a cell's first pixel column and row, and the
+// border just past the grid.
+void Paint_Grid(QPainter& Painter, const TShown_Cells& Shown)
+{
   std::vector<QLine> Light_Lines;
   std::vector<QLine> Strong_Lines;
+  const double Cell_Size = Shown.Geometry.Cell_Size;
   const bool Light = Cell_Size >= Least_Cell_For_Light_Lines;
   const bool Strong = Cell_Size * 8 >= Least_Block_Of_8_For_Strong_Lines;
-  const int Top = Row_Edges.front();
-  const int Bottom = Row_Edges.back() - 1;
-  const int Left = Column_Edges.front();
-  const int Right = Column_Edges.back() - 1;
-  for (std::uint32_t Column = First_Column; Column <= Last_Column; ++Column)
+  const QRect Grid = Shown.Grid_Rect();
+  const auto Add_Line = [&](std::uint32_t Place, std::uint32_t Count, QLine Line) {
+    if (Place == 0 || Place == Count)
+      return;
+    if (Place % 8 == 0 ? Strong : Light)
+      (Place % 8 == 0 ? Strong_Lines : Light_Lines).push_back(Line);
+  };
+  for (std::uint32_t Column = Shown.First_Column; Column <= Shown.Last_Column; ++Column)
   {
-    if (Column == 0 || Column == Layout.Width)
-      continue;
-    const int X = Column_Edges[Column - First_Column];
-    if (Column % 8 == 0 ? Strong : Light)
-      (Column % 8 == 0 ? Strong_Lines : Light_Lines).emplace_back(X, Top, X, Bottom);
+    const int X = Shown.Column_Edges[Column - Shown.First_Column];
+    Add_Line(Column, Shown.Layout.Width, QLine(X, Grid.top(), X, Grid.bottom()));
   }
-  for (std::uint32_t Row = First_Row; Row <= Last_Row; ++Row)
+  for (std::uint32_t Row = Shown.First_Row; Row <= Shown.Last_Row; ++Row)
   {
-    if (Row == 0 || Row == Layout.Height)
-      continue;
-    const int Y = Row_Edges[Row - First_Row];
-    if (Row % 8 == 0 ? Strong : Light)
-      (Row % 8 == 0 ? Strong_Lines : Light_Lines).emplace_back(Left, Y, Right, Y);
+    const int Y = Shown.Row_Edges[Row - Shown.First_Row];
+    Add_Line(Row, Shown.Layout.Height, QLine(Grid.left(), Y, Grid.right(), Y));
   }
   Painter.setBrush(Qt::NoBrush);
   Painter.setPen(QPen(Light_Line_Colour, 0));
   Painter.drawLines(Light_Lines.data(), static_cast<int>(Light_Lines.size()));
   Painter.setPen(QPen(Strong_Line_Colour, 0));
   Painter.drawLines(Strong_Lines.data(), static_cast<int>(Strong_Lines.size()));
-  const QRect Grid = Geometry.Map_Rect(Layout);
   Painter.setPen(QPen(Border_Colour, 0));
-  Painter.drawRect(Grid.adjusted(-1, -1, 0, 0));
+  Painter.drawRect(Shown.Geometry.Map_Rect(Shown.Layout).adjusted(-1, -1, 0, 0));
+}
 
+// The direction arrows and the marks of stacked cells, once cells are large enough for them.
+void Paint_Marks(QPainter& Painter, const TShown_Cells& Shown)
+{
+  const double Cell_Size = Shown.Geometry.Cell_Size;
   const bool Arrows = Cell_Size >= Least_Cell_For_Arrows;
   const bool Marks = Cell_Size >= Least_Cell_For_Stack_Marks;
-  if (Arrows || Marks)
-  {
-    TMark_Pictures Pictures(Painter.device() ? Painter.device()->devicePixelRatioF() : 1.0);
-    for (std::uint32_t Y = First_Row; Y < Last_Row; ++Y)
-      for (std::uint32_t X = First_Column; X < Last_Column; ++X)
-      {
-        const std::size_t Cell = std::size_t{Y} * Layout.Width + X;
-        const TTMF_Map_Block* Block = Shown_Block(Cell);
-        if (!Block)
-          continue;
-        const QRect Rect = Cell_Rect(X, Y);
-        const bool Dark = Dark_Marks(Block->Colour);
-        const std::uint32_t Count = Layout.Cell_Starts[Cell + 1] - Layout.Cell_Starts[Cell];
-        const bool Counted = Count >= 2 && Cell_Size >= Least_Cell_For_Counts;
-        // A direction above 3 is no direction the game knows: no arrow rather than a guess.
-        if (Arrows && Block->Direction <= 3)
-          Painter.drawImage(Rect.topLeft(), Pictures.Arrow(Block->Direction, Counted, Dark, Rect.size()));
-        if (Marks && Count >= 2)
-          Painter.drawImage(Rect.topLeft(),
-                            Counted ? Pictures.Count(Count, Rect.size()) : Pictures.Corner(Dark, Rect.size()));
-      }
-  }
+  if (!Arrows && !Marks)
+    return;
+  TMark_Pictures Pictures(Painter.device() ? Painter.device()->devicePixelRatioF() : 1.0);
+  const TTMF_Map_Layout& Layout = Shown.Layout;
+  Shown.For_Each_Block_Cell([&](std::uint32_t X, std::uint32_t Y, std::size_t Cell, const TTMF_Map_Block& Block) {
+    const QRect Rect = Shown.Cell_Rect(X, Y);
+    const bool Dark = Dark_Marks(Block.Colour);
+    const std::uint32_t Count = Layout.Cell_Starts[Cell + 1] - Layout.Cell_Starts[Cell];
+    const bool Counted = Count >= 2 && Cell_Size >= Least_Cell_For_Counts;
+    // A direction above 3 is no direction the game knows: no arrow rather than a guess.
+    if (Arrows && Block.Direction <= 3)
+      Painter.drawImage(Rect.topLeft(),
+                        Pictures.Arrow(Block.Direction, Counted ? Digit_Count(Count) : 0, Dark, Rect.size()));
+    if (Marks && Count >= 2)
+      Painter.drawImage(Rect.topLeft(), Counted ? Pictures.Count(Count, Rect.size()) : Pictures.Corner(Dark, Rect.size()));
+  });
+}
 
-  if (Selected)
+// The outline round the selected block's cell, never smaller than Least_Outline_Side.
+void Paint_Selection(QPainter& Painter, const TShown_Cells& Shown)
+{
+  if (!Shown.Selected)
+    return;
+  QRect Outline = Shown.Geometry.Cell_Rect(Shown.Selected->X, Shown.Selected->Y);
+  if (Outline.width() < Least_Outline_Side || Outline.height() < Least_Outline_Side)
+    Outline = QRect(Outline.center() - QPoint(Least_Outline_Side / 2, Least_Outline_Side / 2),
+                    QSize(Least_Outline_Side, Least_Outline_Side));
+  const int Thickness = std::clamp(static_cast<int>(std::lround(Shown.Geometry.Cell_Size * 0.1)), 2, 5);
+  // Black round the outside, white inside: one of the two stands out on any colour.
+  Fill_Frame(Painter, Outline.adjusted(-Thickness, -Thickness, Thickness, Thickness), Thickness, Qt::black);
+  Fill_Frame(Painter, Outline, Thickness, Qt::white);
+}
+}
+
+void Map_Paint(QPainter& Painter, const TTMF_Map_Layout& Layout, const TMap_Geometry& Geometry,
+               const TMap_Paint_Options& Options)
+{
+  const QSize Device_Size = Painter.device() ? QSize(Painter.device()->width(), Painter.device()->height()) : QSize();
+  const QRect Exposed = Options.Exposed.isEmpty() ? QRect(QPoint(0, 0), Device_Size) : Options.Exposed;
+  Painter.save();
+  Painter.setClipRect(Exposed, Qt::IntersectClip);
+  Painter.setRenderHint(QPainter::Antialiasing, false);
+  Paint_Background(Painter, Exposed);
+  const TShown_Cells Shown(Layout, Geometry, Exposed, Options.Selected_Block);
+  if (!Shown.Empty())
   {
-    QRect Outline = Geometry.Cell_Rect(Selected->X, Selected->Y);
-    if (Outline.width() < Least_Outline_Side || Outline.height() < Least_Outline_Side)
-      Outline = QRect(Outline.center() - QPoint(Least_Outline_Side / 2, Least_Outline_Side / 2),
-                      QSize(Least_Outline_Side, Least_Outline_Side));
-    const int Thickness = std::clamp(static_cast<int>(std::lround(Cell_Size * 0.1)), 2, 5);
-    // Black round the outside, white inside: one of the two stands out on any colour.
-    Fill_Frame(Painter, Outline.adjusted(-Thickness, -Thickness, Thickness, Thickness), Thickness, Qt::black);
-    Fill_Frame(Painter, Outline, Thickness, Qt::white);
+    Paint_Cells(Painter, Shown);
+    Paint_Grid(Painter, Shown);
+    Paint_Marks(Painter, Shown);
+    Paint_Selection(Painter, Shown);
   }
   Painter.restore();
 }

@@ -1,4 +1,4 @@
-#include "game/TMF_Name_Lists.h"
+#include "qt_shared/TMF_Name_Lists.h"
 
 #include "challenge/TMF_Block_Name_Lists.h"
 
@@ -24,6 +24,7 @@ private slots:
   void Folder_In_Place_Of_The_File_Is_Not_Opened();
   void Hostile_Environment_Is_Never_A_Path_data();
   void Hostile_Environment_Is_Never_A_Path();
+  void The_Empty_Environment_Reads_Its_Ordinary_File();
   void Three_Folders_In_Order_data();
   void Three_Folders_In_Order();
   void The_Editors_Folders();
@@ -105,7 +106,6 @@ void TTMF_Name_Lists_Test::Hostile_Environment_Is_Never_A_Path_data()
   QTest::newRow("slash") << QByteArray("a/b") << QStringLiteral("inner/Blocks-a/b.Lst");
   QTest::newRow("backslash") << QByteArray("a\\b") << QStringLiteral("inner/Blocks-a\\b.Lst");
   QTest::newRow("dot dot") << QByteArray("..") << QStringLiteral("inner/Blocks-...Lst");
-  QTest::newRow("empty") << QByteArray() << QStringLiteral("inner/Blocks-.Lst");
   QTest::newRow("tab") << QByteArray("x\ty") << QStringLiteral("inner/Blocks-x\ty.Lst");
   QTest::newRow("NUL inside") << QByteArray("Stadium\0/../x", 13) << QStringLiteral("inner/Blocks-Stadium");
   QTest::newRow("line end") << QByteArray("Stadium\n") << QStringLiteral("inner/Blocks-Stadium\n.Lst");
@@ -127,6 +127,19 @@ void TTMF_Name_Lists_Test::Hostile_Environment_Is_Never_A_Path()
   QVERIFY(List.Path.startsWith(Folder + QStringLiteral("/Blocks-")));
   for (const QChar Character : List.Path)
     QVERIFY(Character.unicode() >= 0x20 && Character.unicode() != 0x7F);
+}
+
+// A map whose environment name is empty names "Blocks-.Lst": an ordinary file in the folder, read
+// like any other list.
+void TTMF_Name_Lists_Test::The_Empty_Environment_Reads_Its_Ordinary_File()
+{
+  QTemporaryDir Folder;
+  Write_File(QDir(Folder.path()).filePath(QStringLiteral("Blocks-.Lst")), "StadiumRoadMain\n");
+  const TTMF_Name_List List = TMF_Read_Name_List(QStringList{Folder.path()}, std::string());
+  QVERIFY2(List.Opened, qPrintable(List.Reason));
+  QCOMPARE(List.Names, QStringList{QStringLiteral("StadiumRoadMain")});
+  QCOMPARE(List.Path, QDir(Folder.path()).filePath(QStringLiteral("Blocks-.Lst")));
+  QCOMPARE(TMF_Found_Name_List_Path(QStringList{Folder.path()}, std::string()), List.Path);
 }
 
 void TTMF_Name_Lists_Test::Three_Folders_In_Order_data()

@@ -1,4 +1,4 @@
-#include "challenge/Gbx_Challenge_Lines.h"
+#include "challenge/TMF_Block_Lines.h"
 
 #include "gbx/Gbx_Text.h"
 
@@ -122,8 +122,7 @@ public:
       return Reader.Copy_Text_At(Place.Text_Offset, Place.Text_Length, Out);
     if (Entry)
     {
-      // The byte 0 makes it a plain copy, inline for a name's usual length.
-      Xor_Copy_Bytes(Entry->data(), Out, Entry->size(), 0);
+      Copy_Plain_Bytes(Entry->data(), Out, Entry->size());
       return Out + Entry->size();
     }
     // A back-reference that names no entry: the table is never read there, and the line says so.

@@ -1,4 +1,4 @@
-#include "gui/Image_Bytes.h"
+#include "qt_shared/Image_Bytes.h"
 
 #include <QBuffer>
 #include <QByteArray>

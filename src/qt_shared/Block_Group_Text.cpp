@@ -1,6 +1,6 @@
-#include "gui/Block_Group_Text.h"
+#include "qt_shared/Block_Group_Text.h"
 
-#include "challenge/Gbx_Challenge_Lines.h"
+#include "challenge/TMF_Block_Lines.h"
 #include "challenge/TMF_Block_Record.h"
 #include "gbx/Gbx_Text.h"
 

@@ -1,9 +1,9 @@
-#include "game/TMF_Name_Lists.h"
+#include "qt_shared/TMF_Name_Lists.h"
 
 #include "challenge/TMF_Block_Name_Lists.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Text.h"
-#include "gui/File_Text.h"
+#include "qt_shared/File_Text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +27,7 @@ bool Read_Names(const std::string& Path, QStringList& Names, QString& Reason)
       Reason[0] = Reason[0].toUpper();
     return false;
   }
-  for (const std::string& Line : TMF_Split_Name_Lines(std::string(Read.Bytes.begin(), Read.Bytes.end())))
+  for (const std::string& Line : TMF_Split_Name_Lines(Read.Text()))
     Names.append(From_File_Bytes(Line));
   return true;
 }

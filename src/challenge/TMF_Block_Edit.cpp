@@ -1,4 +1,4 @@
-#include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/TMF_Block_Edit.h"
 
 #include "image/Memory_Tools.h"
 

@@ -1,4 +1,4 @@
-#include "challenge/Gbx_Challenge_Edit.h"
+#include "challenge/TMF_Block_Edit.h"
 
 #include "challenge/Gbx_Challenge_Read.h"
 #include "gbx/Gbx_IO.h"

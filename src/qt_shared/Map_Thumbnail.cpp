@@ -1,6 +1,6 @@
-#include "gui/Map_Thumbnail.h"
+#include "qt_shared/Map_Thumbnail.h"
 
-#include "gui/Image_Bytes.h"
+#include "qt_shared/Image_Bytes.h"
 
 #include <algorithm>
 #include <limits>

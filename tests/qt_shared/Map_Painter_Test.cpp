@@ -1,9 +1,9 @@
 // The map's picture as korvane-gbx preview draws it: a QImage painted under a plain QCoreApplication,
 // with no display and no QGuiApplication. Pixels are sampled inside cells, never compared whole.
-#include "gui/Map_Painter.h"
+#include "qt_shared/Map_Painter.h"
 
-#include "challenge/Gbx_Challenge_Edit.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/TMF_Block_Edit.h"
 
 #include "Challenge_Fixture.h"
 #include "Pixel_Checks.h"
@@ -110,6 +110,8 @@ private slots:
   void Minus90_Turns_The_Picture_And_Its_Arrows_A_Quarter_Turn();
   void Stacked_Cell_Is_Marked_When_Cells_Are_Large_Enough_data();
   void Stacked_Cell_Is_Marked_When_Cells_Are_Large_Enough();
+  void Arrow_Stays_Clear_Of_The_Count_At_Every_Size_data();
+  void Arrow_Stays_Clear_Of_The_Count_At_Every_Size();
   void Selected_Cell_Is_Outlined_Black_Outside_White_Inside_data();
   void Selected_Cell_Is_Outlined_Black_Outside_White_Inside();
   void Cell_At_Finds_The_Cell_Painted_At_Each_Pixel_data();
@@ -271,6 +273,48 @@ void TMap_Painter_Test::Stacked_Cell_Is_Marked_When_Cells_Are_Large_Enough()
   QCOMPARE(Pixels_Unlike(Picture, Interior(Geometry.Cell_Rect(7, 9)), Colour_Of("A")), 0);
   // Its centre keeps the block's colour: the mark sits in a corner.
   QCOMPARE(Picture.pixel(Geometry.Cell_Rect(5, 9).center()), Colour_Of("A"));
+}
+
+void TMap_Painter_Test::Arrow_Stays_Clear_Of_The_Count_At_Every_Size_data()
+{
+  QTest::addColumn<double>("Cell_Size");
+  QTest::addColumn<int>("Stacked");
+  for (const double Size : {18.0, 24.0, 36.0, 48.0, 80.0})
+    for (const int Count : {2, 12})
+      QTest::addRow("%d blocks at %g", Count, Size) << Size << Count;
+}
+
+// The count's badge, painted alone (direction 9 draws no arrow), and then the same cell with an
+// arrow in each direction: no pixel of the arrow falls inside the badge's box.
+void TMap_Painter_Test::Arrow_Stays_Clear_Of_The_Count_At_Every_Size()
+{
+  QFETCH(double, Cell_Size);
+  QFETCH(int, Stacked);
+  const TMap_Geometry Geometry = Geometry_Of(Cell_Size);
+  const int Side = 4 + static_cast<int>(11 * Cell_Size);
+  const auto Picture_With = [&](std::uint8_t Direction) {
+    TChallenge_Fixture Fixture;
+    for (int Block = 0; Block < Stacked; ++Block)
+      Fixture.Add_Block("A", {Direction, 5, static_cast<std::uint8_t>(Block), 9});
+    return Paint(TMap_Under_Test(Fixture).Layout, Geometry, QSize(Side, Side));
+  };
+  const QImage Badge_Alone = Picture_With(9);
+  const QRect Cell = Interior(Geometry.Cell_Rect(5, 9));
+  QRect Badge;
+  for (int Y = Cell.top(); Y <= Cell.bottom(); ++Y)
+    for (int X = Cell.left(); X <= Cell.right(); ++X)
+      if (!Near(Badge_Alone.pixel(X, Y), Colour_Of("A"), 40))
+        Badge |= QRect(X, Y, 1, 1);
+  QVERIFY(!Badge.isEmpty());
+  for (std::uint8_t Direction = 0; Direction < 4; ++Direction)
+  {
+    const QImage With_Arrow = Picture_With(Direction);
+    QVERIFY(Pixels_Unlike(With_Arrow, Cell, Colour_Of("A")) > Pixels_Unlike(Badge_Alone, Cell, Colour_Of("A")));
+    for (int Y = Badge.top(); Y <= Badge.bottom(); ++Y)
+      for (int X = Badge.left(); X <= Badge.right(); ++X)
+        QVERIFY2(Near(With_Arrow.pixel(X, Y), Badge_Alone.pixel(X, Y), 8),
+                 qPrintable(QStringLiteral("direction %1 at %2, %3").arg(Direction).arg(X).arg(Y)));
+  }
 }
 
 void TMap_Painter_Test::Selected_Cell_Is_Outlined_Black_Outside_White_Inside_data()

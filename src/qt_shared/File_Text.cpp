@@ -1,4 +1,4 @@
-#include "gui/File_Text.h"
+#include "qt_shared/File_Text.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "challenge/Gbx_Challenge_Lines.h"
+#include "challenge/TMF_Block_Lines.h"
 
 #include "challenge/TMF_Block_Record.h"
 #include "image/Memory_Tools.h"

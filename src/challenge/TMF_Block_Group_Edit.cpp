@@ -11,6 +11,7 @@
 #include "image/Memory_Tools.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -44,8 +45,9 @@ std::uint32_t Record_End(const TTMF_Challenge_Block_Address_List& List, std::uin
 }
 
 // The record's parts within the extent the walk gave it; false when they do not read as a name,
-// eight bytes and, if anything follows, an author and a node index.
-[[nodiscard]] bool Read_Parts(const TImage_Reader& Image_Reader, const TTMF_Challenge_Block_Address_List& List,
+// eight bytes and, if anything follows, an author and a node index. Always inline: a delete reads
+// every later record through it, twice.
+[[nodiscard, gnu::always_inline]] inline bool Read_Parts(const TImage_Reader& Image_Reader, const TTMF_Challenge_Block_Address_List& List,
                               std::uint32_t Block, TRecord_Parts& Parts)
 {
   TImage_Reader Reader = Image_Reader;
@@ -199,6 +201,102 @@ public:
 
 private:
   std::uint8_t Xor_Key;
+};
+
+// Writes nothing: a delete's first run over its records, which only decides.
+class TCounting_Writer
+{
+public:
+  void New_String(std::uint32_t, std::string_view) {}
+  void Copy(const TFlexible_Byte_Array&, std::uint32_t, std::uint32_t) {}
+  void Copy_As(const TFlexible_Byte_Array&, std::uint32_t, std::uint32_t) {}
+  void Stored(const std::vector<std::uint8_t>&) {}
+};
+
+// Writes records anew in the image itself, from Cursor on, over records already read: a delete
+// writes no record longer than what it read up to there (a string or node passed on to a later
+// record was paid for by the deleted record that held it), so the writing never overtakes the
+// reading. Bytes copied as they are gather into runs moved at once.
+class TIn_Place_Writer
+{
+public:
+  TIn_Place_Writer(TFlexible_Byte_Array& Image, std::uint32_t Cursor, std::uint8_t Xor_Key)
+      : Image(Image), Cursor(Cursor), Xor_Key(Xor_Key)
+  {
+  }
+
+  void Cardinal(std::uint32_t Value)
+  {
+    Flush();
+    for (int Shift = 0; Shift < 32; Shift += 8)
+      Image[Cursor++] = static_cast<std::uint8_t>(Value >> Shift) ^ Xor_Key;
+  }
+  void New_String(std::uint32_t Flags, std::string_view Text)
+  {
+    Cardinal(Flags << 16);
+    Cardinal(static_cast<std::uint32_t>(Text.size()));
+    Xor_Copy_Bytes(Text.data(), Image.Data() + Cursor, Text.size(), Xor_Key);
+    Cursor += static_cast<std::uint32_t>(Text.size());
+  }
+  void Copy(const TFlexible_Byte_Array&, std::uint32_t Offset, std::uint32_t Count)
+  {
+    if (Run_Count > 0 && Offset == Run_Offset + Run_Count)
+    {
+      Run_Count += Count;
+      return;
+    }
+    Flush();
+    Run_Offset = Offset;
+    Run_Count = Count;
+  }
+  // The 4-byte word at Offset, written as Value: moved with its run, then written over, so that a
+  // record whose numbers change still moves in one piece with its neighbours.
+  void Copy_As(const TFlexible_Byte_Array& From, std::uint32_t Offset, std::uint32_t Value)
+  {
+    Copy(From, Offset, 4);
+    Patches.push_back({Run_Count - 4, Value});
+  }
+  void Stored(const std::vector<std::uint8_t>& Bytes)
+  {
+    Flush();
+    std::memcpy(Image.Data() + Cursor, Bytes.data(), Bytes.size());
+    Cursor += static_cast<std::uint32_t>(Bytes.size());
+  }
+  // Moves the run gathered; returns where the writing ends.
+  std::uint32_t Flush()
+  {
+    if (Run_Count > 0 && Run_Offset != Cursor)
+      std::memmove(Image.Data() + Cursor, Image.Data() + Run_Offset, Run_Count);
+    const std::uint32_t Key_Word = 0x01010101u * Xor_Key;
+    for (const TPatch& Patch : Patches)
+    {
+      // Little-endian, each byte XOR the scramble byte: the same in every byte, so one XOR.
+      std::uint32_t Stored = Patch.Value;
+      if constexpr (std::endian::native == std::endian::big)
+        Stored = __builtin_bswap32(Stored);
+      Stored ^= Key_Word;
+      std::memcpy(Image.Data() + Cursor + Patch.Run_Offset, &Stored, sizeof Stored);
+    }
+    Patches.clear();
+    Cursor += Run_Count;
+    Run_Count = 0;
+    return Cursor;
+  }
+
+private:
+  class TPatch
+  {
+  public:
+    std::uint32_t Run_Offset;
+    std::uint32_t Value;
+  };
+
+  TFlexible_Byte_Array& Image;
+  std::uint32_t Cursor;
+  std::uint8_t Xor_Key;
+  std::uint32_t Run_Offset = 0;
+  std::uint32_t Run_Count = 0;
+  std::vector<TPatch> Patches;
 };
 
 // Puts the writer's bytes in place of the body's span from Start up to End, with both body sizes,
@@ -413,7 +511,8 @@ public:
       Entry_Introducer[Entry] = Block + 1;
   }
 
-  void Write_String(TRecord_Writer& Writer, const TFlexible_Byte_Array& Image, const TGbx_String_Place& Place,
+  template <typename TWriter>
+  void Write_String(TWriter& Writer, const TFlexible_Byte_Array& Image, const TGbx_String_Place& Place,
                     std::uint32_t Entry)
   {
     if (Place.Index == 0)
@@ -435,27 +534,28 @@ public:
       Writer.New_String(Place.Flags, List.String_Table[Entry]);
       return;
     }
-    Writer.Reference(Place.Flags, Entry_Map[Entry]);
+    Writer.Copy_As(Image, Place.Offset, Place.Flags << 16 | Entry_Map[Entry]);
   }
 
-  void Lose_Node(const TRecord_Parts& Parts, std::uint32_t Block)
+  void Lose_Node(const TFlexible_Byte_Array& Image, const TRecord_Parts& Parts, std::uint32_t Block)
   {
     if (!Parts.Introduces_Node())
       return;
     TNode_State& State = Node_State[Parts.Node];
     State.Introducer = Block + 1;
-    State.Bytes_Offset = Parts.Node_Bytes_Offset;
-    State.Bytes_Length = Parts.End - Parts.Node_Bytes_Offset;
+    // Kept aside: the records written in place may reach these bytes before the record that
+    // takes the node over is met.
+    State.Stored_Bytes.assign(Image.Data() + Parts.Node_Bytes_Offset, Image.Data() + Parts.End);
   }
 
-  void Write_Node(TRecord_Writer& Writer, const TFlexible_Byte_Array& Image, const TRecord_Parts& Parts)
+  template <typename TWriter>
+  void Write_Node(TWriter& Writer, const TFlexible_Byte_Array& Image, const TRecord_Parts& Parts)
   {
     const auto Found = Node_State.find(Parts.Node);
     if (Found == Node_State.end())
     {
       // A node from in front of the edited stretch (or no node at all) keeps its number.
-      Writer.Cardinal(Parts.Node);
-      Writer.Copy(Image, Parts.Node_Bytes_Offset, Parts.End - Parts.Node_Bytes_Offset);
+      Writer.Copy(Image, Parts.Node_Bytes_Offset - 4, Parts.End - Parts.Node_Bytes_Offset + 4);
       return;
     }
     TNode_State& State = Found->second;
@@ -463,11 +563,11 @@ public:
     if (State.New_Number == 0 && (Parts.Introduces_Node() || Takes_Over))
       State.New_Number = Node_Numbers[Nodes_Introduced++];
     // A reference met before its node (which the game never writes) keeps its number.
-    Writer.Cardinal(State.New_Number != 0 ? State.New_Number : Parts.Node);
+    Writer.Copy_As(Image, Parts.Node_Bytes_Offset - 4, State.New_Number != 0 ? State.New_Number : Parts.Node);
     if (Parts.Introduces_Node())
       Writer.Copy(Image, Parts.Node_Bytes_Offset, Parts.End - Parts.Node_Bytes_Offset);
     else if (Takes_Over)
-      Writer.Copy(Image, State.Bytes_Offset, State.Bytes_Length);
+      Writer.Stored(State.Stored_Bytes);
   }
 
   // Whether every entry and node kept its number; else the refusal naming the deleted block
@@ -528,8 +628,7 @@ private:
   public:
     std::uint32_t New_Number = 0;
     std::uint32_t Introducer = 0; // the deleted block that introduced it, plus one
-    std::uint32_t Bytes_Offset = 0;
-    std::uint32_t Bytes_Length = 0;
+    std::vector<std::uint8_t> Stored_Bytes; // the node's own bytes, as stored
   };
 
   // The deleted block behind a moved entry: the one that introduced it, or, for an entry that
@@ -568,6 +667,45 @@ void Lower_Node_Count(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Ad
 }
 }
 
+namespace
+{
+// One run over the records from the first deleted one on: deleted ones give up what they
+// introduce, the others are written through Writer with their strings and nodes numbered anew.
+template <typename TWriter>
+void Renumber_Records(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                      const std::vector<std::uint32_t>& Selected, TRenumbering& Numbers, TWriter& Writer,
+                      std::uint8_t Xor_Key)
+{
+  const TImage_Reader Reader(Image, Xor_Key);
+  TRecord_Parts Parts;
+  std::size_t Next_Deleted = 0;
+  for (std::uint32_t Block = Selected.front(); Block < List.Block_Count(); ++Block)
+  {
+    if (!Read_Parts(Reader, List, Block, Parts))
+    {
+      // Never for a list walked to its end; such a record would be kept as it is.
+      Writer.Copy(Image, List.Block_Offsets[Block], Record_End(List, Block) - List.Block_Offsets[Block]);
+      continue;
+    }
+    if (Next_Deleted < Selected.size() && Selected[Next_Deleted] == Block)
+    {
+      ++Next_Deleted;
+      Numbers.Lose_String(Parts.Name, Name_Entry(List, Block, Parts), Block);
+      if (Parts.Has_Author)
+        Numbers.Lose_String(Parts.Author, Author_Entry(List, Block, Parts), Block);
+      Numbers.Lose_Node(Image, Parts, Block);
+      continue;
+    }
+    Numbers.Write_String(Writer, Image, Parts.Name, Name_Entry(List, Block, Parts));
+    Writer.Copy(Image, Parts.Bytes_Offset, std::tuple_size_v<TTMF_Block_Bytes>);
+    if (!Parts.Has_Author)
+      continue;
+    Numbers.Write_String(Writer, Image, Parts.Author, Author_Entry(List, Block, Parts));
+    Numbers.Write_Node(Writer, Image, Parts);
+  }
+}
+}
+
 TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                                      const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Map& Map,
                                      std::uint8_t Xor_Key)
@@ -579,14 +717,17 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
   const std::uint32_t First = Selected.front();
   const std::uint32_t Region_Start = List.Block_Offsets[First];
   const std::uint32_t Region_End = List.Stretches.Block_List_End;
-  TRecord_Writer Writer(Xor_Key);
+  // The records are written in place, so every refusal comes before the first write: the body
+  // sizes must lie in front of them, as the span replacement at the end asks.
+  if (std::uint64_t{List.Sizes_Offset} + 8 > Region_Start)
+    return Refused(TTMF_Group_Refusal::List_Incomplete);
+  TIn_Place_Writer Writer(Image, Region_Start, Xor_Key);
   TTMF_Group_Outcome Outcome;
 
   if (std::none_of(Deleted.begin(), Deleted.end(), Introduces_Anything))
   {
     // No deleted record introduces a string or node, so no number changes: the records kept are
     // moved down as they are, a run of them at a time.
-    Writer.Plain.reserve(Region_End - Region_Start);
     std::uint32_t Kept_From = Region_Start;
     for (const TRecord_Parts& Parts : Deleted)
     {
@@ -597,62 +738,55 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
   }
   else
   {
+    // The records from the first deleted one on are read first for the nodes they introduce, in
+    // order, when a deleted one introduces a node (else no node changes its number); then, when
+    // numbers must stay, once without writing to decide; then to be written.
     const TImage_Reader Reader(Image, Xor_Key);
-    // Every record from the first deleted one on is read twice, first for the nodes they
-    // introduce, in order, then to be written: holding a million records' parts between the two
-    // would cost more than reading them again.
     std::vector<std::uint32_t> Region_Nodes;
     TRecord_Parts Parts;
-    for (std::uint32_t Block = First; Block < List.Block_Count(); ++Block)
-    {
-      if (!Read_Parts(Reader, List, Block, Parts))
-        return Refused(TTMF_Group_Refusal::Record_Not_Readable, Block);
-      if (Parts.Introduces_Node())
-        Region_Nodes.push_back(Parts.Node);
-    }
+    const bool Nodes_Move = std::any_of(Deleted.begin(), Deleted.end(),
+                                        [](const TRecord_Parts& Each) { return Each.Introduces_Node(); });
+    // A record of a list walked to its end always reads (the walk stepped over it so); the first
+    // run reads them all only when it must, for the nodes or to decide.
+    if (Nodes_Move || !Map.Nothing_Refers_Past_List)
+      for (std::uint32_t Block = First; Block < List.Block_Count(); ++Block)
+      {
+        if (!Read_Parts(Reader, List, Block, Parts))
+          return Refused(TTMF_Group_Refusal::Record_Not_Readable, Block);
+        if (Nodes_Move && Parts.Introduces_Node())
+          Region_Nodes.push_back(Parts.Node);
+      }
     TRecord_Parts First_Parts;
     (void)Read_Parts(Reader, List, First, First_Parts);
     const std::uint32_t First_Entry = List.Block_Last_String_Index[First] + (First_Parts.Name.Index == 0 ? 0 : 1);
+    if (!Map.Nothing_Refers_Past_List)
+    {
+      TRenumbering Trial(List, First_Entry, Region_Nodes);
+      Trial.First_Deleted = First;
+      TCounting_Writer Nothing;
+      Renumber_Records(Image, List, Selected, Trial, Nothing, Xor_Key);
+      if (TTMF_Group_Outcome Kept = Trial.Numbers_Kept(); !Kept.Done())
+        return Kept;
+    }
     TRenumbering Numbers(List, First_Entry, std::move(Region_Nodes));
     Numbers.First_Deleted = First;
-    Writer.Plain.reserve(Region_End - Region_Start);
-    std::size_t Next_Deleted = 0;
-    for (std::uint32_t Block = First; Block < List.Block_Count(); ++Block)
-    {
-      (void)Read_Parts(Reader, List, Block, Parts);
-      if (Next_Deleted < Selected.size() && Selected[Next_Deleted] == Block)
-      {
-        ++Next_Deleted;
-        Numbers.Lose_String(Parts.Name, Name_Entry(List, Block, Parts), Block);
-        if (Parts.Has_Author)
-          Numbers.Lose_String(Parts.Author, Author_Entry(List, Block, Parts), Block);
-        Numbers.Lose_Node(Parts, Block);
-        continue;
-      }
-      Numbers.Write_String(Writer, Image, Parts.Name, Name_Entry(List, Block, Parts));
-      Writer.Copy(Image, Parts.Bytes_Offset, std::tuple_size_v<TTMF_Block_Bytes>);
-      if (!Parts.Has_Author)
-        continue;
-      Numbers.Write_String(Writer, Image, Parts.Author, Author_Entry(List, Block, Parts));
-      Numbers.Write_Node(Writer, Image, Parts);
-    }
-    if (!Map.Nothing_Refers_Past_List)
-      if (TTMF_Group_Outcome Kept = Numbers.Numbers_Kept(); !Kept.Done())
-        return Kept;
+    Renumber_Records(Image, List, Selected, Numbers, Writer, Xor_Key);
     Outcome.Entries_Renumbered = Numbers.Entries_Renumbered();
     Outcome.Nodes_Renumbered = Numbers.Nodes_Renumbered();
     Outcome.Entries_Dropped = Numbers.Entries_Dropped();
     Outcome.Nodes_Dropped = Numbers.Nodes_Lost();
   }
 
-  const std::int64_t Change = static_cast<std::int64_t>(Writer.Plain.size()) - (Region_End - Region_Start);
-  if (const TTMF_Group_Refusal Refusal = Replace_Records(Image, List, Region_Start, Region_End, Writer,
+  // What is left between the records written and the list's old end goes, with both body sizes.
+  const std::uint32_t Written_End = Writer.Flush();
+  const TRecord_Writer Nothing_More(Xor_Key);
+  if (const TTMF_Group_Refusal Refusal = Replace_Records(Image, List, Written_End, Region_End, Nothing_More,
                                                          -static_cast<std::int64_t>(Selected.size()), Xor_Key);
       Refusal != TTMF_Group_Refusal::None)
     return Refused(Refusal);
   Lower_Node_Count(Image, List, Outcome.Nodes_Dropped, Xor_Key);
   Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
-  Outcome.Length_Change = Change;
+  Outcome.Length_Change = static_cast<std::int64_t>(Written_End) - Region_End;
   return Outcome;
 }
 

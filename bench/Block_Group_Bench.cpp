@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -109,40 +108,15 @@ void Memmove_And_Plain_Walk(benchmark::State& State)
     State.SkipWithError("the plain walk did not find every block");
 }
 
-// Each iteration: Prepare (not timed), the floor, then Measured. The time reported is Measured's;
-// the counters are the floor's time and the ratio of the two sums.
-template <typename TPrepare, typename TMeasured>
-void Run_Against_Floor(benchmark::State& State, TPrepare&& Prepare, TMeasured&& Measured)
-{
-  using TClock = std::chrono::steady_clock;
-  TFloor Floor;
-  TClock::duration Floor_Time{};
-  TClock::duration Measured_Time{};
-  for (auto _ : State)
-  {
-    Prepare();
-    const TClock::time_point Start = TClock::now();
-    Floor();
-    const TClock::time_point Middle = TClock::now();
-    Measured();
-    const TClock::time_point End = TClock::now();
-    Floor_Time += Middle - Start;
-    Measured_Time += End - Middle;
-    State.SetIterationTime(std::chrono::duration<double>(End - Middle).count());
-  }
-  State.counters["baseline_us"] =
-      std::chrono::duration<double, std::micro>(Floor_Time).count() / static_cast<double>(State.iterations());
-  State.counters["ratio"] = static_cast<double>(Measured_Time.count()) / static_cast<double>(Floor_Time.count());
-}
-
 // The edit on a fresh copy of the map.
 void Edit_Map(benchmark::State& State, const TTMF_Group_Edit& Edit, std::uint32_t Blocks_After)
 {
   const TBig_Map& Map = Big_Map();
   TFlexible_Byte_Array Work;
   bool Done = true;
-  Run_Against_Floor(
-    State, [&] { Work = Map.Image; },
+  TFloor Floor;
+  Run_Paired_Prepared(
+    State, [&] { Work = Map.Image; }, Floor,
     [&] {
       Done = TMF_Edit_Block_Group(Work, Map.List, Map.Edited, Edit, Xor_Key).Done() && Done;
       benchmark::DoNotOptimize(Work.Data());

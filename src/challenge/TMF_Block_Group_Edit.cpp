@@ -365,74 +365,80 @@ std::vector<std::uint32_t> TMF_Blocks_Named(const TFlexible_Byte_Array& Image,
   return Blocks;
 }
 
-TTMF_Group_Outcome TMF_Move_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                                   const std::vector<std::uint32_t>& Blocks, TTMF_Block_Step Step,
-                                   const TTMF_Group_Map& Map, std::uint8_t Xor_Key)
+namespace
+{
+// Reads the eight bytes of every selected block, lets Place make each block's new bytes from all of
+// them (returning its new coordinates, which may lie anywhere), and writes them only when every
+// block stays inside the map.
+template <typename TPlace>
+TTMF_Group_Outcome Place_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Map& Map,
+                                std::uint8_t Xor_Key, TPlace&& Place)
 {
   const std::vector<std::uint32_t> Selected = TMF_Sorted_Selection(Blocks);
   std::vector<TRecord_Parts> Parts;
   if (TTMF_Group_Outcome Outcome = Read_Selected(Image, List, Selected, Xor_Key, Parts); !Outcome.Done())
     return Outcome;
-  std::vector<TTMF_Block_Bytes> Moved(Selected.size());
+  std::vector<TTMF_Block_Bytes> Old(Selected.size());
+  for (std::size_t I = 0; I < Selected.size(); ++I)
+    Old[I] = TMF_Block_Bytes_At(Image, TTMF_Block_Record{Parts[I].Name, Parts[I].Bytes_Offset}, Xor_Key);
+  std::vector<TTMF_Block_Bytes> New = Old;
   for (std::size_t I = 0; I < Selected.size(); ++I)
   {
-    Moved[I] = TMF_Block_Bytes_At(Image, TTMF_Block_Record{Parts[I].Name, Parts[I].Bytes_Offset}, Xor_Key);
-    const TCoordinates Coordinates = Stepped(Moved[I], Step);
+    const TCoordinates Coordinates = Place(Old, I, New[I]);
     TTMF_Group_Outcome Outcome;
     if (!Check_Inside(Map, Selected[I], Coordinates, Outcome))
       return Outcome;
-    Set_Coordinates(Moved[I], Coordinates);
+    Set_Coordinates(New[I], Coordinates);
   }
   for (std::size_t I = 0; I < Selected.size(); ++I)
-    Write_Bytes_At(Image, Parts[I].Bytes_Offset, Moved[I], Xor_Key);
+    Write_Bytes_At(Image, Parts[I].Bytes_Offset, New[I], Xor_Key);
   TTMF_Group_Outcome Outcome;
   Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
   Outcome.Selection = Selected;
   return Outcome;
+}
+}
+
+TTMF_Group_Outcome TMF_Move_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                   const std::vector<std::uint32_t>& Blocks, TTMF_Block_Step Step,
+                                   const TTMF_Group_Map& Map, std::uint8_t Xor_Key)
+{
+  return Place_Blocks(Image, List, Blocks, Map, Xor_Key,
+                      [Step](const std::vector<TTMF_Block_Bytes>& Old, std::size_t I, TTMF_Block_Bytes&) {
+                        return Stepped(Old[I], Step);
+                      });
 }
 
 TTMF_Group_Outcome TMF_Turn_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                                    const std::vector<std::uint32_t>& Blocks, TTMF_Group_Turn Turn,
                                    const TTMF_Group_Map& Map, std::uint8_t Xor_Key)
 {
-  const std::vector<std::uint32_t> Selected = TMF_Sorted_Selection(Blocks);
-  std::vector<TRecord_Parts> Parts;
-  if (TTMF_Group_Outcome Outcome = Read_Selected(Image, List, Selected, Xor_Key, Parts); !Outcome.Done())
-    return Outcome;
-  std::vector<TTMF_Block_Bytes> Turned(Selected.size());
   std::int64_t X0 = 255, X1 = 0, Y0 = 255, Y1 = 0;
-  for (std::size_t I = 0; I < Selected.size(); ++I)
-  {
-    Turned[I] = TMF_Block_Bytes_At(Image, TTMF_Block_Record{Parts[I].Name, Parts[I].Bytes_Offset}, Xor_Key);
-    const std::int64_t X = Turned[I][TMF_Block_Byte::X];
-    const std::int64_t Y = Turned[I][TMF_Block_Byte::Y];
-    X0 = std::min(X0, X);
-    X1 = std::max(X1, X);
-    Y0 = std::min(Y0, Y);
-    Y1 = std::max(Y1, Y);
-  }
-  for (std::size_t I = 0; I < Selected.size(); ++I)
-  {
-    TTMF_Block_Bytes& Bytes = Turned[I];
-    const std::int64_t X = Bytes[TMF_Block_Byte::X];
-    const std::int64_t Y = Bytes[TMF_Block_Byte::Y];
-    const bool Minus = Turn == TTMF_Group_Turn::Minus_90;
-    const TCoordinates Coordinates = Minus ? TCoordinates{X0 + (Y - Y0), Bytes[TMF_Block_Byte::Z], Y0 + (X1 - X)}
-                                           : TCoordinates{X0 + (Y1 - Y), Bytes[TMF_Block_Byte::Z], Y0 + (X - X0)};
-    TTMF_Group_Outcome Outcome;
-    if (!Check_Inside(Map, Selected[I], Coordinates, Outcome))
-      return Outcome;
-    Set_Coordinates(Bytes, Coordinates);
-    const std::uint8_t Direction = Bytes[TMF_Block_Byte::Direction];
-    Bytes[TMF_Block_Byte::Direction] =
-        Minus ? TMF_Direction_After_Minus90(Direction) : TMF_Direction_After_Plus90(Direction);
-  }
-  for (std::size_t I = 0; I < Selected.size(); ++I)
-    Write_Bytes_At(Image, Parts[I].Bytes_Offset, Turned[I], Xor_Key);
-  TTMF_Group_Outcome Outcome;
-  Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
-  Outcome.Selection = Selected;
-  return Outcome;
+  bool Box_Known = false;
+  return Place_Blocks(
+      Image, List, Blocks, Map, Xor_Key,
+      [&](const std::vector<TTMF_Block_Bytes>& Old, std::size_t I, TTMF_Block_Bytes& New) {
+        if (!Box_Known)
+        {
+          for (const TTMF_Block_Bytes& Each : Old)
+          {
+            X0 = std::min<std::int64_t>(X0, Each[TMF_Block_Byte::X]);
+            X1 = std::max<std::int64_t>(X1, Each[TMF_Block_Byte::X]);
+            Y0 = std::min<std::int64_t>(Y0, Each[TMF_Block_Byte::Y]);
+            Y1 = std::max<std::int64_t>(Y1, Each[TMF_Block_Byte::Y]);
+          }
+          Box_Known = true;
+        }
+        const std::int64_t X = Old[I][TMF_Block_Byte::X];
+        const std::int64_t Y = Old[I][TMF_Block_Byte::Y];
+        const std::uint8_t Direction = Old[I][TMF_Block_Byte::Direction];
+        const bool Minus = Turn == TTMF_Group_Turn::Minus_90;
+        New[TMF_Block_Byte::Direction] =
+            Minus ? TMF_Direction_After_Minus90(Direction) : TMF_Direction_After_Plus90(Direction);
+        return Minus ? TCoordinates{X0 + (Y - Y0), Old[I][TMF_Block_Byte::Z], Y0 + (X1 - X)}
+                     : TCoordinates{X0 + (Y1 - Y), Old[I][TMF_Block_Byte::Z], Y0 + (X - X0)};
+      });
 }
 
 TTMF_Group_Outcome TMF_Duplicate_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,

@@ -57,7 +57,7 @@ enum class TTMF_Group_Refusal
   List_Incomplete,      // the walk stopped before the end of the block list
   Record_Not_Readable,  // a selected record's author or skin does not read as one
   Outside_Map,          // a block would leave the map's size (or the 0 to 255 of a byte)
-  Entry_Past_Index_Word,// a copy would refer to an entry the 16-bit index word cannot name
+  Entry_Past_Index_Word, // a copy would refer to an entry the 16-bit index word cannot name
   Name_Still_Needed,    // a deleted block introduces a string that later data refers to by number
   Skin_Still_Needed,    // a deleted block introduces a skin node that later data refers to by number
   Image_Too_Large       // the result would not count its length in 32 bits

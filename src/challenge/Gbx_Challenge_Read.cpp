@@ -46,6 +46,27 @@ bool TMF_Passes_Author_Test(std::string_view Text)
   return true;
 }
 
+bool TMF_Is_Checkpoint_Name(std::string_view Name)
+{
+  static constexpr std::string_view Word = "checkpoint";
+  for (std::size_t Start = 0; Start + Word.size() <= Name.size(); ++Start)
+  {
+    std::size_t Matched = 0;
+    while (Matched < Word.size())
+    {
+      char Letter = Name[Start + Matched];
+      if (Letter >= 'A' && Letter <= 'Z')
+        Letter = static_cast<char>(Letter - 'A' + 'a');
+      if (Letter != Word[Matched])
+        break;
+      ++Matched;
+    }
+    if (Matched == Word.size())
+      return true;
+  }
+  return false;
+}
+
 namespace
 {
 constexpr std::uint32_t End_Chunk_Identifier = 0x03043021;
@@ -94,14 +115,32 @@ public:
     return Index < Author_Entries.size() && Author_Entries[Index];
   }
 
+  // Whether the name of a block is a checkpoint's: its own text for a new string, else the entry
+  // its 16-bit index word names.
+  [[nodiscard]] bool Names_Checkpoint(const TGbx_String_Place& Name) const
+  {
+    return Name.Index == 0 ? Last_Entry_Is_Checkpoint : Checkpoint_Entries[Name.Index & 0xFFFF] != 0;
+  }
+
   [[nodiscard]] std::uint32_t Last_Entry() const { return List.String_Table.Count() - 1; }
 
   TTMF_Challenge_Block_Address_List& List;
 
 private:
-  void Mark_Last_Entry() { Author_Entries.push_back(TMF_Passes_Author_Test(List.String_Table[Last_Entry()])); }
+  void Mark_Last_Entry()
+  {
+    const std::string_view Text = List.String_Table[Last_Entry()];
+    Author_Entries.push_back(TMF_Passes_Author_Test(Text));
+    Last_Entry_Is_Checkpoint = TMF_Is_Checkpoint_Name(Text);
+    if (Last_Entry() < Checkpoint_Entries.size())
+      Checkpoint_Entries[Last_Entry()] = Last_Entry_Is_Checkpoint;
+  }
 
   std::vector<bool> Author_Entries;
+  // One mark for every entry an index word can name, so that the test of each block needs no
+  // bound check: with the walk's other test after each block, a growing table's check cost 10%.
+  std::vector<std::uint8_t> Checkpoint_Entries = std::vector<std::uint8_t>(0x10000);
+  bool Last_Entry_Is_Checkpoint = false;
 };
 
 [[nodiscard]] bool Read_And_Append(TImage_Reader& Cursor, TWalk_Table& Table, TGbx_String_Place& Place)
@@ -278,6 +317,8 @@ TTMF_Challenge_Block_Address_List Gbx_Read_Block_Address_List(const TFlexible_By
       List.First_Block_Name_Index = Last_Entry;
     List.Block_Offsets.push_back(Record.Name.Offset);
     List.Block_Last_String_Index.push_back(Last_Entry);
+    if (Table.Names_Checkpoint(Record.Name))
+      List.Checkpoint_Blocks.push_back(I);
 
     // The block's record is whole, so it stays listed even when its author or skin is cut off.
     if (Walk_Block_Tail(Cursor, Table) == TBlock_End::Image_End)

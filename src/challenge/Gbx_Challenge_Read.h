@@ -19,6 +19,10 @@
 // that passes it is taken for the author of the block before it.
 [[nodiscard]] bool TMF_Passes_Author_Test(std::string_view Text);
 
+// Whether a block of this name belongs in the map's checkpoint list (TMF_Checkpoint_List.h): it
+// contains "checkpoint", its ASCII letters in any case ("AlpineTunnelCheckPoint" does).
+[[nodiscard]] bool TMF_Is_Checkpoint_Name(std::string_view Name);
+
 // Walks an expanded challenge image once, from the header to the end of the block list.
 // Never reads outside the image: when a count, length or skip runs past its end the walk stops,
 // keeps the blocks found so far and sets Walk_Cut_Short. The image is only read.

@@ -75,6 +75,9 @@ public:
   std::uint32_t First_Block_Name_Index = 0;
   std::vector<std::uint32_t> Block_Last_String_Index;
   std::vector<std::uint32_t> Block_Offsets;
+  // The index of every listed block whose name TMF_Is_Checkpoint_Name takes, in block order: the
+  // checkpoint list's rule reads these blocks alone.
+  std::vector<std::uint32_t> Checkpoint_Blocks;
   TTMF_Body_Stretches Stretches;
 
   // True when the image ended before the walk was done: the blocks listed are those found

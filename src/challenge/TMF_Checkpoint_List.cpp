@@ -12,48 +12,33 @@ namespace
 {
 constexpr std::uint32_t Add_On_Word = 0xFFFFFFFF;
 constexpr std::uint32_t Entry_Length = 12;
+constexpr std::size_t Prefetch_Distance = 16;
 
-// Whether each entry of the walk's table is a checkpoint's name, found once for the whole list:
-// most blocks refer to their name, so the test is one look-up for them.
-class TCheckpoint_Entries
-{
-public:
-  explicit TCheckpoint_Entries(const TTMF_Challenge_Block_Address_List& List)
-  {
-    Entries.reserve(List.String_Table.Count());
-    for (std::uint32_t Entry = 0; Entry < List.String_Table.Count(); ++Entry)
-      Entries.push_back(TMF_Is_Checkpoint_Name(List.String_Table[Entry]));
-  }
-
-  [[nodiscard]] bool Names_Checkpoint(const TImage_Reader& Reader, const TGbx_String_Place& Name) const
-  {
-    if (Name.Index != 0)
-      return Name.Index < Entries.size() && Entries[Name.Index];
-    return TMF_Is_Checkpoint_Name(Reader.Text_At(Name.Text_Offset, Name.Text_Length));
-  }
-
-private:
-  std::vector<bool> Entries;
-};
-
-// Calls Visit with the entry of every block the rule lists, in block order.
+// Calls Visit with the index and the entry of every block the rule lists, in block order.
 template <typename TVisit>
 void For_Each_Rule_Checkpoint(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                               std::uint8_t Xor_Key, TVisit Visit)
 {
-  const TCheckpoint_Entries Entries(List);
-  TImage_Reader Reader(Image, Xor_Key);
-  for (const std::uint32_t Offset : List.Block_Offsets)
+  const TImage_Reader Reader(Image, Xor_Key);
+  const std::vector<std::uint32_t>& Blocks = List.Checkpoint_Blocks;
+  for (std::size_t Place = 0; Place < Blocks.size(); ++Place)
   {
-    TTMF_Block_Record Record;
-    if (!Reader.Jump_To(Offset) || !TMF_Read_Block_Record(Reader, Record) ||
-        !Entries.Names_Checkpoint(Reader, Record.Name))
+    // Checkpoints lie far apart in a big map, each record and its offset a miss of the cache: the
+    // offsets far ahead and the records nearer ahead (whose offsets came in by then) are asked for
+    // while this one is read.
+    if (const std::size_t Ahead = Place + 2 * Prefetch_Distance; Ahead < Blocks.size() && Blocks[Ahead] < List.Block_Count())
+      __builtin_prefetch(List.Block_Offsets.data() + Blocks[Ahead]);
+    if (const std::size_t Ahead = Place + Prefetch_Distance; Ahead < Blocks.size() && Blocks[Ahead] < List.Block_Count())
+      if (const std::uint32_t Offset = List.Block_Offsets[Blocks[Ahead]]; Offset < Image.Length())
+        __builtin_prefetch(Image.Data() + Offset);
+    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Blocks[Place]);
+    if (!Record)
       continue;
     // Direction and the three coordinates, then the four flag bytes.
-    const std::uint32_t Placement = Reader.Cardinal_At(Record.Bytes_Offset);
-    if (Placement == Add_On_Word && Reader.Cardinal_At(Record.Bytes_Offset + 4) == Add_On_Word)
+    const std::uint32_t Placement = Reader.Cardinal_At(Record->Bytes_Offset);
+    if (Placement == Add_On_Word && Reader.Cardinal_At(Record->Bytes_Offset + 4) == Add_On_Word)
       continue;
-    Visit(TTMF_Checkpoint{(Placement >> 8) & 0xFF, (Placement >> 16) & 0xFF, Placement >> 24});
+    Visit(Blocks[Place], TTMF_Checkpoint{(Placement >> 8) & 0xFF, (Placement >> 16) & 0xFF, Placement >> 24});
   }
 }
 
@@ -79,35 +64,12 @@ std::vector<std::uint8_t> Plain_List(const std::vector<TTMF_Checkpoint>& Entries
 }
 }
 
-bool TMF_Is_Checkpoint_Name(std::string_view Name)
-{
-  static constexpr std::string_view Word = "checkpoint";
-  if (Name.size() < Word.size())
-    return false;
-  for (std::size_t Start = 0; Start + Word.size() <= Name.size(); ++Start)
-  {
-    std::size_t Matched = 0;
-    while (Matched < Word.size())
-    {
-      char Letter = Name[Start + Matched];
-      if (Letter >= 'A' && Letter <= 'Z')
-        Letter = static_cast<char>(Letter - 'A' + 'a');
-      if (Letter != Word[Matched])
-        break;
-      ++Matched;
-    }
-    if (Matched == Word.size())
-      return true;
-  }
-  return false;
-}
-
 std::vector<TTMF_Checkpoint> TMF_Rule_Checkpoint_List(const TFlexible_Byte_Array& Image,
                                                      const TTMF_Challenge_Block_Address_List& List,
                                                      std::uint8_t Xor_Key)
 {
   std::vector<TTMF_Checkpoint> Entries;
-  For_Each_Rule_Checkpoint(Image, List, Xor_Key, [&Entries](const TTMF_Checkpoint& Entry) { Entries.push_back(Entry); });
+  For_Each_Rule_Checkpoint(Image, List, Xor_Key, [&Entries](std::uint32_t, const TTMF_Checkpoint& Entry) { Entries.push_back(Entry); });
   return Entries;
 }
 
@@ -144,25 +106,21 @@ TTMF_Checkpoint_List_State TMF_Check_Checkpoint_List(const TFlexible_Byte_Array&
   State.Stored_Count = Chunk.Count;
   const TImage_Reader Reader(Image, Xor_Key);
   bool Differs = false;
-  For_Each_Rule_Checkpoint(Image, List, Xor_Key, [&](const TTMF_Checkpoint& Expected) {
+  For_Each_Rule_Checkpoint(Image, List, Xor_Key, [&](std::uint32_t Block, const TTMF_Checkpoint& Expected) {
     const std::uint32_t Entry = State.Rule_Count++;
     if (Differs)
       return;
-    if (Entry >= Chunk.Count)
+    if (Entry < Chunk.Count)
     {
-      Differs = true;
-      State.First_Difference = Entry;
-      State.Expected = Expected;
-      return;
-    }
-    const TTMF_Checkpoint Stored = Stored_Entry(Reader, Chunk, Entry);
-    if (Stored != Expected)
-    {
-      Differs = true;
-      State.First_Difference = Entry;
+      const TTMF_Checkpoint Stored = Stored_Entry(Reader, Chunk, Entry);
+      if (Stored == Expected)
+        return;
       State.Stored = Stored;
-      State.Expected = Expected;
     }
+    Differs = true;
+    State.First_Difference = Entry;
+    State.Expected = Expected;
+    State.Expected_Block = Block;
   });
   if (!Differs && State.Rule_Count < Chunk.Count)
   {
@@ -196,24 +154,38 @@ TTMF_Checkpoint_Outcome TMF_Write_Rule_Checkpoint_List(TFlexible_Byte_Array& Ima
   const TTMF_Checkpoints_Chunk Chunk = TMF_Read_Challenge_Chunks(Image, List, Xor_Key).Checkpoints;
   if (!Chunk.Found || List.Walk_Cut_Short)
     return {TTMF_Checkpoint_Rewrite::Refused, 0};
-  const std::vector<TTMF_Checkpoint> Entries = TMF_Rule_Checkpoint_List(Image, List, Xor_Key);
-  if (Entries == TMF_Stored_Checkpoint_List(Image, Chunk, Xor_Key))
-    return {TTMF_Checkpoint_Rewrite::Unchanged, 0};
+  // Whatever the new count, the list can grow to it: the pass below writes before it knows the count.
+  const std::uint64_t Most_Entries = std::max<std::uint64_t>(List.Checkpoint_Blocks.size(), Chunk.Count);
+  if (std::uint64_t{List.Sizes_Offset} + 8 > Chunk.Data_Offset ||
+      Image.Length() + Entry_Length * (Most_Entries - Chunk.Count) > Largest_Image_Length)
+    return {TTMF_Checkpoint_Rewrite::Refused, 0};
 
-  const std::vector<std::uint8_t> Plain = Plain_List(Entries);
-  if (Entries.size() == Chunk.Count)
-  {
-    Xor_Copy_Bytes(Plain.data(), Image.Data() + Chunk.Data_Offset, Plain.size(), Xor_Key);
-    return {TTMF_Checkpoint_Rewrite::Rewritten, 0};
-  }
-  const std::uint64_t New_Size = Plain.size();
-  if (New_Size > Largest_Image_Length)
-    return {TTMF_Checkpoint_Rewrite::Refused, 0};
-  if (TMF_Replace_Body_Span(Image, List.Sizes_Offset, Chunk.Data_Offset, Chunk.Data_Size, Plain, Xor_Key) !=
-      TTMF_Edit_Refusal::None)
-    return {TTMF_Checkpoint_Rewrite::Refused, 0};
+  // Entries the list has room for are written over as the rule gives them, the list's own length
+  // kept: an edit that moves blocks but adds or removes none is done in this one pass, with no copy
+  // of either list.
+  const TImage_Reader Reader(Image, Xor_Key);
+  std::uint32_t Rule_Count = 0;
+  bool Rewritten = false;
+  For_Each_Rule_Checkpoint(Image, List, Xor_Key, [&](std::uint32_t, const TTMF_Checkpoint& Expected) {
+    const std::uint32_t Entry = Rule_Count++;
+    if (Entry >= Chunk.Count || Stored_Entry(Reader, Chunk, Entry) == Expected)
+      return;
+    // The entry lies inside the chunk, which lies inside the image.
+    std::uint8_t* Stored = Image.Data() + Chunk.Entries_Offset + Entry_Length * Entry;
+    for (const std::uint32_t Value : Expected)
+      for (int Shift = 0; Shift < 32; Shift += 8)
+        *Stored++ = static_cast<std::uint8_t>(Value >> Shift) ^ Xor_Key;
+    Rewritten = true;
+  });
+  if (Rule_Count == Chunk.Count)
+    return {Rewritten ? TTMF_Checkpoint_Rewrite::Rewritten : TTMF_Checkpoint_Rewrite::Unchanged, 0};
+
+  // Checked above: the span lies inside, its size fields before it, and the image stays countable.
+  const std::vector<std::uint8_t> Plain = Plain_List(TMF_Rule_Checkpoint_List(Image, List, Xor_Key));
+  const auto New_Size = static_cast<std::uint32_t>(Plain.size());
+  (void)TMF_Replace_Body_Span(Image, List.Sizes_Offset, Chunk.Data_Offset, Chunk.Data_Size, Plain, Xor_Key);
   std::uint32_t Cursor = Chunk.Size_Offset;
-  Write_Cardinal(Image, Cursor, static_cast<std::uint32_t>(New_Size), false, Xor_Key);
+  Write_Cardinal(Image, Cursor, New_Size, false, Xor_Key);
   return {TTMF_Checkpoint_Rewrite::Resized,
           static_cast<std::int32_t>(static_cast<std::int64_t>(New_Size) - std::int64_t{Chunk.Data_Size})};
 }

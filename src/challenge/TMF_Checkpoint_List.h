@@ -1,5 +1,6 @@
 #pragma once
 
+#include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/Gbx_Challenge_Structure.h"
 #include "challenge/TMF_Challenge_Chunks.h"
 #include "image/Base_Structure.h"
@@ -15,6 +16,8 @@
 // whose name contains "checkpoint" in any case, in block order, the block's three coordinate bytes
 // in record order (X, Z the height, Y), each widened to 32 bits. A record whose eight bytes are all
 // 0xFF is a game add-on's data, not a block, and is left out. Every map the game saves follows it.
+// The walk finds the blocks whose name is a checkpoint's (List.Checkpoint_Blocks, TMF_Is_Checkpoint_Name),
+// so the rule reads those alone.
 //
 // Every edit keeps it in step the same way:
 //
@@ -27,10 +30,6 @@
 
 // One entry: the three coordinate bytes of a block record, widened.
 using TTMF_Checkpoint = std::array<std::uint32_t, 3>;
-
-// Whether a block of this name belongs in the list: it contains "checkpoint", ASCII letters in any
-// case ("AlpineTunnelCheckPoint" does).
-[[nodiscard]] bool TMF_Is_Checkpoint_Name(std::string_view Name);
 
 // The list the rule gives for the blocks of List, walked from Image. Blocks whose record does not
 // lie inside the image are left out.
@@ -59,6 +58,7 @@ public:
   std::uint32_t First_Difference = 0;
   std::optional<TTMF_Checkpoint> Stored;
   std::optional<TTMF_Checkpoint> Expected;
+  std::uint32_t Expected_Block = 0; // the block the rule takes Expected from, when there is one
 };
 
 // Compares the list of Chunk (read from Image with List) with the rule for List's blocks.

@@ -7,6 +7,7 @@
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Block_Save.h"
 #include "challenge/TMF_Challenge_Header.h"
+#include "challenge/TMF_Map_Checks.h"
 #include "challenge/TMF_Map_Layout.h"
 #include "challenge/TMF_Map_Turn.h"
 #include "game/TMF_Base_Tools.h"
@@ -776,7 +777,16 @@ void TMainForm::Show_Summary_Page()
   // The header is read and its thumbnail decoded only when the page is seen: most opens never show
   // it, and the picture costs more than the rest of an open. The editor never changes the header, so
   // reading it later reads what was loaded.
-  if (!Summary_Page_Stale || Main_PageControl->currentWidget() != Summary_TabSheet)
+  if (Main_PageControl->currentWidget() != Summary_TabSheet)
+    return;
+  // The checks walk every block: made, as the map's picture is, only when the page is seen.
+  if (Checks_Stale)
+  {
+    Checks_Stale = false;
+    Summary_Page->Set_Checks(Block_List ? std::optional(TMF_Check_Map(Challenge_Data, *Block_List, Xor_Key))
+                                        : std::nullopt);
+  }
+  if (!Summary_Page_Stale)
     return;
   Summary_Page_Stale = false;
   Summary_Page->Show_Challenge(TMF_Read_Challenge_Header(Challenge_Data, Xor_Key),
@@ -813,6 +823,7 @@ void TMainForm::Drop_Block_List()
 {
   Block_List.reset();
   Summary_Page->Set_Block_Count(std::nullopt);
+  Checks_Stale = true;
   Map_Page_Stale = true;
   Show_Map_Page();
   Changing_List_From_Code = true;
@@ -916,6 +927,8 @@ void TMainForm::List_Block_BitBtnClick()
   Summary_Page->Set_Block_Count(Block_List->Block_Count());
   Map_Page_Stale = true;
   Show_Map_Page();
+  Checks_Stale = true;
+  Show_Summary_Page();
   Show_Selection();
 }
 

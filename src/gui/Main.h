@@ -219,6 +219,8 @@ private:
   TSummary_Page* Summary_Page = nullptr;
   // A challenge was loaded since the Summary page last showed one.
   bool Summary_Page_Stale = false;
+  // The image or its list changed since the Summary page's checks were made.
+  bool Checks_Stale = true;
   QWidget* Map_TabSheet = nullptr;
   TMap_View* Map_View = nullptr;
   // The image or its list changed since the Map page's picture was made.

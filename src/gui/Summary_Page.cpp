@@ -332,6 +332,8 @@ TSummary_Page::TSummary_Page(QWidget* Parent) : QWidget(Parent)
   Body = Add_Row("Summary_Body_Label", tr("Body"));
   Uid = Add_Row("Summary_Uid_Label", tr("UID"));
   Notes = Add_Row("Summary_Notes_Label", tr("Header notes"));
+  Add_Gap();
+  Checks = Add_Row("Summary_Checks_Label", tr("Checks"));
   Grid->setRowStretch(Grid->rowCount(), 1);
 
   Scroll_Area->setWidget(Contents);
@@ -411,7 +413,29 @@ void TSummary_Page::Show_Challenge(const TTMF_Challenge_Header& Header, std::opt
                                                          : tr("Compressed by the game, opened expanded"));
   Set_Row(Uid, From_Utf8(Header.Uid));
   Set_Row(Notes, Notes_Lines.join(QLatin1Char('\n')));
+  Set_Row(Checks, Checks_Text);
   Scroll_Area->ensureVisible(0, 0);
+}
+
+void TSummary_Page::Set_Checks(const std::optional<std::vector<TTMF_Map_Problem>>& Problems)
+{
+  QStringList Lines;
+  if (Problems && Problems->empty())
+    Lines << tr("No problems found");
+  for (std::size_t Problem = 0; Problems && Problem < Problems->size(); ++Problem)
+  {
+    if (Problem == static_cast<std::size_t>(Summary_Shown_Problems))
+    {
+      Lines << tr("... and %1 more").arg(Problems->size() - Problem);
+      break;
+    }
+    const TTMF_Map_Problem& Each = (*Problems)[Problem];
+    // The words hold names from the file, UTF-8 as the game writes them.
+    Lines << QString::fromLatin1(TMF_Check_Code_Name(Each.Code)) + QStringLiteral(": ") +
+               QString::fromUtf8(Each.Text.data(), static_cast<qsizetype>(Each.Text.size()));
+  }
+  Checks_Text = Lines.join(QLatin1Char('\n'));
+  Set_Row(Checks, Showing ? Checks_Text : QString());
 }
 
 void TSummary_Page::Set_Block_Count(std::optional<std::uint32_t> Block_Count)
@@ -427,6 +451,7 @@ void TSummary_Page::Clear()
   Thumbnail_Label->hide();
   Thumbnail_Label->setAccessibleName(QString());
   for (const TRow* Row : {&Name, &Author, &Environment, &Mood, &Type, &Laps, &Price, &Author_Time, &Gold, &Silver,
-                          &Bronze, &Author_Score, &Comments, &Blocks, &Body, &Uid, &Notes})
+                          &Bronze, &Author_Score, &Comments, &Blocks, &Body, &Uid, &Notes, &Checks})
     Set_Row(*Row, QString());
+  Checks_Text.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Formatted_Text.h"
+#include "challenge/TMF_Map_Checks.h"
 
 #include <QColor>
 #include <QString>
@@ -15,6 +16,9 @@ class QGridLayout;
 class QLabel;
 class QScrollArea;
 class TSummary_Thumbnail_Label;
+
+// The most problems the Checks part lists: a map turned out of its size can have a line for every block.
+inline constexpr int Summary_Shown_Problems = 100;
 
 // How the open challenge's body was found in its file.
 enum class TSummary_Body_Form
@@ -41,8 +45,8 @@ inline const QColor Summary_Name_Default_Colour = QColor(0xFF, 0xFF, 0xFF);
 // The Summary page: what the open challenge is, as its header describes it. The thumbnail upright
 // and as wide as the page, the name in the game's colours and styles, the author, environment,
 // mood, type, laps (when run in laps), price, the medal times, the author score of a Stunts map,
-// the comments, the block count, the body's form, the map's identifier, and what the header could
-// not tell. A field the header does not hold hides its row. Every value is a label with a caption
+// the comments, the block count, the body's form, the map's identifier, what the header could
+// not tell, and last the map's checks (TMF_Map_Checks.h) in the words of korvane-gbx check. A field the header does not hold hides its row. Every value is a label with a caption
 // label as its buddy, so assistive technology reads it with what it is; the page scrolls at any
 // size rather than cut anything off. It only shows what it is given and keeps no challenge data.
 class TSummary_Page : public QWidget
@@ -58,6 +62,11 @@ public:
                       TSummary_Body_Form Form);
   // The block count after an edit or a read; shown only while a challenge is.
   void Set_Block_Count(std::optional<std::uint32_t> Block_Count);
+  // The map's problems after an edit or a read, one line each as "CODE: what and where", or "No
+  // problems found"; nothing (its blocks were not read) hides the part. Kept for the next challenge
+  // shown until set again; shown only while a challenge is. The first Summary_Shown_Problems lines
+  // are shown, then how many more there are.
+  void Set_Checks(const std::optional<std::vector<TTMF_Map_Problem>>& Problems);
   // Shows that nothing is open.
   void Clear();
 
@@ -96,5 +105,7 @@ private:
   TRow Body;
   TRow Uid;
   TRow Notes;
+  TRow Checks;
+  QString Checks_Text;
   bool Showing = false;
 };

@@ -6,6 +6,7 @@
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Challenge_Chunks.h"
 #include "challenge/TMF_Challenge_Header.h"
+#include "challenge/TMF_Map_Checks.h"
 #include "gbx/Gbx_Memory_Tools.h"
 #include "image/Memory_Tools.h"
 
@@ -166,7 +167,7 @@ TEST(Challenge_Chunks_Fixture, Finds_Every_Chunk_Of_A_Game_Like_Map_Where_It_Was
   EXPECT_EQ(Chunks.Header_Times.Medals.Times, Chunks.Parameters.Medals.Times);
   EXPECT_EQ(Chunks.Password.Hash[15], 0xAB);
   EXPECT_EQ(Chunks.Password.Crc,
-            Fixture_Password_Crc({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xAB}, "FixtureMapUid0000000000000"));
+            TMF_Password_Crc({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xAB}, "FixtureMapUid0000000000000"));
   ASSERT_EQ(Chunks.Header_Chunks.size(), 5u);
   EXPECT_TRUE(Chunks.Header_Chunks[3].Flagged);
 }

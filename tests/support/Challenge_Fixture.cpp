@@ -1,6 +1,6 @@
 #include "Challenge_Fixture.h"
 
-#include <zlib.h>
+#include "challenge/TMF_Map_Checks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -395,7 +395,7 @@ void TChallenge_Fixture::Build(TBuilt& Built) const
     Built.Put_Cardinal(0);
     Built.Put_Length_Text("");
     std::vector<std::uint8_t> Password(Hash.begin(), Hash.end());
-    Append(Password, Cardinal_Bytes_Of(Written_Crc.value_or(Fixture_Password_Crc(Hash, First_Triple[0].Text))));
+    Append(Password, Cardinal_Bytes_Of(Written_Crc.value_or(TMF_Password_Crc(Hash, First_Triple[0].Text))));
     Put_Skippable(0x03043029, Password);
     Chunk_Start(0x0304302A);
     Built.Put_Cardinal(0);
@@ -594,18 +594,4 @@ THeader_Fixture_Xml TChallenge_Fixture::Header_Xml() const
   Xml.Gold = Number(Times[2]);
   Xml.Author_Time = Number(Times[3]);
   return Xml;
-}
-
-std::uint32_t Fixture_Password_Crc(const std::array<std::uint8_t, 16>& Hash, const std::string& Uid)
-{
-  static const char Digits[] = "0123456789ABCDEF";
-  std::string Text = "0x";
-  for (auto Byte = Hash.rbegin(); Byte != Hash.rend(); ++Byte)
-  {
-    Text += Digits[*Byte >> 4];
-    Text += Digits[*Byte & 0x0F];
-  }
-  Text += "???" + Uid;
-  return static_cast<std::uint32_t>(
-    crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(Text.data()), static_cast<uInt>(Text.size())));
 }

@@ -35,7 +35,7 @@
 // parameters 0x03043011 with the medal times, the skippable chunks 0x03043017 (the checkpoint list the
 // blocks give), 0x018, 0x019 and 0x01C, the map chunk's UID flagged 0x8000, name, size, unlock flag
 // and version, and after the block list the chunks 0x03043021 to 0x0304302A (no clips, the password
-// chunk with the CRC its rule gives) and the end marker.
+// chunk with the CRC its rule gives, TMF_Password_Crc) and the end marker.
 
 // How one indexed string is written. A plain text (the implicit conversion) is written as a new
 // string the first time that text is met in the challenge, and as a back-reference to the
@@ -228,6 +228,3 @@ private:
   [[nodiscard]] std::vector<std::uint8_t> User_Data_Bytes_Written() const;
 };
 
-// The CRC of chunk 0x03043029 as the game computes it: zlib's CRC-32 of "0x", the 16 hash bytes
-// from the last to the first as upper-case hex digits, "???" and the UID.
-[[nodiscard]] std::uint32_t Fixture_Password_Crc(const std::array<std::uint8_t, 16>& Hash, const std::string& Uid);

@@ -34,6 +34,7 @@ constexpr TCommand_Entry Commands[] = {
   {"names", "write or merge the editor's block name lists from maps", Tool_Names},
   {"thumbnail", "write the map's thumbnail as an upright JPEG", Tool_Thumbnail},
   {"preview", "draw the map seen from above into a PNG, as the editor's Map page", Tool_Preview},
+  {"check", "find what would break a map: checkpoint list, blocks outside, times, identity, CRC", Tool_Check},
 };
 
 std::string Overview()

@@ -5,6 +5,7 @@
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Challenge_Chunks.h"
 #include "challenge/TMF_Checkpoint_List.h"
+#include "challenge/TMF_Map_Checks.h"
 #include "gbx/Gbx_Memory_Tools.h"
 #include "image/Memory_Tools.h"
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -351,6 +353,23 @@ TTMF_Checkpoint_List_State Checkpoints_Of(const TFlexible_Byte_Array& Image)
   return TMF_Check_Checkpoint_List(Image, Gbx_Read_Block_Address_List(Image, Key), Key);
 }
 
+// The codes of the problems the map's check finds, in its order.
+std::vector<TTMF_Check_Code> Problems_Of(const TFlexible_Byte_Array& Image)
+{
+  std::vector<TTMF_Check_Code> Codes;
+  for (const TTMF_Map_Problem& Problem : TMF_Check_Map(Image, Gbx_Read_Block_Address_List(Image, Key), Key))
+    Codes.push_back(Problem.Code);
+  return Codes;
+}
+
+// The check finds no problem after an edit that it did not find before.
+void Expect_No_New_Problem(const TFlexible_Byte_Array& Before, const TFlexible_Byte_Array& After)
+{
+  const std::vector<TTMF_Check_Code> Old = Problems_Of(Before);
+  for (const TTMF_Check_Code Code : Problems_Of(After))
+    EXPECT_NE(std::find(Old.begin(), Old.end(), Code), Old.end()) << TMF_Check_Code_Name(Code);
+}
+
 class TGroup_Edit_Case
 {
 public:
@@ -398,6 +417,7 @@ TEST_P(Block_Group_Game_Map, Keeps_The_Checkpoint_List_In_Step)
   EXPECT_TRUE(State.Follows_Rule) << State.First_Difference;
   EXPECT_EQ(std::int64_t{Image.Length()} - Length, Outcome.Length_Change);
   EXPECT_NE(Outcome.Checkpoints, TTMF_Checkpoint_Rewrite::Unchanged);
+  EXPECT_TRUE(Problems_Of(Image).empty()) << TMF_Check_Code_Name(Problems_Of(Image).front());
   // The password chunk is still where the chunks after the block list lead.
   const TTMF_Challenge_Chunks Chunks = TMF_Read_Challenge_Chunks(Image, Gbx_Read_Block_Address_List(Image, Key), Key);
   EXPECT_TRUE(Chunks.Password.Stepped_To) << Chunks.Password.Absent_Reason;
@@ -480,6 +500,7 @@ TEST_P(Block_Group_Real_Maps, Every_Edit_Lists_The_Expected_Blocks)
       Expected.push_back(Before[Block]);
     EXPECT_EQ(Listed_Blocks(Image), Expected);
     EXPECT_EQ(Checkpoints_Of(Image).Follows_Rule, Followed);
+    Expect_No_New_Problem(Original, Image);
     Expect_Loads_Again(Image);
   }
   {
@@ -494,6 +515,7 @@ TEST_P(Block_Group_Real_Maps, Every_Edit_Lists_The_Expected_Blocks)
           Expected.push_back(Before[Block]);
       EXPECT_EQ(Listed_Blocks(Image), Expected);
       EXPECT_EQ(Checkpoints_Of(Image).Follows_Rule, Followed);
+      Expect_No_New_Problem(Original, Image);
       Expect_Loads_Again(Image);
     }
     else
@@ -514,6 +536,7 @@ TEST_P(Block_Group_Real_Maps, Every_Edit_Lists_The_Expected_Blocks)
     if (Turned.Done())
     {
       EXPECT_EQ(Checkpoints_Of(Image).Follows_Rule, Followed);
+      Expect_No_New_Problem(Original, Image);
       ASSERT_TRUE(
           TMF_Edit_Block_Group(Image, List, Selected, {TTMF_Group_Edit_Kind::Turn, {}, TTMF_Group_Turn::Plus_90}, Key)
               .Done());

@@ -1122,6 +1122,8 @@ TEST_F(Tool, Group_Edits_Refuse_In_One_Line_And_Write_Nothing)
   EXPECT_EQ(Renumbered.Exit_Code, 0) << Renumbered.Err;
   EXPECT_EQ(Read_File_Bytes(Clipped), Clipped_Before);
   EXPECT_NE(Read_File_Bytes(File), Before);
+}
+
 // --- check ----------------------------------------------------------------------------------------
 
 TChallenge_Fixture Checked_Map()

@@ -17,8 +17,11 @@
 // Edits of 10,000 blocks of a 1,000,000-block map as the window and korvane-gbx make them (the one
 // entry, TMF_Edit_Block_Group, with the map's facts read and the checkpoint list followed), each
 // against one memmove of the whole image plus a plain walk of its block list (target 3x): a move by
-// one level, a duplicate and a delete. One block in ten of those edited is a checkpoint. The walk
-// of the result, which the window's rebuild makes, is checked after the timing, not timed.
+// one level, a duplicate and two deletes. One block in ten of those edited is a checkpoint. The
+// first delete takes blocks from the start of the list on, some of which introduce names that the
+// blocks after them use: every later record is numbered anew. The second takes later blocks, which
+// introduce no name and no skin, as most blocks of a map: the kept records move as they are. The
+// walk of the result, which the window's rebuild makes, is checked after the timing, not timed.
 
 namespace
 {
@@ -51,6 +54,10 @@ public:
       if (Block % Edited_Every == 50)
         Edited.push_back(Block);
     }
+    // Past the first 300 blocks, which introduce the pool's names, and past every skinned block.
+    for (std::uint32_t Block = 300; Later.size() < Edited.size(); Block += 97)
+      if (Block % 40 != 3)
+        Later.push_back(Block);
     Image = Fixture.Expanded_Image(Xor_Key);
     const TChallenge_Fixture_Facts Facts = Fixture.Facts();
     First_Record = Facts.Block_Offsets.front();
@@ -63,6 +70,7 @@ public:
   TFlexible_Byte_Array Image;
   TTMF_Challenge_Block_Address_List List;
   std::vector<std::uint32_t> Edited;
+  std::vector<std::uint32_t> Later;
   std::uint32_t First_Record = 0;
   std::vector<std::uint32_t> Author_Entries;
 };
@@ -109,16 +117,17 @@ void Memmove_And_Plain_Walk(benchmark::State& State)
 }
 
 // The edit on a fresh copy of the map.
-void Edit_Map(benchmark::State& State, const TTMF_Group_Edit& Edit, std::uint32_t Blocks_After)
+void Edit_Map(benchmark::State& State, const TTMF_Group_Edit& Edit, std::uint32_t Blocks_After, bool Later = false)
 {
   const TBig_Map& Map = Big_Map();
+  const std::vector<std::uint32_t>& Blocks = Later ? Map.Later : Map.Edited;
   TFlexible_Byte_Array Work;
   bool Done = true;
   TFloor Floor;
   Run_Paired_Prepared(
     State, [&] { Work = Map.Image; }, Floor,
     [&] {
-      Done = TMF_Edit_Block_Group(Work, Map.List, Map.Edited, Edit, Xor_Key).Done() && Done;
+      Done = TMF_Edit_Block_Group(Work, Map.List, Blocks, Edit, Xor_Key).Done() && Done;
       benchmark::DoNotOptimize(Work.Data());
     });
   const TTMF_Challenge_Block_Address_List After = Gbx_Read_Block_Address_List(Work, Xor_Key);
@@ -142,6 +151,12 @@ void Delete_10000_Blocks(benchmark::State& State)
   Edit_Map(State, {TTMF_Group_Edit_Kind::Delete, {}, {}},
                 Million - static_cast<std::uint32_t>(Big_Map().Edited.size()));
 }
+
+void Delete_10000_Later_Blocks(benchmark::State& State)
+{
+  Edit_Map(State, {TTMF_Group_Edit_Kind::Delete, {}, {}}, Million - static_cast<std::uint32_t>(Big_Map().Later.size()),
+           true);
+}
 }
 
 int main(int Argument_Count, char** Arguments)
@@ -152,11 +167,13 @@ int main(int Argument_Count, char** Arguments)
   using TFunction = void (*)(benchmark::State&);
   const std::pair<const char*, TFunction> Edits[] = {{"Move_10000_Blocks", Move_10000_Blocks},
                                                      {"Duplicate_10000_Blocks", Duplicate_10000_Blocks},
-                                                     {"Delete_10000_Blocks", Delete_10000_Blocks}};
+                                                     {"Delete_10000_Blocks", Delete_10000_Blocks},
+                                                     {"Delete_10000_Later_Blocks", Delete_10000_Later_Blocks}};
   for (const auto& [Name, Function] : Edits)
     With_Best(benchmark::RegisterBenchmark(Name, Function))->Unit(benchmark::kMillisecond)->UseManualTime();
   TRatio_Reporter Reporter;
-  for (const char* Name : {"Move_10000_Blocks", "Duplicate_10000_Blocks", "Delete_10000_Blocks"})
+  for (const char* Name :
+       {"Move_10000_Blocks", "Duplicate_10000_Blocks", "Delete_10000_Blocks", "Delete_10000_Later_Blocks"})
     Reporter.Add_Pair(Name, "Memmove_And_Plain_Walk", 3);
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

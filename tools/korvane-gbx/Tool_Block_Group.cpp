@@ -240,3 +240,18 @@ int Tool_Run_Group_Edit(const TTool_Group_Request& Request, long Times, std::uin
   Tool_Print(Request.Path + ": " + Done + Tool_Save_Note(*Backup, Challenge->File.Expanded_From_Lzo) + '\n');
   return Tool_Exit::Ok;
 }
+
+int Tool_Run_Group_Command(const QStringList& Arguments, std::uint8_t Xor_Key, const char* Command,
+                           const char* Description, TTMF_Group_Edit_Kind Kind, const char* By)
+{
+  TTool_Command_Line Line(Command, Description);
+  Tool_Add_Group_Options(Line, By != nullptr, By ? By : "");
+  Line.Positional("FILE", "The challenge file.");
+  if (const std::optional<int> Exit = Line.Parse(Arguments, 1, 1))
+    return *Exit;
+  TTool_Group_Request Request;
+  Request.Edit.Kind = Kind;
+  if (const std::optional<int> Exit = Tool_Parse_Group(Line, By != nullptr, Request))
+    return *Exit;
+  return Tool_Run_Group_Edit(Request, 1, Xor_Key);
+}

@@ -44,6 +44,11 @@ void Tool_Add_Group_Options(TTool_Command_Line& Line, bool With_Step, const char
 [[nodiscard]] std::optional<int> Tool_Parse_Group(const TTool_Command_Line& Line, bool With_Step,
                                                   TTool_Group_Request& Request);
 
+// A whole command of one group edit (move, duplicate, delete): its command line of FILE and the
+// options above (--by when By is not null, with By as its default unless empty), then the edit.
+[[nodiscard]] int Tool_Run_Group_Command(const QStringList& Arguments, std::uint8_t Xor_Key, const char* Command,
+                                         const char* Description, TTMF_Group_Edit_Kind Kind, const char* By);
+
 // Loads the map, finds the blocks, makes the edit Times times (a turn may be repeated) and saves it
 // after a backup, or with Dry_Run prints what would change and writes nothing. The exit code.
 [[nodiscard]] int Tool_Run_Group_Edit(const TTool_Group_Request& Request, long Times, std::uint8_t Xor_Key);

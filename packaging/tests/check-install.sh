@@ -44,9 +44,11 @@ share/icons/hicolor/64x64/apps/$App_Id.png         644
 share/icons/hicolor/128x128/apps/$App_Id.png       644
 share/icons/hicolor/256x256/apps/$App_Id.png       644
 share/icons/hicolor/scalable/apps/$App_Id.svg      644
-share/man/man1/korvane.1                           644
-share/man/man1/korvane-gbx.1                       644
+share/man/man1/korvane.1.gz                        644
+share/man/man1/korvane-gbx.1.gz                    644
 share/doc/$Package_Name/copyright                  644
+share/doc/$Package_Name/changelog.gz               644
+share/bash-completion/completions/korvane-gbx      644
 EOF
 }
 
@@ -110,10 +112,23 @@ Check_Icons() {
   fi
 }
 
-# A manual page renders without a warning and carries the version and the release date.
+# A file compressed as Debian compresses its documentation, by gzip -9n: no file name and no time stamp
+# in its header (so that the same sources make the same package), and the best compression.
+Check_Debian_Gzip() {
+  local File=$1 Header
+  # ID1 ID2 CM FLG, MTIME (4 bytes), XFL: 2 is the slowest, best compression.
+  Header=$(od -An -tx1 -N9 "$File" | tr -d ' \n')
+  [ "$Header" = 1f8b08000000000002 ] ||
+    Fail "$File is not compressed by gzip -9n (header $Header, not 1f8b08000000000002)"
+}
+
+# A compressed manual page renders without a warning and carries the version and the release date.
 Check_Manual_Page() {
-  local Page=$1 Name Warnings
-  Name=$(basename "$Page" .1)
+  local Compressed=$1 Page Name Warnings
+  Name=$(basename "$Compressed" .1.gz)
+  Check_Debian_Gzip "$Compressed"
+  Page="$Work/$Name.1"
+  gzip -dc "$Compressed" >"$Page" || { Fail "$Compressed does not decompress"; return; }
   Check_Filled_In "$Page"
   Warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$Page" 2>&1)
   [ -z "$Warnings" ] || Fail "groff warns about $Name.1: $Warnings"
@@ -122,6 +137,54 @@ Check_Manual_Page() {
   grep -q "^Korvane Light $Version  *$Release_Date  *${Name^^}(1)\$" "$Work/$Name.txt" ||
     Fail "$Name.1 does not end with \"Korvane Light $Version\" and \"$Release_Date\": $(tail -1 "$Work/$Name.txt")"
   grep -qE "^       $Name +- " "$Work/$Name.txt" || Fail "$Name.1 has no NAME line for $Name"
+}
+
+# The changelog: a Debian changelog whose latest entry is this version, released on the release date.
+Check_Changelog() {
+  local Compressed=$1 Field Want Value
+  Check_Debian_Gzip "$Compressed"
+  gzip -dc "$Compressed" >"$Work/changelog" || { Fail "$Compressed does not decompress"; return; }
+  Check_Filled_In "$Work/changelog"
+  while read -r Field Want; do
+    Value=$(dpkg-parsechangelog -l "$Work/changelog" -S "$Field" 2>&1)
+    [ "$Value" = "$Want" ] || Fail "the changelog's latest $Field is \"$Value\", not \"$Want\""
+  done <<EOF
+Source     $Package_Name
+Version    $Version
+Timestamp  $(date -u -d "$Release_Date 12:00" +%s)
+EOF
+}
+
+# The words bash's completion offers for a command line typed so far (ending in a space: a new word).
+Completions_Of() {
+  bash --norc --noprofile -c '
+    source "$1" || exit 1
+    read -ra COMP_WORDS <<<"$2"
+    [[ $2 == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE=$2
+    COMP_POINT=${#COMP_LINE}
+    complete -p korvane-gbx >/dev/null || exit 1
+    _korvane_gbx korvane-gbx "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "' bash "$1" "$2" 2>&1
+}
+
+# The bash completion: bash sources it, it registers itself for korvane-gbx, and it completes the
+# commands that korvane-gbx lists, a command's options, and the command that help describes.
+Check_Bash_Completion() {
+  local Completion=$1 Tool=$2 Line Want Got Commands
+  [ -f "$Completion" ] || return
+  Commands=$("$Tool" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z-]*\) .*/\1/p' | LC_ALL=C sort | tr '\n' ' ')
+  while IFS='|' read -r Line Want; do
+    Got=$(Completions_Of "$Completion" "$Line")
+    [ "$Got" = "$Want" ] || Fail "bash completes \"$Line\" as \"$Got\", not \"$Want\""
+  done <<EOF
+korvane-gbx bl|blocks 
+korvane-gbx help thu|thumbnail 
+korvane-gbx |$Commands
+korvane-gbx thumbnail --o|--output 
+korvane-gbx info -|--help --json 
+EOF
 }
 
 # Every command of korvane-gbx, and every option of each, is described in its manual page.
@@ -134,7 +197,7 @@ Check_Manual_Covers_Tool() {
   for Command in $Commands; do
     grep -q "^       $Command\( \|\$\)" <<<"$Described" || Fail "korvane-gbx.1 does not describe the command $Command"
     for Option in $("$Tool" "$Command" --help | sed -n 's/^  \(-[a-z0-9], \)\{0,1\}-\{1,2\}\([a-z0-9-]*\).*/\2/p'); do
-      case $Option in help | help-all) continue ;; esac
+      case $Option in help) continue ;; esac
       grep -qE -- "(^|[^a-z0-9-])--?$Option([^a-z0-9-]|\$)" "$Manual" ||
         Fail "korvane-gbx.1 does not describe $Command's option --$Option"
     done
@@ -151,10 +214,12 @@ Check_Layout() {
   Check_Tree "$Prefix" "install into a prefix"
 
   Check_Icons "$Root"
-  Check_Manual_Page "$Root/share/man/man1/korvane.1"
-  Check_Manual_Page "$Root/share/man/man1/korvane-gbx.1"
+  Check_Manual_Page "$Root/share/man/man1/korvane.1.gz"
+  Check_Manual_Page "$Root/share/man/man1/korvane-gbx.1.gz"
   Check_Manual_Covers_Tool "$Root/bin/korvane-gbx" "$Work/korvane-gbx.txt"
   Check_Filled_In "$Root/share/doc/$Package_Name/copyright"
+  Check_Changelog "$Root/share/doc/$Package_Name/changelog.gz"
+  Check_Bash_Completion "$Root/share/bash-completion/completions/korvane-gbx" "$Root/bin/korvane-gbx"
 
   if ldd "$Root/bin/korvane" | grep -q 'not found'; then
     Fail "the installed korvane misses libraries: $(ldd "$Root/bin/korvane" | grep 'not found' | tr -s ' \t' ' ')"
@@ -197,6 +262,31 @@ Check_Installed_Editor_Finds_Its_Names() {
 # The value of Key in the [Desktop Entry] group of a desktop file.
 Desktop_Value() {
   sed -n "/^\[Desktop Entry\]/,/^\[/s/^$2=//p" "$1"
+}
+
+# The first 62 bytes of a challenge's file, as far as its file type reads: "GBX", version 6, "BUCR",
+# class 0x03043000, the user-data size, Count header chunks (First of First_Size bytes, then those of
+# the Forever games; a sixth, 0x03043008, as later games write it), and the first chunk's version byte.
+Challenge_Header() {
+  local Count=$1 First=$2 First_Size=$3 Version=$4 Chunk
+  printf 'GBX\x06\x00BUCR'
+  Little32 0x03043000
+  Little32 5000
+  Little32 "$Count"
+  Little32 "$First"
+  Little32 "$First_Size"
+  for Chunk in 0x03043003 0x03043004 0x03043005 0x03043007 0x03043008; do
+    [ "$Count" -gt 1 ] || break
+    Count=$((Count - 1))
+    Little32 "$Chunk"
+    Little32 $((0x80000010))
+  done
+  printf "\\x$(printf %02x "$Version")"
+}
+
+# A number as the four bytes of a little-endian 32-bit value.
+Little32() {
+  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"
 }
 
 # The content type that GIO gives a file with the MIME database of Data_Dirs and nothing else.
@@ -258,16 +348,27 @@ EOF
   Output=$(XDG_DATA_DIRS="$Data_Dirs" update-mime-database "$Data_Dirs/mime" 2>&1) || Fail "update-mime-database fails: $Output"
   [ -z "$Output" ] || Fail "update-mime-database: $Output"
 
-  # Real maps named as the game names them and otherwise, and files that only look like one.
-  local Map="$Maps_Dir/gbxnet__StarStadiumE.Challenge.Gbx"
-  local Files="$Work/files"
+  # Maps named as the game names them and otherwise, and files that only look like one: a real map when
+  # there are real maps, else the header of one as the Forever games write it, which is all the file
+  # type reads.
+  local Files="$Work/files" Map
   mkdir -p "$Files"
+  Map="$Maps_Dir/gbxnet__StarStadiumE.Challenge.Gbx"
+  if [ ! -f "$Map" ]; then
+    echo "No real map in $Maps_Dir (set KORVANE_SHARED_DIR): the file type is checked on a challenge's header made here"
+    Map="$Files/forever-header"
+    Challenge_Header 5 0x03043002 45 11 >"$Map"
+  fi
   cp "$Map" "$Files/StarStadiumE.Challenge.Gbx"
-  cp "$Maps_Dir/aoGbxParser__StarSnowD3_StadiumCar.Challenge_3_.Gbx" "$Files/StarSnowD3_StadiumCar.Challenge_3_.Gbx"
+  cp "$Map" "$Files/StarStadiumE.Challenge_3_.Gbx"
   cp "$Map" "$Files/renamed-map"
   printf 'not a map\n' >"$Files/Upper.CHALLENGE.GBX"
   { head -c 9 "$Map"; printf '\x00\x30\x09\x03'; tail -c +14 "$Map"; } >"$Files/replay-class"
   { printf 'GBY'; tail -c +4 "$Map"; } >"$Files/not-gbx"
+  { printf 'GBX\x05'; tail -c +5 "$Map"; } >"$Files/gbx-version-5"
+  { head -c 61 "$Map"; printf '\x0a'; tail -c +63 "$Map"; } >"$Files/header-chunk-version-10"
+  Challenge_Header 6 0x03043002 57 13 >"$Files/Stadium.Map.Gbx"
+  cp "$Files/Stadium.Map.Gbx" "$Files/maniaplanet-map"
   local Name Want Why
   while read -r Name Want Why; do
     Type=$(Content_Type "$Files/$Name")
@@ -277,12 +378,16 @@ EOF
       Fail "$Name is taken for $Challenge_Type ($Why)"
     fi
   done <<EOF
-StarStadiumE.Challenge.Gbx              yes  a real map: name and header
-StarSnowD3_StadiumCar.Challenge_3_.Gbx  yes  a real map under another name: header alone
-renamed-map                             yes  header alone
-Upper.CHALLENGE.GBX                     yes  name alone, in capitals
-replay-class                            no   a GBX header of another class
-not-gbx                                 no   no GBX signature
+StarStadiumE.Challenge.Gbx      yes  a map: name and header
+StarStadiumE.Challenge_3_.Gbx   yes  a map under another name: header alone
+renamed-map                     yes  header alone
+Upper.CHALLENGE.GBX             yes  name alone, in capitals
+replay-class                    no   a GBX header of another class
+not-gbx                         no   no GBX signature
+gbx-version-5                   no   a GBX version older than the Forever games write
+header-chunk-version-10         no   a header chunk older than the Forever games write
+Stadium.Map.Gbx                 no   a TrackMania 2020 map: its name and its header
+maniaplanet-map                 no   a ManiaPlanet or TrackMania 2020 header alone
 EOF
 
   # Registered as the desktop does after an install (Debian's triggers run update-desktop-database),
@@ -361,6 +466,19 @@ EOF
   done
   "$Work/data/usr/bin/korvane-gbx" info "$Maps_Dir/gbxnet__StarStadiumE.Challenge.Gbx" >/dev/null 2>&1 ||
     Fail "the packaged korvane-gbx info fails on a real map"
+
+  # Lintian, with every tag shown down to the pedantic and experimental ones, finds nothing to say. It
+  # warns on standard error when run as root, as in a container: that line is no finding.
+  if ! command -v lintian >/dev/null; then
+    Fail "lintian is not installed (scripts/install-deps installs it)"
+  else
+    Output=$(lintian -EvIL +pedantic "$Deb" 2>"$Work/lintian.log")
+    local Status=$?
+    if grep -qE '^[EWIPXC]: ' <<<"$Output"; then
+      Fail "lintian -EvIL +pedantic reports:$(grep -E '^[EWIPXC]: ' <<<"$Output" | sed 's/^/\n  /')"
+    fi
+    [ "$Status" -eq 0 ] || Fail "lintian failed ($Status): $(grep -v 'root privileges' "$Work/lintian.log" | head -3)"
+  fi
 
   # apt accepts the package and finds every dependency.
   Output=$(apt-get install --simulate --no-install-recommends "$Deb" 2>&1) ||

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -18,11 +19,6 @@ namespace
 // anything is allocated for it.
 constexpr std::uint64_t Largest_Expansion_Ratio = 256;
 constexpr std::uint64_t Expansion_Slack = 4096;
-
-// Every body the game writes expands to 2 to 3 times its length: a declared size up to 4 times the
-// body, and a little, is taken at its word and decompressed in place.
-constexpr std::uint64_t Trusted_Expansion_Ratio = 4;
-constexpr std::uint64_t Trusted_Slack = 64 * 1024;
 
 TGbx_Lzo_Expand_Result Refused(std::string Reason)
 {
@@ -59,8 +55,8 @@ std::optional<TGbx_Lzo_Expand_Result> Decompression_Refusal(int Code, lzo_uint L
 }
 
 // The body decompressed into a buffer that starts small and doubles while liblzo2 runs out of room, up
-// to the declared size: a header that claims far more than the body holds costs what the body really
-// expands to (the buffer's pages past what liblzo2 writes are never touched), not what it claims.
+// to the declared size, decompressing from the start each time: what stands in when the system will
+// not give the address space of the declared size at once (an overcommit limit, ulimit -v).
 class TGrown_Body
 {
 public:
@@ -69,19 +65,37 @@ public:
   std::unique_ptr<std::uint8_t[]> Bytes;
 };
 
-TGrown_Body Decompress_Growing(const std::uint8_t* Body, lzo_uint Body_Length, std::uint64_t Declared,
-                               std::uint64_t Capacity)
+TGrown_Body Decompress_Growing(const std::uint8_t* Body, lzo_uint Body_Length, std::uint64_t Declared)
 {
   TGrown_Body Grown;
-  for (;;)
+  for (std::uint64_t Capacity = std::min<std::uint64_t>(Declared, Body_Length * 4 + 64 * 1024);;
+       Capacity = std::min(Declared, Capacity * 2))
   {
+    Grown.Bytes.reset(); // the smaller buffer goes before the larger one is made
     Grown.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(Capacity);
     Grown.Length = static_cast<lzo_uint>(Capacity);
     Grown.Code = lzo1x_decompress_safe(Body, Body_Length, Grown.Bytes.get(), &Grown.Length, nullptr);
     if (Grown.Code != LZO_E_OUTPUT_OVERRUN || Capacity >= Declared)
       return Grown;
-    Capacity = std::min(Declared, Capacity * 2);
   }
+}
+
+// An image of Length bytes, none of them written: its pages cost memory only once written, so the
+// room a lying header claims costs address space alone. Empty when the system refuses that much.
+TFlexible_Byte_Array Untouched_Image(std::uint32_t Length)
+{
+  TFlexible_Byte_Array Image;
+  try
+  {
+    // Room for edits on top, so that the first renames after the load move nothing.
+    Image.Reserve(Image_Capacity_With_Edit_Room(Length));
+    Image.Set_Length_For_Overwrite(Length);
+  }
+  catch (const std::bad_alloc&)
+  {
+    Image.Clear();
+  }
+  return Image;
 }
 }
 
@@ -113,25 +127,24 @@ TGbx_Lzo_Expand_Result Gbx_Lzo_Expand_File(const TFlexible_Byte_Array& Plain_Fil
   if (Expanded_Length > Largest_Image_Length)
     return Refused("the expanded challenge would be larger than 4 GiB");
 
-  const std::uint64_t Trusted_Size = Body_Length * Trusted_Expansion_Ratio + Trusted_Slack;
+  // One pass, straight into the image at the declared size: an honest body is written once and never
+  // copied, and a lying one is refused below having touched only the pages it really filled.
   const std::uint8_t* const Body = Plain_File.Data() + Data_Offset;
+  TFlexible_Byte_Array Image = Untouched_Image(static_cast<std::uint32_t>(Expanded_Length));
   TGrown_Body Grown;
-  if (Uncompressed_Size > Trusted_Size)
+  if (Image.Empty())
   {
-    Grown = Decompress_Growing(Body, static_cast<lzo_uint>(Body_Length), Uncompressed_Size, Trusted_Size);
+    Grown = Decompress_Growing(Body, static_cast<lzo_uint>(Body_Length), Uncompressed_Size);
     if (auto Refusal = Decompression_Refusal(Grown.Code, Grown.Length, Info.Uncompressed_Size))
       return *Refusal;
+    // The size is honest, so the image must now be had, or the load fails for want of memory.
+    Image.Set_Length_For_Overwrite(static_cast<std::uint32_t>(Expanded_Length));
   }
-
-  // Room for edits on top, so that the first renames after the load move nothing.
-  TFlexible_Byte_Array Image;
-  Image.Reserve(Image_Capacity_With_Edit_Room(static_cast<std::uint32_t>(Expanded_Length)));
   // Not cleared first: the header's copy, liblzo2, the end mark and the size field below write
   // every byte, and an image refused on the way is dropped unread.
-  Image.Set_Length_For_Overwrite(static_cast<std::uint32_t>(Expanded_Length));
   std::uint8_t* Out = Image.Data();
   // One pass over each byte after the decompression: the header is scrambled as it is copied,
-  // the body where liblzo2 wrote it, while it is still in the cache.
+  // the body where liblzo2 wrote it.
   Xor_Copy_Bytes(Plain_File.Data(), Out, Data_Offset, Xor_Key);
   lzo_uint Out_Length = static_cast<lzo_uint>(Uncompressed_Size);
   int Code = LZO_E_OK;

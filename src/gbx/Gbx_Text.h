@@ -15,12 +15,21 @@
 
 [[nodiscard]] bool Gbx_Has_Control_Byte(std::string_view Text);
 
+// A C1 control character (U+0080 to U+009F) as UTF-8 writes it: the byte C2, then one of 80 to 9F. A
+// terminal that reads UTF-8 obeys it as it obeys ESC (C2 9B is CSI), so it is escaped as control bytes are.
+[[nodiscard]] constexpr bool Gbx_Is_C1_Control(char First, char Second)
+{
+  const auto Next = static_cast<unsigned char>(Second);
+  return static_cast<unsigned char>(First) == 0xC2 && Next >= 0x80 && Next <= 0x9F;
+}
+
 // Whether Gbx_Escaped_Text would change the text.
 [[nodiscard]] bool Gbx_Needs_Escaping(std::string_view Text);
 
 // The text with nothing in it that could break a line of output or speak to a terminal: LF, CR and
-// TAB as \n, \r and \t, every other control byte as \xNN (two upper-case digits), and a backslash as
-// \\, so that every escape reads back one way. Other bytes stay as they are.
+// TAB as \n, \r and \t, every other control byte as \xNN (two upper-case digits), both bytes of a C1
+// control character as \xC2\xNN, and a backslash as \\, so that every escape reads back one way.
+// Other bytes stay as they are, the rest of UTF-8 (and a C2 before anything else) included.
 [[nodiscard]] std::string Gbx_Escaped_Text(std::string_view Text);
 // The same, appended to Out.
 void Gbx_Append_Escaped_Text(std::string& Out, std::string_view Text);

@@ -14,6 +14,7 @@
 #include "gbx/Gbx_Backup.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
+#include "gbx/Gbx_Save_Lock.h"
 #include "gui/About.h"
 #include "gui/Anchored_Area.h"
 #include "gui/Block_Lines_Model.h"
@@ -72,6 +73,10 @@ namespace
 const char* const SOverwrite = QT_TRANSLATE_NOOP("TMainForm", "OK to overwrite %1");
 const char* const SLoad_Error = QT_TRANSLATE_NOOP("TMainForm", "Error (%1) loading file");
 const char* const SSave_Error = QT_TRANSLATE_NOOP("TMainForm", "Error (%1) saving file");
+const char* const SSave_Busy =
+  QT_TRANSLATE_NOOP("TMainForm", "Another program is saving %1. Nothing was saved; try again once it is done.");
+const char* const SChanged_On_Disk =
+  QT_TRANSLATE_NOOP("TMainForm", "The file changed on disk since it was opened. Replace it?");
 const char* const SBackup_Error =
   QT_TRANSLATE_NOOP("TMainForm", "Error saving .bak file. Do you want to overwrite original without backup?");
 const char* const SMain_Description_Warning =
@@ -703,6 +708,7 @@ void TMainForm::Load_Challenge(const QString& Path, TLoad_Kind Kind)
   TGbx_Loaded_File Loaded = Gbx_Load_File_Any_Body(Local_Path(Path), Xor_Key);
   if (Loaded.Code == Gbx_Code::Ok)
   {
+    Disk_Stamp = Loaded.Stamp;
     Take_Loaded_Image(Path, std::move(Loaded.Image), false);
     return;
   }
@@ -722,6 +728,7 @@ void TMainForm::Load_Challenge(const QString& Path, TLoad_Kind Kind)
   if (!Asked_Before && !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"),
                                             Error + QStringLiteral("\n\n") + tr(SCompressed_Question)))
     return;
+  Disk_Stamp = Loaded.Stamp;
   Take_Loaded_Image(Path, std::move(Loaded.Image), true);
   Main_StatusBar->showMessage(tr(SOpened_Expanded));
 }
@@ -837,6 +844,18 @@ void TMainForm::ChallengeSave_ActionExecute()
   if (Current_File_Name.isEmpty())
     return;
   const std::string File_Name = Local_Path(Current_File_Name);
+  // Held from before the backup copy reads the file until it is replaced. An Open takes none: a map
+  // may stay open for hours, and what another program did meanwhile is asked about here.
+  const TGbx_Save_Lock Lock = Gbx_Lock_For_Saving(File_Name);
+  if (!Lock.Held())
+  {
+    Show_Error(tr(SSave_Busy).arg(Current_File_Name));
+    return;
+  }
+  // Asked with the lock held, so that the file replaced is the one the person agreed to replace.
+  if (Gbx_File_Changed_Since(File_Name, Disk_Stamp) &&
+      !Dialogs->Ask_Yes_No_Default_No(this, TUser_Box_Icon::Warning, tr("Confirm"), tr(SChanged_On_Disk)))
+    return;
   if (Gbx_File_Exists(File_Name))
   {
     Backup_Counter = Gbx_Next_Backup_Number(Backup_Counter);
@@ -846,9 +865,12 @@ void TMainForm::ChallengeSave_ActionExecute()
   }
   const std::uint32_t Code = Gbx_Save_File(File_Name, Challenge_Data, 0, Xor_Key);
   if (Code != Gbx_Code::Ok)
+  {
     Show_Error(tr(SSave_Error).arg(Code));
-  else
-    History->Mark_Saved();
+    return;
+  }
+  Disk_Stamp = Gbx_File_Stamp(File_Name);
+  History->Mark_Saved();
 }
 
 void TMainForm::ChallengeSaveAs_ActionExecute()
@@ -862,12 +884,19 @@ void TMainForm::ChallengeSaveAs_ActionExecute()
   if (Gbx_File_Exists(File_Name) &&
       !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"), tr(SOverwrite).arg(Path)))
     return;
+  const TGbx_Save_Lock Lock = Gbx_Lock_For_Saving(File_Name);
+  if (!Lock.Held())
+  {
+    Show_Error(tr(SSave_Busy).arg(Path));
+    return;
+  }
   const std::uint32_t Code = Gbx_Save_File(File_Name, Challenge_Data, 0, Xor_Key);
   if (Code != Gbx_Code::Ok)
   {
     Show_Error(tr(SSave_Error).arg(Code));
     return;
   }
+  Disk_Stamp = Gbx_File_Stamp(File_Name);
   Current_File_Name = Path;
   Current_Folder = Folder_Part(Path);
   History->Mark_Saved();

@@ -2,6 +2,7 @@
 
 #include "challenge/Gbx_Challenge_Structure.h"
 #include "challenge/TMF_Block_Group_Edit.h"
+#include "gbx/Gbx_File_Stamp.h"
 #include "gui/User_Dialogs.h"
 #include "image/Base_Structure.h"
 
@@ -171,6 +172,8 @@ private:
   std::int32_t Selected_Block = 0;
   // The open challenge was read from a compressed body, expanded at the user's word.
   bool Opened_Expanded = false;
+  // The file as it was read or last saved, to tell whether another program changed it since.
+  TGbx_File_Stamp Disk_Stamp;
 
   // Set while code changes the list's lines or selection, so that only the user's changes select a block.
   bool Changing_List_From_Code = false;

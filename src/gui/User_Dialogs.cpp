@@ -102,6 +102,13 @@ public:
            QMessageBox::Yes;
   }
 
+  bool Ask_Yes_No_Default_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption,
+                             const QString& Text) override
+  {
+    return Run_Box(Parent, Icon, Caption, Text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+  }
+
   bool Ask_Ok_Cancel(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override
   {
     return Run_Box(Parent, Icon, Caption, Text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==

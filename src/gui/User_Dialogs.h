@@ -40,6 +40,9 @@ public:
   // Yes and No buttons: true only for Yes; any other answer (No, closing the box) is No.
   [[nodiscard]] virtual bool Ask_Yes_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption,
                                         const QString& Text) = 0;
+  // Yes and No buttons with No the default, for a question whose Yes loses something: true only for Yes.
+  [[nodiscard]] virtual bool Ask_Yes_No_Default_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption,
+                                                   const QString& Text) = 0;
   // OK and Cancel buttons: true only for OK.
   [[nodiscard]] virtual bool Ask_Ok_Cancel(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption,
                                            const QString& Text) = 0;

@@ -17,6 +17,12 @@ TEST(Gbx_Text, Escapes_Every_Byte_That_Could_Break_A_Line_Or_Reach_A_Terminal)
     {"back\\slash", "back\\\\slash"},
     {std::string("\0\x1B\x1F\x7F", 4), "\\x00\\x1B\\x1F\\x7F"},
     {"\x20\x7E\x80\xE9\xFF", "\x20\x7E\x80\xE9\xFF"},
+    // C1 control characters as UTF-8 writes them, both bytes escaped; the rest of UTF-8, NBSP (C2 A0)
+    // and a C2 before anything else stay.
+    {"a\xC2\x9B" "2J", "a\\xC2\\x9B2J"},
+    {"\xC2\x80\xC2\x9F", "\\xC2\\x80\\xC2\\x9F"},
+    {"\xC2\xC2\x85\xC2", "\xC2\\xC2\\x85\xC2"},
+    {"\xC2\xA0\xC3\x80\xE2\x82\xAC\xC2\x7F", "\xC2\xA0\xC3\x80\xE2\x82\xAC\xC2\\x7F"},
     {"", ""},
   };
   for (const auto& [Text, Shown] : Cases)
@@ -58,5 +64,33 @@ TEST(Gbx_Text, Needs_Escaping_Exactly_When_The_Escape_Changes_The_Text)
       }
     }
   EXPECT_FALSE(Gbx_Needs_Escaping(""));
+}
+
+// A C1 control character spans two bytes, which may fall in two words of the test or straddle the
+// last word's overlap: found at every place, and its near misses at none.
+TEST(Gbx_Text, Needs_Escaping_For_A_C1_Control_Character_Wherever_It_Lies)
+{
+  const std::string Needing[] = {"\xC2\x80", "\xC2\x9B", "\xC2\x9F"};
+  const std::string Plain[] = {"\xC2\xA0", "\xC2\x7E", "\xC3\x80", "\xC1\x9B", "\x9B\xC2"};
+  for (std::size_t Length = 2; Length <= 25; ++Length)
+    for (std::size_t Place = 0; Place + 2 <= Length; ++Place)
+    {
+      for (const std::string& Pair : Needing)
+      {
+        std::string Text(Length, 'a');
+        Text.replace(Place, 2, Pair);
+        SCOPED_TRACE(testing::Message() << "length " << Length << ", C1 at " << Place);
+        EXPECT_TRUE(Gbx_Needs_Escaping(Text));
+        EXPECT_EQ(Gbx_Escaped_Text(Text).find(Pair), std::string::npos);
+      }
+      for (const std::string& Pair : Plain)
+      {
+        std::string Text(Length, '\xE9');
+        Text.replace(Place, 2, Pair);
+        SCOPED_TRACE(testing::Message() << "length " << Length << ", near miss at " << Place);
+        EXPECT_FALSE(Gbx_Needs_Escaping(Text));
+        EXPECT_EQ(Gbx_Escaped_Text(Text), Text);
+      }
+    }
 }
 }

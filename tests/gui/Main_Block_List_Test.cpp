@@ -92,18 +92,22 @@ private slots:
     QCOMPARE(Test.List_Lines(), QStringList{QStringLiteral("Block Number : 0")});
   }
 
-  // A name holding a line end or an escape byte still shows as one line per block, escaped.
+  // A name holding a line end, an escape byte or a C1 control character in UTF-8 (C2 9B, CSI) still
+  // shows as one line per block, escaped as korvane-gbx escapes it.
   void A_Name_With_Control_Bytes_Stays_On_One_Line()
   {
     TChallenge_Fixture Fixture;
     Fixture.Add_Block(std::string("Road\nBlock 9 (00000000)-P : Forged")).Add_Block("Esc\x1B[2J\\");
+    Fixture.Add_Block("Csi\xC2\x9B" "2J");
     Write_Challenge(Path, Fixture);
     TWindow_Under_Test Test;
     Test.Open(Path);
     const QStringList Lines = Test.List_Lines();
-    QCOMPARE(Lines.size(), 3);
+    QCOMPARE(Lines.size(), 4);
     QVERIFY2(Lines[1].endsWith(QStringLiteral(")-P : Road\\nBlock 9 (00000000)-P : Forged")), qPrintable(Lines[1]));
     QVERIFY2(Lines[2].endsWith(QStringLiteral(")-P : Esc\\x1B[2J\\\\")), qPrintable(Lines[2]));
+    QVERIFY2(Lines[3].endsWith(QStringLiteral(")-P : Csi\\xC2\\x9B2J")), qPrintable(Lines[3]));
+    QVERIFY(!Lines[3].contains(QChar(0x9B)));
     for (const QString& Line : Lines)
       QVERIFY(std::none_of(Line.begin(), Line.end(), [](QChar Character) { return Character.unicode() < 0x20; }));
   }

@@ -10,12 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -190,9 +194,7 @@ private slots:
 
   void Failed_Backup_Asks_Whether_To_Overwrite_data()
   {
-    QTest::addColumn<bool>("Answer");
-    QTest::newRow("No") << false;
-    QTest::newRow("Yes") << true;
+    Answer_Rows();
   }
 
   void Failed_Backup_Asks_Whether_To_Overwrite()
@@ -234,11 +236,73 @@ private slots:
     QCOMPARE(QDir(Folder.path()).entryList(QDir::Files).size(), 1);
   }
 
+  void Save_After_Another_Program_Changed_The_File_Asks_data()
+  {
+    Answer_Rows();
+  }
+
+  // Another program saved the open file: Save asks before replacing it, No the default, and No leaves
+  // their file as it is, unbacked-up. Once saved, the window's own file is asked about no more.
+  void Save_After_Another_Program_Changed_The_File_Asks()
+  {
+    QFETCH(bool, Answer);
+    TWindow_Under_Test Test;
+    Test.Open(Path);
+    Test.Child<QPushButton>("Rotate_Minus90_BitBtn")->click();
+    Write_Challenge(Path, Two_Blocks(99));
+    const QByteArray Theirs = File_Bytes(Path);
+    Test.Dialogs->Answers.push_back(Answer);
+    Test.Trigger("ChallengeSave_Item");
+    QCOMPARE(Test.Dialogs->Shown.size(), 2u);
+    QCOMPARE(Test.Dialogs->Shown[1].Kind, TScripted_Dialogs::TKind::Yes_No_Default_No);
+    QCOMPARE(Test.Dialogs->Shown[1].Icon, TUser_Box_Icon::Warning);
+    QCOMPARE(Test.Dialogs->Shown[1].Caption, QStringLiteral("Confirm"));
+    QCOMPARE(Test.Last_Text(), QStringLiteral("The file changed on disk since it was opened. Replace it?"));
+    QCOMPARE(File_Bytes(Path), Answer ? Saved_File(Test) : Theirs);
+    QCOMPARE(QFile::exists(Path + QStringLiteral(".bak1")), Answer);
+    if (Answer)
+      QCOMPARE(File_Bytes(Path + QStringLiteral(".bak1")), Theirs);
+
+    Test.Dialogs->Answers.push_back(true);
+    Test.Trigger("ChallengeSave_Item");
+    QCOMPARE(Test.Dialogs->Shown.size(), Answer ? 2u : 3u);
+    QCOMPARE(File_Bytes(Path), Saved_File(Test));
+  }
+
+  // While another program saves the file (here flock(1) holding its lock file, as every save of the
+  // editor and korvane-gbx takes it), Save waits a moment, then says so and writes nothing.
+  void Save_While_Another_Program_Saves_Is_Refused()
+  {
+    const QString Lock_File = Folder.filePath(QStringLiteral(".Track.Challenge.Gbx.korvane-lock"));
+    QProcess Holder;
+    // --no-fork: the sleep itself holds the lock, so killing it lets go.
+    Holder.start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), Lock_File, QStringLiteral("sleep"), QStringLiteral("60")});
+    QVERIFY(Holder.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(Is_Locked_Elsewhere(Lock_File), 10000);
+    TWindow_Under_Test Test;
+    Test.Open(Path);
+    Test.Child<QPushButton>("Rotate_Minus90_BitBtn")->click();
+    const QByteArray Before = File_Bytes(Path);
+    Test.Trigger("ChallengeSave_Item");
+    QCOMPARE(Test.Dialogs->Shown.size(), 2u);
+    QCOMPARE(Test.Dialogs->Shown[1].Caption, QStringLiteral("Error"));
+    QCOMPARE(Test.Last_Text(), QStringLiteral("Another program is saving ") + Path +
+                                 QStringLiteral(". Nothing was saved; try again once it is done."));
+    QCOMPARE(File_Bytes(Path), Before);
+    QVERIFY(!QFile::exists(Path + QStringLiteral(".bak1")));
+    QCOMPARE(Backup_Counter, 0u);
+    Holder.kill();
+    QVERIFY(Holder.waitForFinished());
+
+    Test.Trigger("ChallengeSave_Item");
+    QCOMPARE(Test.Dialogs->Shown.size(), 2u);
+    QCOMPARE(File_Bytes(Path), Saved_File(Test));
+    QVERIFY(!QFile::exists(Lock_File));
+  }
+
   void Save_As_Onto_An_Existing_File_data()
   {
-    QTest::addColumn<bool>("Answer");
-    QTest::newRow("No") << false;
-    QTest::newRow("Yes") << true;
+    Answer_Rows();
   }
 
   void Save_As_Onto_An_Existing_File()
@@ -322,6 +386,25 @@ private slots:
   }
 
 private:
+  // A test's two rows: the person answers No, or Yes.
+  static void Answer_Rows()
+  {
+    QTest::addColumn<bool>("Answer");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+  }
+
+  // Whether another process holds an flock(2) on the file.
+  static bool Is_Locked_Elsewhere(const QString& Lock_File)
+  {
+    const int Descriptor = ::open(QFile::encodeName(Lock_File).constData(), O_RDONLY | O_CLOEXEC);
+    if (Descriptor < 0)
+      return false;
+    const bool Locked = ::flock(Descriptor, LOCK_EX | LOCK_NB) != 0;
+    ::close(Descriptor);
+    return Locked;
+  }
+
   // The file Save writes for the window's image.
   static QByteArray Saved_File(const TWindow_Under_Test& Test)
   {

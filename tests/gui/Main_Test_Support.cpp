@@ -37,6 +37,18 @@ void TScripted_Dialogs::Show_Message(QWidget*, TUser_Box_Icon Icon, const QStrin
 bool TScripted_Dialogs::Ask_Yes_No(QWidget*, TUser_Box_Icon Icon, const QString& Caption, const QString& Text)
 {
   Shown.push_back({TKind::Yes_No, Icon, Caption, Text, QString(), nullptr});
+  return Next_Answer();
+}
+
+bool TScripted_Dialogs::Ask_Yes_No_Default_No(QWidget*, TUser_Box_Icon Icon, const QString& Caption,
+                                              const QString& Text)
+{
+  Shown.push_back({TKind::Yes_No_Default_No, Icon, Caption, Text, QString(), nullptr});
+  return Next_Answer();
+}
+
+bool TScripted_Dialogs::Next_Answer()
+{
   if (Answers.empty())
     return false;
   const bool Answer = Answers.front();
@@ -47,11 +59,7 @@ bool TScripted_Dialogs::Ask_Yes_No(QWidget*, TUser_Box_Icon Icon, const QString&
 bool TScripted_Dialogs::Ask_Ok_Cancel(QWidget*, TUser_Box_Icon Icon, const QString& Caption, const QString& Text)
 {
   Shown.push_back({TKind::Ok_Cancel, Icon, Caption, Text, QString(), nullptr});
-  if (Answers.empty())
-    return false;
-  const bool Answer = Answers.front();
-  Answers.pop_front();
-  return Answer;
+  return Next_Answer();
 }
 
 std::optional<TTMF_Block_Step> TScripted_Dialogs::Ask_Block_Step(QWidget*, const QString& Caption,

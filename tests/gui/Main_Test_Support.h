@@ -32,6 +32,7 @@ public:
     Save_File,
     Message,
     Yes_No,
+    Yes_No_Default_No,
     Ok_Cancel,
     Block_Step,
     Modal
@@ -52,6 +53,8 @@ public:
   QString Ask_Save_File_Name(QWidget* Parent, const QString& File_Name, const QString& Filter) override;
   void Show_Message(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
   bool Ask_Yes_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
+  bool Ask_Yes_No_Default_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption,
+                             const QString& Text) override;
   bool Ask_Ok_Cancel(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
   std::optional<TTMF_Block_Step> Ask_Block_Step(QWidget* Parent, const QString& Caption,
                                                 TTMF_Block_Step Start) override;
@@ -62,6 +65,10 @@ public:
   std::deque<std::optional<TTMF_Block_Step>> Step_Answers; // nothing cancels
   std::vector<TTMF_Block_Step> Steps_Offered;              // the Start of every step asked
   std::vector<TShown> Shown;
+
+private:
+  // The next queued answer, or No when none is.
+  bool Next_Answer();
 };
 
 // Reads the window's state, which no control shows whole.

@@ -6,10 +6,13 @@
 #include "challenge/TMF_Checkpoint_List.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
+#include "gbx/Gbx_Save_Lock.h"
+#include "qt_shared/Image_Bytes.h"
 #include "qt_shared/Map_Thumbnail.h"
 
 #include "Byte_Literals.h"
 #include "Challenge_Fixture.h"
+#include "Header_Fixture.h"
 #include "Lzo_Test_Helpers.h"
 
 #include <QDir>
@@ -31,6 +34,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,8 +56,20 @@ public:
   std::string Err;
 };
 
+// A started korvane-gbx, run to its end. Exit_Code stays -1 when it does not end normally.
+TRun Result_Of(QProcess& Process)
+{
+  TRun Result;
+  if (!Process.waitForFinished(120000) || Process.exitStatus() != QProcess::NormalExit)
+    return Result;
+  Result.Exit_Code = Process.exitCode();
+  Result.Out = Process.readAllStandardOutput().toStdString();
+  Result.Err = Process.readAllStandardError().toStdString();
+  return Result;
+}
+
 // korvane-gbx run to its end; Standard_Output names a file its standard output goes to instead of
-// being kept in Out. Exit_Code stays -1 when it does not end normally.
+// being kept in Out.
 TRun Run_Tool(const QStringList& Arguments,
               const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment(),
               const QString& Standard_Output = QString())
@@ -63,13 +79,7 @@ TRun Run_Tool(const QStringList& Arguments,
   if (!Standard_Output.isEmpty())
     Process.setStandardOutputFile(Standard_Output);
   Process.start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
-  TRun Result;
-  if (!Process.waitForFinished(120000) || Process.exitStatus() != QProcess::NormalExit)
-    return Result;
-  Result.Exit_Code = Process.exitCode();
-  Result.Out = Process.readAllStandardOutput().toStdString();
-  Result.Err = Process.readAllStandardError().toStdString();
-  return Result;
+  return Result_Of(Process);
 }
 
 QString Q(const std::string& Text)
@@ -198,6 +208,8 @@ TEST(Help, Is_Offered_By_Every_Command)
     const TRun Result = Run_Tool({QString::fromLatin1(Command), QStringLiteral("--help")});
     EXPECT_EQ(Result.Exit_Code, 0) << Command;
     EXPECT_NE(Result.Out.find("Usage:"), std::string::npos) << Command;
+    // Qt's --help-all is for Qt's own options, which the tool has none of.
+    EXPECT_EQ(Result.Out.find("--help-all"), std::string::npos) << Command;
   }
   const TRun Overview = Run_Tool({QStringLiteral("--help")});
   EXPECT_EQ(Overview.Exit_Code, 0);
@@ -404,7 +416,7 @@ TEST_F(Tool, A_Missing_File_Gives_The_Cores_Code)
 {
   const TRun Result = Run_Tool({QStringLiteral("info"), Q(Path("Track.Challenge.Gbx"))});
   EXPECT_EQ(Result.Exit_Code, 1);
-  EXPECT_EQ(Result.Err, Path("Track.Challenge.Gbx") + ": Error (1001) loading file\n");
+  EXPECT_EQ(Result.Err, Path("Track.Challenge.Gbx") + ": Error (1001) loading file: " + std::strerror(ENOENT) + "\n");
 }
 
 // info --json holds the header's layout and the map's own description.
@@ -414,8 +426,10 @@ TEST_F(Tool, Info_Json_Describes_A_Real_Map)
   const TRun Result = Run_Tool({QStringLiteral("info"), QStringLiteral("--json"), Q(Map), Q(Map)});
   ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
   QJsonParseError Error;
-  const QJsonArray Files = QJsonDocument::fromJson(QByteArray::fromStdString(Result.Out), &Error).array();
+  const QJsonObject Output = QJsonDocument::fromJson(QByteArray::fromStdString(Result.Out), &Error).object();
   ASSERT_EQ(Error.error, QJsonParseError::NoError) << Result.Out;
+  EXPECT_EQ(Output[QStringLiteral("format")].toInt(), 1);
+  const QJsonArray Files = Output[QStringLiteral("files")].toArray();
   ASSERT_EQ(Files.size(), 2);
   const QJsonObject Info = Files[0].toObject();
   EXPECT_EQ(Info[QStringLiteral("file")].toString(), Q(Map));
@@ -560,8 +574,10 @@ TEST_F(Tool, Blocks_Prints_The_Editors_Lines_And_Json)
   const TRun Json = Run_Tool({QStringLiteral("blocks"), Q(File), QStringLiteral("--json")});
   ASSERT_EQ(Json.Exit_Code, 0) << Json.Err;
   QJsonParseError Error;
-  const QJsonArray Blocks = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out), &Error).array();
+  const QJsonObject Output = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out), &Error).object();
   ASSERT_EQ(Error.error, QJsonParseError::NoError) << Json.Out;
+  EXPECT_EQ(Output[QStringLiteral("format")].toInt(), 1);
+  const QJsonArray Blocks = Output[QStringLiteral("blocks")].toArray();
   ASSERT_EQ(Blocks.size(), 4);
   const QJsonObject Third = Blocks[2].toObject();
   EXPECT_EQ(Third[QStringLiteral("index")].toInt(), 2);
@@ -603,7 +619,8 @@ TEST_F(Tool, Set_Block_Points_A_Back_Reference_At_Another_Entry)
                            QStringLiteral("Finish"), QStringLiteral("--v1"), QStringLiteral("7")});
   ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
   const TRun Json = Run_Tool({QStringLiteral("blocks"), Q(File), QStringLiteral("--json")});
-  const QJsonObject Third = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out)).array()[2].toObject();
+  const QJsonObject Third =
+    QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out))[QStringLiteral("blocks")].toArray()[2].toObject();
   EXPECT_EQ(Third[QStringLiteral("name")].toString(), QStringLiteral("Finish"));
   EXPECT_FALSE(Third[QStringLiteral("name_in_record")].toBool());
   EXPECT_EQ(Third[QStringLiteral("v1")].toInt(), 7);
@@ -627,6 +644,125 @@ TEST_F(Tool, Set_Block_Refuses_A_Name_No_Entry_Holds_And_A_Block_Past_The_List)
   }
   EXPECT_EQ(Read_File_Bytes(File), Before);
   EXPECT_EQ(Files_In_Folder(), std::vector<std::string>{"Road.Challenge.Gbx"});
+}
+
+// --- saves of one map at once ----------------------------------------------------------------------
+
+// The road map with block 0's x and block 3's x set as the two edits below set them, each or both.
+std::string Road_Map_Edited(bool First_Edit, bool Second_Edit, const std::string& File)
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Add_Block("RoadMain", {0, First_Edit ? std::uint8_t{100} : std::uint8_t{10}, 1, 20, 1, 2, 3, 4})
+      .Add_Block("Checkpoint", {1, 11, 2, 21})
+      .With_Skin()
+      .Add_Block("RoadMain", {2, 12, 3, 22})
+      .Add_Block("Finish", {3, Second_Edit ? std::uint8_t{200} : std::uint8_t{13}, 4, 23});
+  return Saved_By_The_Editor(Fixture, File);
+}
+
+// Two set-block runs started together on one map, each changing another block, again and again: each
+// edit is either in the map or its run failed with the line that says why, and the backups hold what
+// each run replaced, under names of their own. Never do both succeed with one edit lost.
+TEST_F(Tool, Two_Saves_Of_One_Map_At_Once_Both_Land_Or_One_Says_Why)
+{
+  const Bytes Original = Read_File_Bytes(Road_Map_Edited(false, false, Path("Original.Gbx")));
+  const Bytes First_Only = Read_File_Bytes(Road_Map_Edited(true, false, Path("First.Gbx")));
+  const Bytes Second_Only = Read_File_Bytes(Road_Map_Edited(false, true, Path("Second.Gbx")));
+  const Bytes Both = Read_File_Bytes(Road_Map_Edited(true, true, Path("Both.Gbx")));
+  const std::string Map = Path("Road.Challenge.Gbx");
+  const std::string Busy = Map + ": another program is saving it; nothing was written\n";
+  const QStringList First{QStringLiteral("set-block"), Q(Map), QStringLiteral("0"), QStringLiteral("--x"),
+                          QStringLiteral("100")};
+  const QStringList Second{QStringLiteral("set-block"), Q(Map), QStringLiteral("3"), QStringLiteral("--x"),
+                           QStringLiteral("200")};
+  for (int Pair = 0; Pair < 50; ++Pair)
+  {
+    SCOPED_TRACE(Pair);
+    Write_File_Bytes(Map, Original);
+    std::filesystem::remove(Map + ".bak1");
+    std::filesystem::remove(Map + ".bak2");
+    QProcess Runs[2];
+    Runs[0].start(QStringLiteral(KORVANE_GBX_PATH), First);
+    Runs[1].start(QStringLiteral(KORVANE_GBX_PATH), Second);
+    bool Landed[2] = {false, false};
+    for (int Run = 0; Run < 2; ++Run)
+    {
+      ASSERT_TRUE(Runs[Run].waitForFinished(60000));
+      ASSERT_EQ(Runs[Run].exitStatus(), QProcess::NormalExit);
+      Landed[Run] = Runs[Run].exitCode() == 0;
+      if (!Landed[Run])
+      {
+        EXPECT_EQ(Runs[Run].readAllStandardError().toStdString(), Busy);
+      }
+    }
+    const Bytes Now = Read_File_Bytes(Map);
+    EXPECT_TRUE(Now == (Landed[0] ? (Landed[1] ? Both : First_Only) : (Landed[1] ? Second_Only : Original)))
+      << "first " << (Landed[0] ? "succeeded" : "failed") << ", second " << (Landed[1] ? "succeeded" : "failed")
+      << ", but the map holds " << (Now == Original ? "neither edit" : Now == First_Only ? "the first edit only"
+                                   : Now == Second_Only ? "the second edit only" : Now == Both ? "both" : "neither form");
+    // The first save's backup is the original; the second's is the map as the first left it.
+    const int Saves = int{Landed[0]} + int{Landed[1]};
+    if (Saves >= 1)
+    {
+      EXPECT_EQ(Read_File_Bytes(Map + ".bak1"), Original);
+    }
+    if (Saves == 2)
+    {
+      const Bytes Between = Read_File_Bytes(Map + ".bak2");
+      EXPECT_TRUE(Between == First_Only || Between == Second_Only);
+    }
+    EXPECT_EQ(std::filesystem::exists(Map + ".bak2"), Saves == 2);
+  }
+  EXPECT_EQ(Files_In_Folder(), (std::vector<std::string>{"Both.Gbx", "First.Gbx", "Original.Gbx",
+                                                         "Road.Challenge.Gbx", "Road.Challenge.Gbx.bak1",
+                                                         "Road.Challenge.Gbx.bak2", "Second.Gbx"}));
+}
+
+// While another program holds a map's save lock, every command that would replace it waits, then
+// fails with one line saying so and writes nothing; once the lock is let go, the same command works.
+TEST_F(Tool, A_Command_That_Would_Replace_A_Map_Being_Saved_Waits_Then_Says_So)
+{
+  const std::string Map = Saved_By_The_Editor(Road_Map(), Path("Road.Challenge.Gbx"));
+  const std::string Target = Saved_By_The_Editor(Road_Map(), Path("Target.Challenge.Gbx"));
+  const std::string Source = Saved_By_The_Editor(Road_Map(), Path("Source.Challenge.Gbx"));
+  const Bytes Before = Read_File_Bytes(Map);
+  const std::vector<QStringList> Commands = {
+    {QStringLiteral("set-block"), Q(Map), QStringLiteral("0"), QStringLiteral("--x"), QStringLiteral("1")},
+    {QStringLiteral("rotate"), Q(Map), QStringLiteral("--zone"), QStringLiteral("44")},
+    {QStringLiteral("expand"), Q(Map), QStringLiteral("--in-place")},
+    {QStringLiteral("expand"), Q(Source), QStringLiteral("-o"), Q(Target)},
+  };
+  std::vector<std::string> Expected_Files = Files_In_Folder();
+  {
+    const TGbx_Save_Lock Map_Lock = Gbx_Lock_For_Saving(Map);
+    const TGbx_Save_Lock Target_Lock = Gbx_Lock_For_Saving(Target);
+    ASSERT_TRUE(Map_Lock.Held() && Target_Lock.Held());
+    Expected_Files = Files_In_Folder();
+    // Started together, they wait side by side.
+    std::vector<std::unique_ptr<QProcess>> Runs;
+    for (const QStringList& Arguments : Commands)
+    {
+      Runs.push_back(std::make_unique<QProcess>());
+      Runs.back()->start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
+    }
+    for (std::size_t Run = 0; Run < Runs.size(); ++Run)
+    {
+      SCOPED_TRACE(Commands[Run].join(QLatin1Char(' ')).toStdString());
+      ASSERT_TRUE(Runs[Run]->waitForFinished(60000));
+      EXPECT_EQ(Runs[Run]->exitCode(), 1);
+      const std::string Written = Run == 3 ? Target : Map;
+      EXPECT_EQ(Runs[Run]->readAllStandardError().toStdString(),
+                Written + ": another program is saving it; nothing was written\n");
+      EXPECT_EQ(Runs[Run]->readAllStandardOutput().toStdString(), "");
+    }
+    EXPECT_EQ(Read_File_Bytes(Map), Before);
+    EXPECT_EQ(Read_File_Bytes(Target), Before);
+    EXPECT_EQ(Files_In_Folder(), Expected_Files);
+  }
+  const TRun After = Run_Tool(Commands[0]);
+  EXPECT_EQ(After.Exit_Code, 0) << After.Err;
+  EXPECT_EQ(Files_In_Folder(), (std::vector<std::string>{"Road.Challenge.Gbx", "Road.Challenge.Gbx.bak1",
+                                                         "Source.Challenge.Gbx", "Target.Challenge.Gbx"}));
 }
 
 TEST_F(Tool, Refuses_To_Write_When_All_Nine_Backup_Names_Are_Taken)
@@ -926,7 +1062,7 @@ TEST_F(Tool, A_Block_Past_The_List_Is_Refused_Alike_By_Set_Block_And_List_Names)
       Arguments << QStringLiteral("1");
     const TRun Result = Run_Tool(Arguments);
     EXPECT_EQ(Result.Exit_Code, 1);
-    EXPECT_EQ(Result.Err, File + ": no block 4: the map has 4 blocks (0 to 4 - 1)\n");
+    EXPECT_EQ(Result.Err, File + ": no block 4: the map has 4 blocks (0 to 3)\n");
   }
 }
 
@@ -1248,5 +1384,272 @@ TEST_F(Tool, Rotate_And_Set_Block_Keep_The_Checkpoint_List)
       break;
   }
   EXPECT_EQ(Maps_With_Checkpoints, 3);
+}
+
+// --- conventions ------------------------------------------------------------------------------------
+
+// One convention of the tool's command line, run on a map the fixture builder makes (four blocks, a
+// header as the game writes it, with a real JPEG thumbnail; stored as LZO1X when asked). In Arguments,
+// MAP is that map's file, OUT a file to write, MISSING a name with nothing behind it and FOLDER a folder.
+class TConvention
+{
+public:
+  const char* Name;
+  std::vector<const char*> Arguments;
+  const char* Standard_Input; // "MAP": the map's bytes; anything else: these bytes; nullptr: nothing
+  int Exit_Code;
+  // The command line whose result standard output must equal: the bytes it writes to OUT when it
+  // writes there, else its standard output, where the map's path reads "-" when the case reads the
+  // map from standard input. Empty: standard output must be empty.
+  std::vector<const char*> Same_Output_As;
+  std::string Error; // standard error exactly, the names above replaced by their paths
+  bool Compressed = false;
+};
+
+class Convention : public ::testing::TestWithParam<TConvention>
+{
+protected:
+  QTemporaryDir Folder;
+
+  std::string Path(const std::string& Name) const { return Folder.filePath(Q(Name)).toStdString(); }
+
+  std::string Named(std::string Text) const
+  {
+    for (const char* Name : {"MISSING", "FOLDER", "MAP", "OUT"})
+    {
+      // The paths are searched no further: the folder's own path may hold these letters.
+      const std::string Named_Path = Path(std::string(Name) == "FOLDER" ? "Folder" : Name);
+      for (std::size_t At = Text.find(Name); At != std::string::npos;
+           At = Text.find(Name, At + Named_Path.size()))
+        Text.replace(At, std::strlen(Name), Named_Path);
+    }
+    return Text;
+  }
+
+  QStringList Arguments_Of(const std::vector<const char*>& Arguments) const
+  {
+    QStringList Named_Arguments;
+    for (const char* Argument : Arguments)
+      Named_Arguments << Q(Named(Argument));
+    return Named_Arguments;
+  }
+
+  static Bytes Map_Bytes(bool Compressed)
+  {
+    QImage Picture(32, 32, QImage::Format_RGB32);
+    Picture.fill(QColor(40, 160, 90));
+    TChallenge_Fixture Fixture;
+    Fixture.User_Data(THeader_Fixture::Game_Like({}, Encoded_Image_Bytes(Picture, "JPG")).User_Data())
+        .Add_Block("RoadMain", {0, 10, 1, 20, 1, 2, 3, 4})
+        .Add_Block("Checkpoint", {1, 11, 2, 21})
+        .Add_Block("RoadMain", {2, 12, 3, 22})
+        .Add_Block("Finish", {3, 13, 4, 23});
+    if (!Compressed)
+      return Fixture.Plain_File();
+    const Bytes Expanded = Fixture.Plain_Expanded();
+    const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(TFlexible_Byte_Array(Expanded), 0);
+    const Bytes User_Data(Expanded.begin() + 17, Expanded.begin() + Info.Data_Offset - 16);
+    return Lzo_Compress_Body_File(Bytes(Expanded.begin() + Info.Data_Offset, Expanded.end() - 3), false, User_Data);
+  }
+};
+
+// korvane-gbx run with Input on its standard input (closed at once when there is none).
+TRun Run_Tool_Fed(const QStringList& Arguments, const Bytes& Input)
+{
+  QProcess Process;
+  Process.start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
+  if (!Process.waitForStarted(30000))
+    return {};
+  // Written whole before the channel is closed: without an event loop, only waiting writes.
+  Process.write(reinterpret_cast<const char*>(Input.data()), static_cast<qint64>(Input.size()));
+  while (Process.bytesToWrite() > 0)
+    if (!Process.waitForBytesWritten(30000))
+      return {};
+  Process.closeWriteChannel();
+  return Result_Of(Process);
+}
+
+TEST_P(Convention, Holds)
+{
+  const TConvention& Case = GetParam();
+  const Bytes Map = Map_Bytes(Case.Compressed);
+  Write_File_Bytes(Path("MAP"), Map);
+  std::filesystem::create_directory(Path("Folder"));
+  Bytes Input;
+  if (Case.Standard_Input != nullptr)
+    Input = std::string(Case.Standard_Input) == "MAP" ? Map : Bytes(Case.Standard_Input,
+                                                                      Case.Standard_Input + std::strlen(Case.Standard_Input));
+
+  const TRun Result = Run_Tool_Fed(Arguments_Of(Case.Arguments), Input);
+
+  EXPECT_EQ(Result.Exit_Code, Case.Exit_Code) << Result.Err;
+  EXPECT_EQ(Result.Err, Named(Case.Error));
+  EXPECT_EQ(Read_File_Bytes(Path("MAP")), Map) << "the map given was changed";
+  EXPECT_FALSE(std::filesystem::exists(Path("MAP.bak1")));
+  if (Case.Same_Output_As.empty())
+  {
+    EXPECT_EQ(Result.Out, "");
+    return;
+  }
+  const TRun Reference = Run_Tool_Fed(Arguments_Of(Case.Same_Output_As), {});
+  ASSERT_EQ(Reference.Exit_Code, 0) << Reference.Err;
+  const bool Writes_Out = std::find(Case.Same_Output_As.begin(), Case.Same_Output_As.end(), std::string("OUT")) !=
+                          Case.Same_Output_As.end();
+  std::string Reference_Out = Reference.Out;
+  const std::string Map_Path = Path("MAP");
+  if (Case.Standard_Input != nullptr)
+    for (std::size_t At = Reference_Out.find(Map_Path); At != std::string::npos;
+         At = Reference_Out.find(Map_Path, At + 1))
+      Reference_Out.replace(At, Map_Path.size(), "-");
+  const Bytes Expected = Writes_Out ? Read_File_Bytes(Path("OUT")) : Bytes(Reference_Out.begin(), Reference_Out.end());
+  ASSERT_FALSE(Expected.empty());
+  EXPECT_TRUE(Bytes(Result.Out.begin(), Result.Out.end()) == Expected)
+      << Result.Out.size() << " bytes on standard output, " << Expected.size() << " expected";
+}
+
+const std::string Refused_In_Place = "- (standard input) cannot be replaced in place: give a file";
+const std::string Not_Found = std::strerror(ENOENT);
+
+INSTANTIATE_TEST_SUITE_P(
+    Command_Line, Convention,
+    ::testing::Values(
+        // - is standard input for the commands that read a map, and standard output after -o.
+        TConvention{"info_reads_standard_input", {"info", "-"}, "MAP", 0, {"info", "MAP"}, ""},
+        TConvention{"info_json_reads_standard_input", {"info", "--json", "-"}, "MAP", 0, {"info", "--json", "MAP"}, ""},
+        TConvention{"blocks_reads_standard_input", {"blocks", "-"}, "MAP", 0, {"blocks", "MAP"}, ""},
+        TConvention{"blocks_json_reads_standard_input", {"blocks", "--json", "-"}, "MAP", 0,
+                    {"blocks", "--json", "MAP"}, ""},
+        TConvention{"a_compressed_map_on_standard_input", {"blocks", "-"}, "MAP", 0, {"blocks", "MAP"}, "", true},
+        TConvention{"thumbnail_from_and_to_the_standard_streams", {"thumbnail", "-o", "-", "-"}, "MAP", 0,
+                    {"thumbnail", "-o", "OUT", "MAP"}, ""},
+        TConvention{"preview_to_standard_output", {"preview", "--size", "64", "-o", "-", "MAP"}, nullptr, 0,
+                    {"preview", "--size", "64", "-o", "OUT", "MAP"}, ""},
+        TConvention{"preview_from_standard_input", {"preview", "--size", "64", "-o", "-", "-"}, "MAP", 0,
+                    {"preview", "--size", "64", "-o", "OUT", "MAP"}, ""},
+        TConvention{"expand_to_standard_output", {"expand", "-o", "-", "MAP"}, nullptr, 0,
+                    {"expand", "-o", "OUT", "MAP"}, "", true},
+        TConvention{"expand_between_the_standard_streams", {"expand", "-o", "-", "-"}, "MAP", 0,
+                    {"expand", "-o", "OUT", "MAP"}, "", true},
+        TConvention{"what_is_no_map_on_standard_input", {"blocks", "-"}, "not a map", 1, {},
+                    "standard input: Error (2001) loading file: not a GBX file of the handled layout\n"},
+        // A command that replaces its file, and standard input given twice, are usage errors.
+        TConvention{"rotate_refuses_standard_input", {"rotate", "-", "--zone", "31"}, "MAP", 2, {},
+                    "korvane-gbx rotate: " + Refused_In_Place + " (see korvane-gbx rotate --help)\n"},
+        TConvention{"set_block_refuses_standard_input", {"set-block", "-", "0", "--x", "1"}, "MAP", 2, {},
+                    "korvane-gbx set-block: " + Refused_In_Place + " (see korvane-gbx set-block --help)\n"},
+        TConvention{"expand_in_place_refuses_standard_input", {"expand", "--in-place", "-"}, "MAP", 2, {},
+                    "korvane-gbx expand: " + Refused_In_Place + " (see korvane-gbx expand --help)\n"},
+        TConvention{"standard_input_is_read_once", {"info", "-", "MAP", "-"}, "MAP", 2, {},
+                    "korvane-gbx info: - (standard input) can be read only once (see korvane-gbx info --help)\n"},
+        // An unknown command names the nearest ones.
+        TConvention{"a_swap_suggests_the_command", {"blokcs", "MAP"}, nullptr, 2, {},
+                    "korvane-gbx: unknown command \"blokcs\"; did you mean blocks? (see korvane-gbx --help)\n"},
+        TConvention{"a_beginning_suggests_the_command", {"thumb", "MAP"}, nullptr, 2, {},
+                    "korvane-gbx: unknown command \"thumb\"; did you mean thumbnail? (see korvane-gbx --help)\n"},
+        TConvention{"a_far_name_suggests_nothing", {"frobnicate"}, nullptr, 2, {},
+                    "korvane-gbx: unknown command \"frobnicate\" (see korvane-gbx --help)\n"},
+        // help COMMAND is the command's --help; help alone the overview.
+        TConvention{"help_describes_a_command", {"help", "set-block"}, nullptr, 0, {"set-block", "--help"}, ""},
+        TConvention{"help_alone_lists_the_commands", {"help"}, nullptr, 0, {"--help"}, ""},
+        TConvention{"help_of_an_unknown_command", {"help", "inof"}, nullptr, 2, {},
+                    "korvane-gbx: unknown command \"inof\"; did you mean info? (see korvane-gbx --help)\n"},
+        TConvention{"help_all_is_not_an_option", {"info", "--help-all"}, nullptr, 2, {},
+                    "korvane-gbx info: Unknown option 'help-all'. (see korvane-gbx info --help)\n"},
+        // A file that cannot be read says why, in the system's words.
+        TConvention{"a_missing_file_says_why", {"info", "MISSING"}, nullptr, 1, {},
+                    "MISSING: Error (1001) loading file: " + Not_Found + "\n"},
+        TConvention{"a_folder_says_why", {"blocks", "FOLDER"}, nullptr, 1, {},
+                    "FOLDER: Error (1001) loading file: " + std::string(std::strerror(EISDIR)) + "\n"},
+        TConvention{"a_block_past_the_list_names_the_last", {"set-block", "MAP", "99999", "--x", "1"}, nullptr, 1, {},
+                    "MAP: no block 99999: the map has 4 blocks (0 to 3)\n"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+}
+
+namespace
+{
+// A C1 control character in a name (C2 9B is CSI to a terminal reading UTF-8) is escaped in every text
+// the tool writes, as the other control bytes are: \xC2\x9B in the block list, info and set-block's
+// messages, \u00C2\u009B in JSON of the file's bytes. The rest of UTF-8 stays as it is.
+TEST_F(Tool, C1_Control_Characters_Of_Names_Are_Escaped_In_Every_Output)
+{
+  const std::string Csi = "\xC2\x9B" "2J";
+  TChallenge_Fixture Fixture;
+  Fixture.Environment("Stad\xC2\x85ium").Add_Block("Road" + Csi, {0, 1, 2, 3}).Add_Block("Caf\xC3\xA9", {1, 2, 3, 4});
+  Fixture.Add_Block("Road" + Csi, {2, 3, 4, 5});
+  const std::string File = Saved_By_The_Editor(Fixture, Path("C1.Challenge.Gbx"));
+  const auto Raw_C1 = [](const std::string& Text) {
+    for (std::size_t Place = 0; Place + 1 < Text.size(); ++Place)
+      if (Text[Place] == '\xC2' && static_cast<unsigned char>(Text[Place + 1]) >= 0x80 &&
+          static_cast<unsigned char>(Text[Place + 1]) <= 0x9F)
+        return true;
+    return false;
+  };
+
+  const TRun Blocks = Run_Tool({QStringLiteral("blocks"), Q(File)});
+  ASSERT_EQ(Blocks.Exit_Code, 0) << Blocks.Err;
+  EXPECT_NE(Blocks.Out.find(" : Road\\xC2\\x9B2J\n"), std::string::npos) << Blocks.Out;
+  EXPECT_NE(Blocks.Out.find(" : Caf\xC3\xA9\n"), std::string::npos) << Blocks.Out;
+  EXPECT_FALSE(Raw_C1(Blocks.Out)) << Blocks.Out;
+
+  const TRun Blocks_Json = Run_Tool({QStringLiteral("blocks"), Q(File), QStringLiteral("--json")});
+  ASSERT_EQ(Blocks_Json.Exit_Code, 0) << Blocks_Json.Err;
+  EXPECT_NE(Blocks_Json.Out.find("\"Road\\u00C2\\u009B2J\""), std::string::npos) << Blocks_Json.Out;
+  EXPECT_FALSE(Raw_C1(Blocks_Json.Out));
+
+  const TRun Info = Run_Tool({QStringLiteral("info"), Q(File)});
+  ASSERT_EQ(Info.Exit_Code, 0) << Info.Err;
+  EXPECT_NE(Info.Out.find("Environment: Stad\\xC2\\x85ium\n"), std::string::npos) << Info.Out;
+  EXPECT_FALSE(Raw_C1(Info.Out)) << Info.Out;
+  const TRun Info_Json = Run_Tool({QStringLiteral("info"), QStringLiteral("--json"), Q(File)});
+  ASSERT_EQ(Info_Json.Exit_Code, 0) << Info_Json.Err;
+  EXPECT_NE(Info_Json.Out.find("\"Stad\\u00C2\\u0085ium\""), std::string::npos) << Info_Json.Out;
+  EXPECT_FALSE(Raw_C1(Info_Json.Out));
+
+  // Names given on the command line are Latin-1 characters, one byte each: these are the bytes C2 9B.
+  const QString Given_Csi = QString::fromLatin1("No\xC2\x9Bsuch");
+  const TRun Refused = Run_Tool({QStringLiteral("set-block"), Q(File), QStringLiteral("2"), QStringLiteral("--name"),
+                                 Given_Csi, QStringLiteral("--x"), QStringLiteral("7")});
+  EXPECT_EQ(Refused.Exit_Code, 1);
+  EXPECT_NE(Refused.Err.find("reads \"No\\xC2\\x9Bsuch\""), std::string::npos) << Refused.Err;
+  EXPECT_FALSE(Raw_C1(Refused.Err)) << Refused.Err;
+  const TRun Renamed = Run_Tool({QStringLiteral("set-block"), Q(File), QStringLiteral("0"), QStringLiteral("--name"),
+                                 QString::fromLatin1("Turn\xC2\x90"), QStringLiteral("--x"), QStringLiteral("7")});
+  ASSERT_EQ(Renamed.Exit_Code, 0) << Renamed.Err;
+  EXPECT_NE(Renamed.Out.find("renamed \"Road\\xC2\\x9B2J\" to \"Turn\\xC2\\x90\""), std::string::npos) << Renamed.Out;
+  EXPECT_FALSE(Raw_C1(Renamed.Out)) << Renamed.Out;
+}
+}
+
+namespace
+{
+// expand -o onto something that is not a regular file refuses in words that name what it found,
+// whether the map needs expanding or is copied as it is, and leaves it as it was.
+TEST_F(Tool, Expand_Onto_What_Is_Not_A_Regular_File_Says_What_It_Found)
+{
+  const std::string Plain = Saved_By_The_Editor(Road_Map(), Path("Plain.Challenge.Gbx"));
+  const std::string Packed = Path("Packed.Challenge.Gbx");
+  Write_File_Bytes(Packed, Lzo_Compress_Body_File(Counting_Bytes(3000), true));
+  const std::string Fifo = Path("Pipe.Challenge.Gbx");
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0644), 0);
+  const std::string Device_Link = Path("Null.Challenge.Gbx");
+  std::filesystem::create_symlink("/dev/null", Device_Link);
+  const std::vector<std::pair<std::string, std::string>> Targets = {
+    {Fifo, "\"" + Fifo + "\": it is not a regular file (a FIFO)"},
+    {Device_Link, "\"" + Device_Link + "\" (a link to \"/dev/null\"): it is not a regular file (a character device)"},
+  };
+  for (const std::string& Source : {Plain, Packed})
+    for (const auto& [Target, Found] : Targets)
+    {
+      SCOPED_TRACE(Source + " -o " + Target);
+      const TRun Result = Run_Tool({QStringLiteral("expand"), Q(Source), QStringLiteral("-o"), Q(Target)});
+      EXPECT_EQ(Result.Exit_Code, 1);
+      EXPECT_EQ(Result.Err, Target + ": cannot be written: Cannot replace " + Found + "\n");
+      EXPECT_EQ(Result.Out, "");
+    }
+  EXPECT_EQ(Files_In_Folder(), (std::vector<std::string>{"Null.Challenge.Gbx", "Packed.Challenge.Gbx",
+                                                         "Pipe.Challenge.Gbx", "Plain.Challenge.Gbx"}));
+  struct stat Status {};
+  ASSERT_EQ(::stat(Fifo.c_str(), &Status), 0);
+  EXPECT_TRUE(S_ISFIFO(Status.st_mode));
 }
 }

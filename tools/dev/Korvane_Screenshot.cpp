@@ -23,7 +23,8 @@
 
 namespace
 {
-// The real dialogs, except that a question is answered Yes (a compressed map opens expanded).
+// The real dialogs, except that a question is answered Yes (a compressed map opens expanded); one whose
+// Yes would lose something is still put to the person.
 class TYes_Dialogs final : public TUser_Dialogs
 {
 public:
@@ -42,6 +43,11 @@ public:
     Real->Show_Message(Parent, Icon, Caption, Text);
   }
   bool Ask_Yes_No(QWidget*, TUser_Box_Icon, const QString&, const QString&) override { return true; }
+  bool Ask_Yes_No_Default_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption,
+                             const QString& Text) override
+  {
+    return Real->Ask_Yes_No_Default_No(Parent, Icon, Caption, Text);
+  }
   bool Ask_Ok_Cancel(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override
   {
     return Real->Ask_Ok_Cancel(Parent, Icon, Caption, Text);

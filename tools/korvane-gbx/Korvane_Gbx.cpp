@@ -1,3 +1,4 @@
+#include "Tool_Command_Line.h"
 #include "Tool_Commands.h"
 #include "Tool_Report.h"
 
@@ -11,6 +12,7 @@
 #include <exception>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -22,6 +24,11 @@ public:
   TTool_Command Run;
 };
 
+int Help(const QStringList& Arguments, std::uint8_t Xor_Key);
+
+// Every command, in the order the overview lists them. A command joins the overview, help COMMAND,
+// the suggestions for a mistyped name and the bash completion (made from the overview and each
+// command's --help) by its line here.
 constexpr TCommand_Entry Commands[] = {
   {"info", "header, body form, block count, name, author and medal times of each file", Tool_Info},
   {"blocks", "the block list as the editor shows it, or as JSON", Tool_Blocks},
@@ -35,6 +42,7 @@ constexpr TCommand_Entry Commands[] = {
   {"thumbnail", "write the map's thumbnail as an upright JPEG", Tool_Thumbnail},
   {"preview", "draw the map seen from above into a PNG, as the editor's Map page", Tool_Preview},
   {"check", "find what would break a map: checkpoint list, blocks outside, times, identity, CRC", Tool_Check},
+  {"help", "describe a command, or list them all", Help},
 };
 
 std::string Overview()
@@ -45,8 +53,56 @@ std::string Overview()
   for (const TCommand_Entry& Command : Commands)
     Text += "  " + std::string(Command.Name) + std::string(12 - std::string(Command.Name).size(), ' ') +
             Command.Summary + '\n';
-  return Text + "\nkorvane-gbx COMMAND --help describes a command. Exit codes: 0 success, 1 a file or its content "
-                "failed, 2 a usage error.\n";
+  return Text + "\nkorvane-gbx help COMMAND (or korvane-gbx COMMAND --help) describes a command; a FILE given as - is "
+                "standard input, and -o - standard output. Exit codes: 0 success, 1 a file or its content failed, 2 "
+                "a usage error.\n";
+}
+
+const TCommand_Entry* Find_Command(const QString& Name)
+{
+  for (const TCommand_Entry& Command : Commands)
+    if (Name == QLatin1String(Command.Name))
+      return &Command;
+  return nullptr;
+}
+
+// The usage error of a name that is no command, with the nearest ones when some are near.
+int Unknown_Command(const QString& Name)
+{
+  std::vector<std::string> Names;
+  for (const TCommand_Entry& Command : Commands)
+    Names.emplace_back(Command.Name);
+  const std::string Typed = Name.toStdString();
+  std::string Message = "unknown command \"" + Typed + "\"";
+  const std::vector<std::string> Nearest = Tool_Nearest_Names(Typed, Names);
+  for (std::size_t Place = 0; Place < Nearest.size(); ++Place)
+    Message += (Place == 0 ? "; did you mean " : Place + 1 == Nearest.size() ? " or " : ", ") + Nearest[Place];
+  Tool_Fail("korvane-gbx", Message + (Nearest.empty() ? "" : "?") + " (see korvane-gbx --help)");
+  return Tool_Exit::Usage;
+}
+
+int Run_Command(const TCommand_Entry& Command, QStringList Own, std::uint8_t Xor_Key)
+{
+  Own.prepend(QStringLiteral("korvane-gbx ") + QLatin1String(Command.Name));
+  return Command.Run(Own, Xor_Key);
+}
+
+int Help(const QStringList& Arguments, std::uint8_t Xor_Key)
+{
+  TTool_Command_Line Line("help", "Describes COMMAND as korvane-gbx COMMAND --help does; without one, lists every "
+                                  "command.");
+  Line.Positional("COMMAND", "The command to describe.", "[COMMAND]");
+  if (const std::optional<int> Exit = Line.Parse(Arguments, 0, 1))
+    return *Exit;
+  if (Line.Positionals().isEmpty())
+  {
+    Tool_Print(Overview());
+    return Tool_Exit::Ok;
+  }
+  const TCommand_Entry* Command = Find_Command(Line.Positionals().front());
+  if (!Command)
+    return Unknown_Command(Line.Positionals().front());
+  return Run_Command(*Command, {QStringLiteral("--help")}, Xor_Key);
 }
 
 int Run(const QStringList& All)
@@ -57,7 +113,7 @@ int Run(const QStringList& All)
     return Tool_Exit::Usage;
   }
   const QString Name = All[1];
-  if (Name == QLatin1String("--help") || Name == QLatin1String("-h") || Name == QLatin1String("help"))
+  if (Name == QLatin1String("--help") || Name == QLatin1String("-h"))
   {
     Tool_Print(Overview());
     return Tool_Exit::Ok;
@@ -67,19 +123,13 @@ int Run(const QStringList& All)
     Tool_Print(std::string("korvane-gbx ") + Korvane_Version + '\n');
     return Tool_Exit::Ok;
   }
+  const TCommand_Entry* Command = Find_Command(Name);
+  if (!Command)
+    return Unknown_Command(Name);
   // Images in memory are scrambled as in the editor, with a byte drawn once per run (0 to 254).
   std::random_device Seed;
   const auto Xor_Key = static_cast<std::uint8_t>(Seed() % 255);
-  for (const TCommand_Entry& Command : Commands)
-  {
-    if (Name != QLatin1String(Command.Name))
-      continue;
-    QStringList Own = All.mid(2);
-    Own.prepend(QStringLiteral("korvane-gbx ") + Name);
-    return Command.Run(Own, Xor_Key);
-  }
-  std::fprintf(stderr, "korvane-gbx: unknown command \"%s\" (see korvane-gbx --help)\n", Name.toLocal8Bit().constData());
-  return Tool_Exit::Usage;
+  return Run_Command(*Command, All.mid(2), Xor_Key);
 }
 }
 

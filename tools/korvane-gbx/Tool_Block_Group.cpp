@@ -172,6 +172,9 @@ bool Tool_Group_Selected(const TTool_Command_Line& Line)
 
 std::optional<int> Tool_Parse_Group(const TTool_Command_Line& Line, bool With_Step, TTool_Group_Request& Request)
 {
+  // The map is replaced in place, so it cannot come from standard input.
+  if (const std::optional<int> Exit = Line.Check_Standard_Input(true))
+    return Exit;
   if (Line.Is_Set("blocks") == Line.Is_Set("named"))
     return Line.Usage_Error(Line.Is_Set("blocks") ? "give --blocks or --named, not both"
                                                   : "--blocks LIST or --named TEXT is required");

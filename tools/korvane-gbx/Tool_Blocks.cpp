@@ -54,11 +54,11 @@ void Print_Json(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std::
   const TTMF_Challenge_Block_Address_List& List = Challenge.List;
   const TImage_Reader Reader(Image, Xor_Key);
   std::string Name;
-  std::string Text = "[";
+  std::string Text = "{\n  \"format\": " + std::to_string(Tool_Json_Format) + ",\n  \"blocks\": [";
   Text.reserve(Piece_Size + 4096);
   for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
   {
-    Text += Block == 0 ? "\n  " : ",\n  ";
+    Text += Block == 0 ? "\n    " : ",\n    ";
     TTool_Json_Object Object = TTool_Json_Object::Streamed_Into(Text);
     Object.Number("index", Block).Number("offset", List.Block_Offsets[Block] + static_cast<std::uint32_t>(Size_Delta));
     const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block);
@@ -78,7 +78,7 @@ void Print_Json(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std::
     Object.End();
     Flush_Piece(Text, false);
   }
-  Text += List.Block_Count() == 0 ? "]\n" : "\n]\n";
+  Text += List.Block_Count() == 0 ? "]\n}\n" : "\n  ]\n}\n";
   Flush_Piece(Text, true);
 }
 }
@@ -90,11 +90,14 @@ int Tool_Blocks(const QStringList& Arguments, std::uint8_t Xor_Key)
                                     "map is expanded in memory first, so its offsets are those of the file that "
                                     "korvane-gbx expand writes. A byte of a name that could break a line is written "
                                     "\\n, \\r, \\t or \\xNN, and a backslash \\\\.");
-  const QCommandLineOption Json_Option(QStringLiteral("json"),
-                                       QStringLiteral("One JSON object per block instead of the editor's lines."));
+  const QCommandLineOption Json_Option(
+    QStringLiteral("json"), QStringLiteral("A JSON object instead of the editor's lines: its format and one object "
+                                           "per block."));
   Line.Parser.addOption(Json_Option);
-  Line.Positional("FILE", "The challenge file.");
+  Line.Positional("FILE", "The challenge file; - reads it from standard input.");
   if (const std::optional<int> Exit = Line.Parse(Arguments, 1, 1))
+    return *Exit;
+  if (const std::optional<int> Exit = Line.Check_Standard_Input(false))
     return *Exit;
   const std::string Path = Tool_Path_Of(Line.Positionals().front());
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // A command's own command line: its options and positional arguments, --help, and the usage
 // errors, each one line naming the command and exit code 2.
@@ -16,6 +17,11 @@ public:
 
   // A positional argument as the help shows it.
   void Positional(const char* Name, const char* Description, const char* Syntax = nullptr);
+
+  // After Parse: "-" among the positional arguments is standard input. Refused with a usage error when
+  // the command replaces its files in place (Replaces_In_Place), or when it comes twice, since standard
+  // input is read once. Nothing when the command should go on; 2 after the usage error.
+  [[nodiscard]] std::optional<int> Check_Standard_Input(bool Replaces_In_Place) const;
 
   // Parses Arguments (the first being the name the command is called by) and checks that between
   // Least and Most positional arguments came (Most -1: no limit). Nothing when the command should
@@ -41,6 +47,13 @@ private:
   QStringList Positional_Names;
   QCommandLineOption Help_Option;
 };
+
+// The names nearest to a word typed wrongly, in their order among Names, for "did you mean ...?": those
+// the fewest edits away (a letter added, dropped, changed, or two neighbours swapped), when that is at
+// most two and less than the word's length; else those the word begins, when at least two letters
+// long. Empty when none is near.
+[[nodiscard]] std::vector<std::string> Tool_Nearest_Names(const std::string& Word,
+                                                          const std::vector<std::string>& Names);
 
 // A command-line argument as a path in the system's file-name encoding.
 [[nodiscard]] std::string Tool_Path_Of(const QString& Argument);

@@ -6,6 +6,8 @@
 #include "gbx/Gbx_Backup.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
+#include <unistd.h>
+
 const char* Tool_File_Type_Name(std::uint8_t File_Type)
 {
   switch (File_Type)
@@ -24,7 +26,9 @@ const char* Tool_File_Type_Name(std::uint8_t File_Type)
 std::string Tool_Load_Error(const TGbx_Loaded_File& File)
 {
   std::string Error = "Error (" + std::to_string(File.Code) + ") loading file";
-  if (File.Code == Gbx_Code::Unpack_Not_Gbx)
+  if (!File.Read_Reason.empty())
+    Error += ": " + File.Read_Reason;
+  else if (File.Code == Gbx_Code::Unpack_Not_Gbx)
     Error += ": not a GBX file of the handled layout";
   else if (!File.Lzo_Refusal.empty())
     Error += "; read as LZO1X, " + File.Lzo_Refusal;
@@ -36,6 +40,8 @@ std::optional<TGbx_Loaded_File> Tool_Load_File(const std::string& Path, std::uin
   Tool_Working_On(Path);
   try
   {
+    if (Tool_Is_Standard_Stream(Path))
+      return Gbx_Load_Read_Any_Body(Gbx_Read_Descriptor(STDIN_FILENO, "standard input"), Xor_Key);
     return Gbx_Load_File_Any_Body(Path, Xor_Key);
   }
   catch (const EIn_Out_Error& Failure)
@@ -72,6 +78,22 @@ std::string Tool_Cut_Short_Error(std::uint32_t Block_Count)
   return "the block list runs past the end of the body after " + std::to_string(Block_Count) + " blocks";
 }
 
+std::optional<TGbx_Save_Lock> Tool_Lock_For_Saving(const std::string& Path)
+{
+  try
+  {
+    TGbx_Save_Lock Lock = Gbx_Lock_For_Saving(Path);
+    if (Lock.Held())
+      return Lock;
+    Tool_Fail(Path, "another program is saving it; nothing was written");
+  }
+  catch (const EIn_Out_Error& Failure)
+  {
+    Tool_Fail(Path, std::string("cannot be written: ") + Failure.what());
+  }
+  return std::nullopt;
+}
+
 TTool_Backup Tool_Back_Up(const std::string& Path)
 {
   TTool_Backup Backup;
@@ -79,16 +101,47 @@ TTool_Backup Tool_Back_Up(const std::string& Path)
     return Backup;
   Backup.Name = Gbx_Free_Backup_Name(Path);
   if (Backup.Name.empty())
+  {
     Backup.Refusal = TTool_Backup_Refusal::All_Names_Taken;
-  else if (!Gbx_Copy_File(Path, Backup.Name))
+    return Backup;
+  }
+  try
+  {
+    if (!Gbx_Replace_With_Copy(Path, Backup.Name))
+    {
+      Backup.Refusal = TTool_Backup_Refusal::Copy_Failed;
+      Backup.Reason = Tool_Short_Write_Reason;
+    }
+  }
+  catch (const EIn_Out_Error& Failure)
+  {
     Backup.Refusal = TTool_Backup_Refusal::Copy_Failed;
+    Backup.Reason = Failure.what();
+  }
   return Backup;
 }
 
 std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexible_Byte_Array& Image,
                                           std::uint8_t Xor_Key)
 {
+  if (Tool_Is_Standard_Stream(Path))
+  {
+    Tool_Working_On("standard output");
+    TFlexible_Byte_Array Packed;
+    if (const std::uint32_t Code = Gbx_Pack(Image, Packed, 0, Xor_Key); Code != Gbx_Code::Ok)
+    {
+      Tool_Fail("standard output", "Error (" + std::to_string(Code) + ") saving file; nothing was written");
+      return std::nullopt;
+    }
+    Xor_Bytes(Packed, Xor_Key);
+    Tool_Print(std::string(reinterpret_cast<const char*>(Packed.Data()), Packed.Length()));
+    return std::string();
+  }
   Tool_Working_On(Path);
+  // Held already by a command that read the map under it; taken here by one that only writes it.
+  const std::optional<TGbx_Save_Lock> Lock = Tool_Lock_For_Saving(Path);
+  if (!Lock)
+    return std::nullopt;
   const TTool_Backup Backup = Tool_Back_Up(Path);
   // The refusal spells the number of backup names out, in words and in the last name.
   static_assert(Gbx_Backup_Count == 9);
@@ -99,7 +152,7 @@ std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexib
   }
   if (Backup.Refusal == TTool_Backup_Refusal::Copy_Failed)
   {
-    Tool_Fail(Path, "cannot make the backup copy " + Backup.Name + ", nothing was written");
+    Tool_Fail(Path, "cannot make the backup copy " + Backup.Name + " (" + Backup.Reason + "), nothing was written");
     return std::nullopt;
   }
   try
@@ -125,6 +178,11 @@ std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexib
 int Tool_Edit_Map(const std::string& Path, std::uint8_t Xor_Key,
                   const std::function<std::optional<std::string>(TTool_Challenge&)>& Edit)
 {
+  // From before the map is read until it is replaced: another program's save in between would be lost.
+  Tool_Working_On(Path);
+  const std::optional<TGbx_Save_Lock> Lock = Tool_Lock_For_Saving(Path);
+  if (!Lock)
+    return Tool_Exit::Failure;
   std::optional<TTool_Challenge> Challenge = Tool_Load_Challenge(Path, true, Xor_Key);
   if (!Challenge)
     return Tool_Exit::Failure;
@@ -140,12 +198,20 @@ int Tool_Edit_Map(const std::string& Path, std::uint8_t Xor_Key,
 
 bool Tool_Write_Output(const std::string& Path, const std::vector<std::uint8_t>& Bytes)
 {
+  if (Tool_Is_Standard_Stream(Path))
+  {
+    Tool_Print(std::string(Bytes.begin(), Bytes.end()));
+    return true;
+  }
   Tool_Working_On(Path);
+  const std::optional<TGbx_Save_Lock> Lock = Tool_Lock_For_Saving(Path);
+  if (!Lock)
+    return false;
   try
   {
     if (Gbx_Write_File(Path, Bytes))
       return true;
-    Tool_Fail(Path, "the disk, the quota or the file size limit let fewer bytes be written");
+    Tool_Fail(Path, Tool_Short_Write_Reason);
   }
   catch (const EIn_Out_Error& Failure)
   {

@@ -3,6 +3,7 @@
 #include "challenge/Gbx_Challenge_Structure.h"
 #include "challenge/TMF_Checkpoint_List.h"
 #include "gbx/Gbx_IO.h"
+#include "gbx/Gbx_Save_Lock.h"
 #include "image/Base_Structure.h"
 
 #include <cstdint>
@@ -17,11 +18,13 @@
 // What a file type is called in korvane-gbx's output.
 [[nodiscard]] const char* Tool_File_Type_Name(std::uint8_t File_Type);
 
-// Why a file did not load, in one line: the core's code, and what liblzo2 said of the body.
+// Why a file did not load, in one line: the core's code, and why its bytes could not be read (in the
+// system's words: "No such file or directory") or what liblzo2 said of the body.
 [[nodiscard]] std::string Tool_Load_Error(const TGbx_Loaded_File& File);
 
-// Loads a file in either body form (Gbx_Load_File_Any_Body). Nothing, after the failure line, when
-// the system failed to read it; a file that did not open is returned, not reported.
+// Loads a file in either body form (Gbx_Load_File_Any_Body), "-" being standard input, read to its end.
+// Nothing, after the failure line, when the system failed to read it; a file that did not open is
+// returned, not reported.
 [[nodiscard]] std::optional<TGbx_Loaded_File> Tool_Load_File(const std::string& Path, std::uint8_t Xor_Key);
 
 // A challenge loaded in either body form and walked.
@@ -53,28 +56,45 @@ class TTool_Backup
 {
 public:
   TTool_Backup_Refusal Refusal = TTool_Backup_Refusal::None;
-  std::string Name; // the copy made, or the one that failed; empty when there was nothing to copy
+  std::string Name;   // the copy made, or the one that failed; empty when there was nothing to copy
+  std::string Reason; // Copy_Failed: why, naming what was found
 };
+
+// Why a write stopped short.
+inline constexpr const char* Tool_Short_Write_Reason =
+  "the disk, the quota or the file size limit let fewer bytes be written";
+
+// The save lock of Path (Gbx_Lock_For_Saving): every command that replaces a file holds it from before
+// it reads the file on disk (to edit it or to back it up) until the replacement is in place. Nothing,
+// after the failure line "PATH: another program is saving it; nothing was written", when another
+// program held it all the time the lock waits, or when it cannot be taken at all. Commands that edit a
+// map take it through Tool_Edit_Map; Tool_Save_File and Tool_Write_Output take it again (shared) for
+// their own step, so a command that only writes needs nothing more.
+[[nodiscard]] std::optional<TGbx_Save_Lock> Tool_Lock_For_Saving(const std::string& Path);
 
 // Copies Path to its first free backup name (Gbx_Free_Backup_Name) when it exists; makes nothing when
 // it does not. Whoever gets a refusal writes nothing over Path: the tool never replaces a file it
 // could not back up first. Reports nothing; the caller puts a refusal into words.
 [[nodiscard]] TTool_Backup Tool_Back_Up(const std::string& Path);
 
-// Saves Image over Path through Gbx_Save_File, after a backup copy (Tool_Back_Up). Refuses, writing
-// nothing, when the backup is refused. The name of the backup made (empty when none was), or nothing
-// after the failure line.
+// Saves Image over Path through Gbx_Save_File, after a backup copy (Tool_Back_Up), both under Path's
+// save lock. Refuses, writing nothing, when the lock or the backup is refused. A command that read
+// Path to make Image holds the lock from before that read (Tool_Edit_Map does). The name of the
+// backup made (empty when none was), or nothing after the failure line. A Path "-" is standard
+// output: the file's bytes are printed, no backup made and no lock taken.
 [[nodiscard]] std::optional<std::string> Tool_Save_File(const std::string& Path, const TFlexible_Byte_Array& Image,
                                                         std::uint8_t Xor_Key);
 
-// One edit of a map, as rotate and set-block make it: loads Path with its whole block list, lets Edit
-// change the image, saves it after a backup copy and prints "PATH: " + what Edit says it did + the
-// save's note. Edit returns nothing after printing its own failure line; nothing is written then.
+// One edit of a map, as rotate and set-block make it: under Path's save lock, loads Path with its whole
+// block list, lets Edit change the image, saves it after a backup copy and prints "PATH: " + what Edit
+// says it did + the save's note. Every command that changes a map goes through here. Edit returns
+// nothing after printing its own failure line; nothing is written then.
 [[nodiscard]] int Tool_Edit_Map(const std::string& Path, std::uint8_t Xor_Key,
                                 const std::function<std::optional<std::string>(TTool_Challenge&)>& Edit);
 
 // Writes a file the command makes (a picture, a list) over Path, replacing it the way a map is
-// replaced; false after the failure line.
+// replaced, under its save lock, or prints it when Path is "-" (standard output); false after the
+// failure line.
 [[nodiscard]] bool Tool_Write_Output(const std::string& Path, const std::vector<std::uint8_t>& Bytes);
 
 // ", backup NAME" for a backup made, and a note when a compressed body is now stored plain.

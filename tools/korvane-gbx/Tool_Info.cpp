@@ -88,9 +88,12 @@ void Print_Text(const TFile_Facts& Facts)
 
 namespace
 {
+// Each file's object is a member of the array "files", at an indent of 4.
+constexpr int File_Indent = 4;
+
 std::string Json_Times(const TTMF_Challenge_Header& Header)
 {
-  return TTool_Json_Object(4)
+  return TTool_Json_Object(File_Indent + 2)
     .Number("author", Header.Author_Time)
     .Number("gold", Header.Gold_Time)
     .Number("silver", Header.Silver_Time)
@@ -113,7 +116,7 @@ std::string Json_Of(const TFile_Facts& Facts)
 {
   const TGbx_Loaded_File& File = Facts.File;
   const TTMF_Challenge_Header& Header = Facts.Header;
-  TTool_Json_Object Object(2);
+  TTool_Json_Object Object(File_Indent);
   Object.Utf8("file", Facts.Shown_Path).Number("file_type", File.File_Type).Number("file_length", File.File_Length);
   Object.Number("data_offset", File.Info.Data_Offset).Number("uncompressed_size", File.Info.Uncompressed_Size);
   Object.Number("compressed_size", File.Info.Compressed_Size).Bytes("body", Body_Form(File));
@@ -127,7 +130,7 @@ std::string Json_Of(const TFile_Facts& Facts)
   Object.Json("times", Json_Times(Header)).Number("author_score", Header.Author_Score);
   Object.Json("thumbnail", Facts.Thumbnail_Size.isEmpty()
                              ? std::string("null")
-                             : TTool_Json_Object(4)
+                             : TTool_Json_Object(File_Indent + 2)
                                  .Number("width", static_cast<std::uint32_t>(Facts.Thumbnail_Size.width()))
                                  .Number("height", static_cast<std::uint32_t>(Facts.Thumbnail_Size.height()))
                                  .Number("jpeg_bytes", Header.Thumbnail_Jpeg.size())
@@ -141,16 +144,22 @@ int Tool_Info(const QStringList& Arguments, std::uint8_t Xor_Key)
   TTool_Command_Line Line("info", "Shows the header, the body's form, the environment and block count of each file, "
                                   "and the map's own description: its name (without formatting codes), author, "
                                   "mood, type, medal times and thumbnail.");
-  const QCommandLineOption Json_Option(QStringLiteral("json"),
-                                       QStringLiteral("A JSON array with one object per file, holding all of it."));
+  const QCommandLineOption Json_Option(
+    QStringLiteral("json"), QStringLiteral("A JSON object holding all of it: its format and one object per file."));
   Line.Parser.addOption(Json_Option);
-  Line.Positional("FILE", "Challenge files (or other GBX files) to describe.", "FILE...");
+  Line.Positional("FILE", "Challenge files (or other GBX files) to describe; - reads one from standard input.",
+                  "FILE...");
   if (const std::optional<int> Exit = Line.Parse(Arguments, 1, -1))
+    return *Exit;
+  if (const std::optional<int> Exit = Line.Check_Standard_Input(false))
     return *Exit;
 
   const bool Json = Line.Is_Set(Json_Option);
   int Exit_Code = Tool_Exit::Ok;
-  std::string Separator = Json ? "[\n  " : "";
+  const std::string First_Separator = Json ? "\n" + std::string(File_Indent, ' ') : "";
+  std::string Separator = First_Separator;
+  if (Json)
+    Tool_Print("{\n  \"format\": " + std::to_string(Tool_Json_Format) + ",\n  \"files\": [");
   for (const QString& Argument : Line.Positionals())
   {
     const std::string Path = Tool_Path_Of(Argument);
@@ -162,7 +171,7 @@ int Tool_Info(const QStringList& Arguments, std::uint8_t Xor_Key)
     }
     const TFile_Facts Facts = Facts_Of(Path, Argument, std::move(*File), Xor_Key);
     Tool_Print(Separator);
-    Separator = Json ? ",\n  " : "\n";
+    Separator = Json ? ",\n" + std::string(File_Indent, ' ') : "\n";
     if (Json)
       Tool_Print(Json_Of(Facts));
     else
@@ -173,6 +182,6 @@ int Tool_Info(const QStringList& Arguments, std::uint8_t Xor_Key)
       Exit_Code = Tool_Fail(Path, Tool_Cut_Short_Error(Facts.List.Block_Count()));
   }
   if (Json)
-    Tool_Print(Separator.front() == '[' ? "[]\n" : "\n]\n");
+    Tool_Print(Separator == First_Separator ? "]\n}\n" : "\n  ]\n}\n");
   return Exit_Code;
 }

@@ -82,6 +82,10 @@ bool Write_List(const QString& Folder, const std::string& Environment, const TNa
                          "it is");
     return false;
   }
+  // From before the list is read until the merge is written: two runs at once would lose one's names.
+  const std::optional<TGbx_Save_Lock> Lock = Tool_Lock_For_Saving(List_Path);
+  if (!Lock)
+    return false;
   TName_Set Merged;
   const TGbx_File_Read Read = Gbx_Read_File(List_Path);
   if (Read.Status == TGbx_File_Read_Status::Ok)
@@ -112,8 +116,11 @@ int Tool_Names(const QStringList& Arguments, std::uint8_t Xor_Key)
                    "editor finds them: ~/.local/share/korvane-light)."),
     QStringLiteral("DIR"));
   Line.Parser.addOption(Output_Option);
-  Line.Positional("FILE_OR_DIR", "Challenge files or folders holding them.", "FILE_OR_DIR...");
+  Line.Positional("FILE_OR_DIR", "Challenge files or folders holding them; - reads one map from standard input.",
+                  "FILE_OR_DIR...");
   if (const std::optional<int> Exit = Line.Parse(Arguments, 1, -1))
+    return *Exit;
+  if (const std::optional<int> Exit = Line.Check_Standard_Input(false))
     return *Exit;
 
   int Exit_Code = Tool_Exit::Ok;

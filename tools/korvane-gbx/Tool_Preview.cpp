@@ -21,7 +21,8 @@ int Tool_Preview(const QStringList& Arguments, std::uint8_t Xor_Key)
                                      "PNG picture: each block a cell at its X and Y in the colour of its name, the "
                                      "highest of a stack with their count, its direction as an arrow.");
   const QCommandLineOption Output_Option(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                         QStringLiteral("The PNG file to write; an existing file is replaced."),
+                                         QStringLiteral("The PNG file to write, - for standard output; an "
+                                                        "existing file is replaced."),
                                          QStringLiteral("OUT.png"));
   const QCommandLineOption Size_Option(QStringLiteral("size"),
                                        QStringLiteral("The picture's width and height in pixels, %1 to %2 (default %3).")
@@ -31,8 +32,10 @@ int Tool_Preview(const QStringList& Arguments, std::uint8_t Xor_Key)
                                        QStringLiteral("N"), QString::number(Default_Size));
   Line.Parser.addOption(Output_Option);
   Line.Parser.addOption(Size_Option);
-  Line.Positional("FILE", "The challenge file.");
+  Line.Positional("FILE", "The challenge file; - reads it from standard input.");
   if (const std::optional<int> Exit = Line.Parse(Arguments, 1, 1))
+    return *Exit;
+  if (const std::optional<int> Exit = Line.Check_Standard_Input(false))
     return *Exit;
   if (!Line.Is_Set(Output_Option))
     return Line.Usage_Error("-o OUT.png is required");
@@ -51,7 +54,8 @@ int Tool_Preview(const QStringList& Arguments, std::uint8_t Xor_Key)
     return Tool_Fail(Path, "the picture could not be drawn");
   if (!Tool_Write_Output(Output, Png))
     return Tool_Exit::Failure;
-  Tool_Print(Path + ": " + std::to_string(Layout.Width) + " x " + std::to_string(Layout.Height) +
+  if (!Tool_Is_Standard_Stream(Output))
+    Tool_Print(Path + ": " + std::to_string(Layout.Width) + " x " + std::to_string(Layout.Height) +
              " cells drawn to " + Output + '\n');
   return Tool_Exit::Ok;
 }

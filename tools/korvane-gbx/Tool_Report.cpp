@@ -43,11 +43,16 @@ void Tool_Print(const std::string& Text)
     Note_Results_Failure();
 }
 
+bool Tool_Is_Standard_Stream(const std::string& Path)
+{
+  return Path == "-";
+}
+
 int Tool_Fail(const std::string& File, const std::string& Message)
 {
   // Results printed so far come first, so that a script reading both sees them in order.
   Flush_Results();
-  const std::string Line = File + ": " + Message + '\n';
+  const std::string Line = (Tool_Is_Standard_Stream(File) ? "standard input" : File) + ": " + Message + '\n';
   std::fwrite(Line.data(), 1, Line.size(), stderr);
   return Tool_Exit::Failure;
 }
@@ -76,7 +81,8 @@ const std::string& Tool_Current_File()
 
 namespace
 {
-// Bytes above 127 are escaped as the Latin-1 characters they stand for, or kept as parts of UTF-8.
+// Bytes above 127 are escaped as the Latin-1 characters they stand for, or kept as parts of UTF-8,
+// but for the C1 control characters, which are escaped as the code points they are.
 void Append_Json(std::string& Out, const std::string& Text, bool Escape_High_Bytes)
 {
   static constexpr char Hex_Digits[] = "0123456789ABCDEF";
@@ -86,27 +92,30 @@ void Append_Json(std::string& Out, const std::string& Text, bool Escape_High_Byt
     return Gbx_Is_Control_Byte(Character) || (Escape_High_Bytes && static_cast<unsigned char>(Character) > 0x7F);
   };
   const auto Escaped = [&](char Character) { return Backslashed(Character) || Written_As_Code(Character); };
+  const auto Append_Code = [&Out](unsigned char Code) {
+    Out += "\\u00";
+    Out += Hex_Digits[Code >> 4];
+    Out += Hex_Digits[Code & 0xF];
+  };
   Out += '"';
-  if (std::none_of(Text.begin(), Text.end(), Escaped))
+  if (std::none_of(Text.begin(), Text.end(), Escaped) && (Escape_High_Bytes || !Gbx_Needs_Escaping(Text)))
   {
     Out += Text;
     Out += '"';
     return;
   }
-  for (const char Character : Text)
+  for (std::size_t Place = 0; Place < Text.size(); ++Place)
   {
-    const auto Code = static_cast<unsigned char>(Character);
+    const char Character = Text[Place];
     if (Backslashed(Character))
     {
       Out += '\\';
       Out += Character;
     }
     else if (Written_As_Code(Character))
-    {
-      Out += "\\u00";
-      Out += Hex_Digits[Code >> 4];
-      Out += Hex_Digits[Code & 0xF];
-    }
+      Append_Code(static_cast<unsigned char>(Character));
+    else if (Place + 1 < Text.size() && Gbx_Is_C1_Control(Character, Text[Place + 1]))
+      Append_Code(static_cast<unsigned char>(Text[++Place]));
     else
       Out += Character;
   }

@@ -18,7 +18,11 @@ inline constexpr int Usage = 2;   // the command line itself is wrong
 // Results, buffered; standard output is flushed when the program ends (Tool_Finish).
 void Tool_Print(const std::string& Text);
 
-// One failure line, "FILE: MESSAGE"; returns Tool_Exit::Failure.
+// "-" names standard input among the files a command reads, and standard output after -o.
+[[nodiscard]] bool Tool_Is_Standard_Stream(const std::string& Path);
+
+// One failure line, "FILE: MESSAGE", where a FILE "-" is named "standard input"; returns
+// Tool_Exit::Failure.
 int Tool_Fail(const std::string& File, const std::string& Message);
 
 // Flushes the results when the program ends and returns its exit code: Exit_Code, or, when any result
@@ -37,6 +41,11 @@ void Tool_Append_Json_String(std::string& Out, const std::string& Bytes);
 // A UTF-8 text as a JSON string: its characters as they are, but for the quote, the backslash and
 // the control characters, which are escaped.
 void Tool_Append_Json_Utf8(std::string& Out, const std::string& Text);
+
+// The version of the layout of every JSON that korvane-gbx writes, its "format" member: a caller that
+// knows this version reads every key the manual page lists for it. A key is only ever added within a
+// version; a key removed or changed in meaning makes the next version.
+inline constexpr std::uint32_t Tool_Json_Format = 1;
 
 // A JSON object written one member at a time: the one JSON writer of korvane-gbx. Keys are plain
 // ASCII names of ours, written as they are.

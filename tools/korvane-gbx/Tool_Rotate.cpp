@@ -38,6 +38,8 @@ std::optional<int> Parse(const QStringList& Arguments, TRotate_Request& Request)
   Line.Positional("FILE", "The challenge file.");
   if (const std::optional<int> Exit = Line.Parse(Arguments, 1, 1))
     return Exit;
+  if (const std::optional<int> Exit = Line.Check_Standard_Input(true))
+    return Exit;
   if (Tool_Group_Selected(Line))
   {
     if (Line.Is_Set("zone"))

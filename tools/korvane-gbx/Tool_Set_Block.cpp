@@ -54,6 +54,8 @@ std::optional<int> Parse(const QStringList& Arguments, TSet_Block_Request& Reque
   Add_Options(Line);
   if (const std::optional<int> Exit = Line.Parse(Arguments, 2, 2))
     return Exit;
+  if (const std::optional<int> Exit = Line.Check_Standard_Input(true))
+    return Exit;
   bool Is_Number = false;
   Request.Block = Line.Positionals()[1].toUInt(&Is_Number);
   if (!Is_Number)
@@ -93,8 +95,10 @@ namespace
 {
 std::string No_Such_Block_Text(std::uint32_t Block, std::uint32_t Block_Count)
 {
+  if (Block_Count == 0)
+    return "no block " + std::to_string(Block) + ": the map has no blocks";
   return "no block " + std::to_string(Block) + ": the map has " + std::to_string(Block_Count) + " blocks (0 to " +
-         std::to_string(Block_Count) + " - 1)";
+         std::to_string(Block_Count - 1) + ")";
 }
 
 std::string Refusal_Text(const TTMF_Block_Save_Outcome& Outcome, const TSet_Block_Request& Request,

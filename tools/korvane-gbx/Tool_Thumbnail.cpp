@@ -15,11 +15,14 @@ int Tool_Thumbnail(const QStringList& Arguments, std::uint8_t Xor_Key)
                                   std::to_string(TMF_Thumbnail_Jpeg_Quality) + ").";
   TTool_Command_Line Line("thumbnail", Description.c_str());
   const QCommandLineOption Output_Option(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                         QStringLiteral("The JPEG file to write; an existing file is replaced."),
+                                         QStringLiteral("The JPEG file to write, - for standard output; an "
+                                                        "existing file is replaced."),
                                          QStringLiteral("OUT.jpg"));
   Line.Parser.addOption(Output_Option);
-  Line.Positional("FILE", "The challenge file.");
+  Line.Positional("FILE", "The challenge file; - reads it from standard input.");
   if (const std::optional<int> Exit = Line.Parse(Arguments, 1, 1))
+    return *Exit;
+  if (const std::optional<int> Exit = Line.Check_Standard_Input(false))
     return *Exit;
   if (!Line.Is_Set(Output_Option))
     return Line.Usage_Error("-o OUT.jpg is required");
@@ -35,6 +38,7 @@ int Tool_Thumbnail(const QStringList& Arguments, std::uint8_t Xor_Key)
     return Tool_Fail(Path, Header.Thumbnail_Jpeg.empty() ? "holds no thumbnail" : "its thumbnail is no JPEG picture");
   if (!Tool_Write_Output(Output, Jpeg))
     return Tool_Exit::Failure;
-  Tool_Print(Path + ": thumbnail written to " + Output + '\n');
+  if (!Tool_Is_Standard_Stream(Output))
+    Tool_Print(Path + ": thumbnail written to " + Output + '\n');
   return Tool_Exit::Ok;
 }

@@ -2,6 +2,7 @@
 
 #include "challenge/Gbx_String_Places.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/Gbx_String_Places.h"
 #include "image/Image_Reader.h"
 
 #include <cstdio>
@@ -250,13 +251,14 @@ void Read_Parameters(const TImage_Reader& Reader, std::uint32_t Offset, TTMF_Par
   Set_Found(Part);
 }
 
-bool Read_Body_String(const TImage_Reader& Reader, const TTMF_Challenge_Block_Address_List& List,
+// The string the walk met at Place, read again where it lies now: a list walked from another image
+// may place it anywhere.
+bool Read_Body_String(TImage_Reader& Reader, const TTMF_Challenge_Block_Address_List& List,
                       const TGbx_String_Place& Place, TTMF_String_Field& Field)
 {
-  if (Place.Size == 0)
+  if (Place.Size == 0 || !Reader.Jump_To(Place.Offset) || !Gbx_Peek_String_Place(Reader, Field.Place))
     return false;
-  Field.Place = Place;
-  Field.Text = Gbx_Resolve_Indexed_String(List, Gbx_String_At(Reader, Place));
+  Field.Text = Gbx_Resolve_Indexed_String(List, Gbx_String_At(Reader, Field.Place));
   return true;
 }
 

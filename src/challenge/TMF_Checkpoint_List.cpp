@@ -1,6 +1,5 @@
 #include "challenge/TMF_Checkpoint_List.h"
 
-#include "challenge/Gbx_String_Places.h"
 #include "challenge/TMF_Block_Edit.h"
 #include "challenge/TMF_Block_Record.h"
 #include "image/Image_Reader.h"

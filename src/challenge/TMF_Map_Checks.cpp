@@ -1,6 +1,7 @@
 #include "challenge/TMF_Map_Checks.h"
 
 #include "challenge/Gbx_Challenge_Read.h"
+#include "challenge/Gbx_String_Places.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Challenge_Header.h"
 #include "challenge/TMF_Checkpoint_List.h"

@@ -20,14 +20,6 @@ namespace
 {
 constexpr std::uint8_t Xor_Key = 0x5A;
 
-TFlexible_Byte_Array Real_Map_Image(const std::string& Path)
-{
-  TFlexible_Byte_Array Image;
-  if (Gbx_Unpack(Stored_Image(Rewrite_As_Literal_Run(Read_File_Bytes(Path)), Xor_Key), Image, Xor_Key) != 0)
-    throw std::runtime_error("the real map does not unpack");
-  return Image;
-}
-
 std::uint32_t Plain_Cardinal(const TFlexible_Byte_Array& Image, std::uint32_t Offset)
 {
   std::uint32_t Cursor = Offset;
@@ -64,7 +56,7 @@ class Challenge_Chunks_Real_Maps : public testing::TestWithParam<std::string>
 // identity agree with one another and with the header's description.
 TEST_P(Challenge_Chunks_Real_Maps, Finds_Every_Chunk_And_Its_Copies_Agree)
 {
-  const TFlexible_Byte_Array Image = Real_Map_Image(GetParam());
+  const TFlexible_Byte_Array Image = Real_Map_Expanded_Image(GetParam(), Xor_Key);
   const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Image, Xor_Key);
   const TTMF_Challenge_Chunks Chunks = TMF_Read_Challenge_Chunks(Image, List, Xor_Key);
   Expect_All_Found(Chunks);

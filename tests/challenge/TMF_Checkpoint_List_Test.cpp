@@ -24,14 +24,6 @@ namespace
 {
 constexpr std::uint8_t Xor_Key = 0x6C;
 
-TFlexible_Byte_Array Real_Map_Image(const std::string& Path)
-{
-  TFlexible_Byte_Array Image;
-  if (Gbx_Unpack(Stored_Image(Rewrite_As_Literal_Run(Read_File_Bytes(Path)), Xor_Key), Image, Xor_Key) != 0)
-    throw std::runtime_error("the real map does not unpack");
-  return Image;
-}
-
 TTMF_Challenge_Block_Address_List Walk(const TFlexible_Byte_Array& Image)
 {
   return Gbx_Read_Block_Address_List(Image, Xor_Key);
@@ -91,7 +83,7 @@ class Checkpoint_List_Real_Maps : public testing::TestWithParam<std::string>
 
 TEST_P(Checkpoint_List_Real_Maps, Follows_The_Rule)
 {
-  const TFlexible_Byte_Array Image = Real_Map_Image(GetParam());
+  const TFlexible_Byte_Array Image = Real_Map_Expanded_Image(GetParam(), Xor_Key);
   const TTMF_Challenge_Block_Address_List List = Walk(Image);
   const TTMF_Checkpoint_List_State State = TMF_Check_Checkpoint_List(Image, List, Xor_Key);
   ASSERT_TRUE(State.Comparable) << State.Absent_Reason;
@@ -166,7 +158,7 @@ class Checkpoint_List_Follows_Edits : public testing::TestWithParam<std::tuple<s
 TEST_P(Checkpoint_List_Follows_Edits, On_Real_Maps)
 {
   const auto& [Path, Edit] = GetParam();
-  TFlexible_Byte_Array Image = Real_Map_Image(Path);
+  TFlexible_Byte_Array Image = Real_Map_Expanded_Image(Path, Xor_Key);
   if (Recomputed_List(Image).empty())
     GTEST_SKIP() << "a map without checkpoints";
   TFlexible_Byte_Array Plain = Image;
@@ -182,7 +174,7 @@ std::vector<std::string> Maps_With_Checkpoints()
 {
   std::vector<std::string> Paths;
   for (const std::string& Path : Real_Map_Paths())
-    if (!Recomputed_List(Real_Map_Image(Path)).empty())
+    if (!Recomputed_List(Real_Map_Expanded_Image(Path, Xor_Key)).empty())
       Paths.push_back(Path);
   // At most a handful: every map shows the same, and each edit runs on each.
   if (Paths.size() > 4)
@@ -214,7 +206,7 @@ TTMF_Block_Save_Outcome Save_Name(TFlexible_Byte_Array& Image, std::uint32_t Blo
 // the body with it, and the map comes back byte for byte.
 TEST_P(Checkpoint_List_Follows_Renames, Out_Of_And_Back_Into_The_List)
 {
-  TFlexible_Byte_Array Image = Real_Map_Image(GetParam());
+  TFlexible_Byte_Array Image = Real_Map_Expanded_Image(GetParam(), Xor_Key);
   const TFlexible_Byte_Array Original = Image;
   const std::uint32_t Block = First_Checkpoint_Block(Image);
   const TGbx_Indexed_String Name = TMF_Read_Block_Name(Image, Walk(Image), Block, Xor_Key);

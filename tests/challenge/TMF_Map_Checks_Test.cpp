@@ -39,9 +39,7 @@ class Map_Checks_Real_Maps : public testing::TestWithParam<std::string>
 // Every map the game saved is clean, but for the maps never driven through.
 TEST_P(Map_Checks_Real_Maps, Find_Nothing_But_A_Missing_Author_Time)
 {
-  TFlexible_Byte_Array Image;
-  ASSERT_EQ(Gbx_Unpack(Stored_Image(Rewrite_As_Literal_Run(Read_File_Bytes(GetParam())), Xor_Key), Image, Xor_Key),
-            0u);
+  const TFlexible_Byte_Array Image = Real_Map_Expanded_Image(GetParam(), Xor_Key);
   const std::vector<TTMF_Map_Problem> Problems = Check(Image);
   if (!TMF_Read_Challenge_Header(Image, Xor_Key).Author_Time)
   {

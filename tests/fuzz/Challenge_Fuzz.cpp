@@ -2,6 +2,10 @@
 #include "Fuzz_Promise.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/Gbx_Challenge_Structure.h"
+#include "challenge/TMF_Challenge_Chunks.h"
+#include "challenge/TMF_Checkpoint_List.h"
+#include "challenge/TMF_Map_Checks.h"
+#include "challenge/TMF_Map_Turn.h"
 #include "gbx/Gbx_Memory_Tools.h"
 #include "image/Base_Structure.h"
 
@@ -9,8 +13,9 @@
 #include <cstdint>
 
 // Arbitrary bytes as a challenge file and as an expanded image: unpacking, the walk, every
-// block's name and packing must stay inside their images (the sanitizers watch that) and keep
-// the promises checked below.
+// block's name, the known chunks, the map's checks, a turn with the checkpoint list following and
+// packing must stay inside their images (the sanitizers watch that) and keep the promises checked
+// below.
 namespace
 {
 constexpr std::uint8_t Xor_Key = 0x5A;
@@ -32,6 +37,23 @@ void Walk_And_Read_Names(const TFlexible_Byte_Array& Image)
     const std::string_view Text = Gbx_Resolve_Indexed_String(List, Name);
     Require(Name.Index == 0 || Text.empty() || Gbx_Names_Table_Entry(List, Name.Index), "resolution");
   }
+
+  const TTMF_Challenge_Chunks Chunks = TMF_Read_Challenge_Chunks(Image, List, Xor_Key);
+  for (const TTMF_Chunk_Place* Chunk : {static_cast<const TTMF_Chunk_Place*>(&Chunks.Vehicle), &Chunks.Parameters,
+                                        &Chunks.Checkpoints, &Chunks.Laps, &Chunks.Mod, &Chunks.Play_Mode,
+                                        &Chunks.Map, &Chunks.Password})
+    Require(!Chunk->Found || std::uint64_t{Chunk->Offset} + Chunk->Length <= Image.Length(), "a chunk found lies inside");
+  Require(!Chunks.Checkpoints.Found ||
+            Chunks.Checkpoints.Entries_Offset + std::uint64_t{12} * Chunks.Checkpoints.Count <= Image.Length(),
+          "every checkpoint entry inside");
+  (void)TMF_Check_Map(Image, List, Xor_Key);
+
+  // A list that followed the blocks before a turn follows them after it, and the turn moves nothing.
+  TFlexible_Byte_Array Turned = Image;
+  const bool Followed = TMF_Note_Checkpoint_List(Turned, List, Xor_Key).Followed;
+  (void)TMF_Turn_Map(Turned, List, 31, 1, Xor_Key);
+  Require(Turned.Length() == Image.Length(), "a turn keeps the length");
+  Require(!Followed || TMF_Note_Checkpoint_List(Turned, List, Xor_Key).Followed, "the list follows a turn");
 }
 }
 

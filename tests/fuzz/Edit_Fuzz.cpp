@@ -575,10 +575,20 @@ void Check_Save(TFlexible_Byte_Array& Image, const TList& List, bool Fresh, cons
   }
 
   const TList After = Gbx_Read_Block_Address_List(Image, Xor_Key);
-  Require_Blocks_Moved(List, After, Record->Name.Offset, Outcome.Length_Change, "a kept save keeps the blocks",
+  // A checkpoint list resized to follow the save lies before every block: all of them move by its change.
+  const std::int32_t List_Change = Outcome.Checkpoints.Length_Change;
+  Require(List_Change == 0 || Outcome.Checkpoints.Rewrite == TTMF_Checkpoint_Rewrite::Resized,
+          "only a resized checkpoint list changes its length");
+  TList Moved = List;
+  for (std::uint32_t& Offset : Moved.Block_Offsets)
+    Offset += static_cast<std::uint32_t>(List_Change);
+  Require_Blocks_Moved(Moved, After, Record->Name.Offset + static_cast<std::uint32_t>(List_Change),
+                       Outcome.Length_Change, "a kept save keeps the blocks",
                        "a kept save finds every block where the save left it");
-  Require(std::int64_t{Image.Length()} == std::int64_t{Before.Length()} + Outcome.Length_Change,
-          "the length changes by Length_Change");
+  Require(std::int64_t{Image.Length()} == std::int64_t{Before.Length()} + Outcome.Length_Change + List_Change,
+          "the length changes by Length_Change and the checkpoint list's change");
+  if (Fresh && TMF_Note_Checkpoint_List(Before, List, Xor_Key).Followed)
+    Require(TMF_Note_Checkpoint_List(Image, After, Xor_Key).Followed, "a list that followed the blocks follows the save");
   Require(TMF_Read_Block_Bytes(Image, After, Request.Block, Xor_Key) == Request.Bytes, "the bytes are written");
   const TGbx_Indexed_String Now = TMF_Read_Block_Name(Image, After, Request.Block, Xor_Key);
   switch (Outcome.Name_Change)

@@ -65,6 +65,20 @@ TChallenge_Fixture Environment_Reference()
     .Block_Count(3);
 }
 
+// A map as the game writes it, with checkpoints and every chunk the checks read.
+TChallenge_Fixture Game_Like_Map()
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Game_Like()
+    .Add_Block("StadiumRoadMainStartLine", {0, 3, 1, 3})
+    .Add_Block("StadiumRoadMainCheckpointUp", {1, 4, 2, 5})
+    .With_Author()
+    .Add_Block("StadiumRoadMain", {0, 5, 1, 6})
+    .Add_Block("StadiumRoadMainCheckpointUp", {2, 6, 1, 7})
+    .Add_Block("StadiumRoadMainFinishLine", {2, 8, 1, 7});
+  return Fixture;
+}
+
 std::vector<TSeed> Challenge_Seeds()
 {
   const std::vector<std::uint8_t> Two_Runs_Body{0x01, 0x00, 0x01, 0x02, 0x03, 0x02, 0x04, 0x05,
@@ -80,6 +94,8 @@ std::vector<TSeed> Challenge_Seeds()
     {"mixed_blocks.Challenge.Gbx", Mixed_Blocks().Plain_File()},
     {"mixed_blocks_expanded", Mixed_Blocks().Plain_Expanded()},
     {"game_header.Challenge.Gbx", With_Game_Header().Plain_File()},
+    {"game_like.Challenge.Gbx", Game_Like_Map().Plain_File()},
+    {"game_like_expanded", Game_Like_Map().Plain_Expanded()},
   };
 }
 
@@ -194,6 +210,9 @@ std::vector<TSeed> Edit_Seeds()
     {"road_renames",
      Edit_Seed({{Rename, 0, Same_Length, 3}, {Rename, 1, Shorter, 2}, {Rename, 3, Longer, 0}, {Rename, 2, Own, 0}},
                "Ring", Road)},
+    {"game_like_checkpoints",
+     Edit_Seed({{Window_Save, 1, Free, 0, {1, 9, 2, 5}}, {Tool_Save, 2, Free, 0}, Turn_31, {Plus90}},
+               "StadiumRoadMainCheckpointDown", Game_Like_Map().Plain_Expanded())},
     {"road_turns",
      Edit_Seed({{Four_Turns, 0, 0, 0, {31}}, {Turn_And_Back}, {Minus90, 0, 0, 0, {200}}, {Plus90}}, "", Road)},
     {"road_stale_after_rename",

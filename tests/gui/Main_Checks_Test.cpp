@@ -73,6 +73,8 @@ private slots:
   // nothing the map did not have before.
   void Window_Edits_Keep_The_Checkpoint_List_Of_Real_Maps()
   {
+    if (Real_Map_Paths().empty())
+      QSKIP("no real maps");
     int Checked = 0;
     for (const std::string& Map : Real_Map_Paths())
     {

@@ -117,3 +117,11 @@ std::vector<std::uint8_t> Lzo_Compress_Body_File(const std::vector<std::uint8_t>
                                 User_Data),
                Packed});
 }
+
+TFlexible_Byte_Array Real_Map_Expanded_Image(const std::string& Path, std::uint8_t Xor_Key)
+{
+  TFlexible_Byte_Array Image;
+  if (Gbx_Unpack(Stored_Image(Rewrite_As_Literal_Run(Read_File_Bytes(Path)), Xor_Key), Image, Xor_Key) != 0)
+    throw std::runtime_error("the real map does not unpack: " + Path);
+  return Image;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/Base_Structure.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,3 +33,7 @@ void Write_File_Bytes(const std::string& Path, const std::vector<std::uint8_t>& 
 [[nodiscard]] std::vector<std::uint8_t> Lzo_Compress_Body_File(const std::vector<std::uint8_t>& Body,
                                                                bool Best = false,
                                                                const std::vector<std::uint8_t>& User_Data = {});
+
+// The expanded image of a real map as the editor holds it, scrambled with Xor_Key: its body
+// rewritten as one literal run (Rewrite_As_Literal_Run), then unpacked. Throws when it does not unpack.
+[[nodiscard]] TFlexible_Byte_Array Real_Map_Expanded_Image(const std::string& Path, std::uint8_t Xor_Key);

@@ -1260,132 +1260,6 @@ TEST_F(Tool, Group_Edits_Refuse_In_One_Line_And_Write_Nothing)
   EXPECT_NE(Read_File_Bytes(File), Before);
 }
 
-// --- check ----------------------------------------------------------------------------------------
-
-TChallenge_Fixture Checked_Map()
-{
-  TChallenge_Fixture Fixture;
-  Fixture.Game_Like()
-      .Add_Block("StadiumRoadMainStartLine", {0, 3, 1, 3})
-      .Add_Block("StadiumRoadMainCheckpointUp", {1, 4, 2, 5})
-      .Add_Block("StadiumRoadMain", {0, 5, 1, 6})
-      .Add_Block("StadiumRoadMainFinishLine", {2, 6, 1, 7});
-  return Fixture;
-}
-
-// Every real map is clean but for the three never driven through; a clean fixture prints nothing.
-TEST_F(Tool, Check_Finds_Nothing_In_The_Real_Maps_But_Missing_Author_Times)
-{
-  QStringList Arguments{QStringLiteral("check")};
-  std::vector<std::string> Maps = Real_Map_Paths();
-  for (const std::string& Map : Maps)
-    Arguments << Q(Map);
-  Arguments << Q(Saved_By_The_Editor(Checked_Map(), Path("Clean.Challenge.Gbx")));
-  const TRun Result = Run_Tool(Arguments);
-  EXPECT_EQ(Result.Err, "");
-  for (const std::string& Line : Lines_Of(Result.Out))
-    EXPECT_NE(Line.find(": no-author-time: the map holds no author time: it was never driven through"),
-              std::string::npos)
-        << Line;
-  EXPECT_EQ(Result.Exit_Code, Result.Out.empty() ? 0 : 1);
-  EXPECT_LE(Lines_Of(Result.Out).size(), 3u);
-
-  const TRun Clean = Run_Tool({QStringLiteral("check"), Q(Path("Clean.Challenge.Gbx"))});
-  EXPECT_EQ(Clean.Exit_Code, 0) << Clean.Err;
-  EXPECT_EQ(Clean.Out, "");
-}
-
-// Each planted problem is one line with its code; --json gives the same; a file that does not load fails alone.
-TEST_F(Tool, Check_Reports_Each_Problem_With_Its_Code)
-{
-  const std::string Stale = Saved_By_The_Editor(Checked_Map().Checkpoint_List({{9, 9, 9}}), Path("Stale.Challenge.Gbx"));
-  const std::string Slow = Saved_By_The_Editor(Checked_Map().Medal_Times({40000, 30000, 20000, 25000}).Password_Crc(7),
-                                               Path("Slow.Challenge.Gbx"));
-  const std::string Missing = Path("Missing.Challenge.Gbx");
-  const TRun Result = Run_Tool({QStringLiteral("check"), Q(Stale), Q(Slow), Q(Missing)});
-  EXPECT_EQ(Result.Exit_Code, 1);
-  EXPECT_TRUE(Is_One_Line_Naming(Result.Err, "Missing.Challenge.Gbx")) << Result.Err;
-  const std::vector<std::string> Lines = Lines_Of(Result.Out);
-  ASSERT_EQ(Lines.size(), 3u) << Result.Out;
-  EXPECT_EQ(Lines[0], Stale + ": checkpoint-list: entry 0 of the checkpoint list is X 9, Z 9, Y 9 where the blocks "
-                              "give block 1 (StadiumRoadMainCheckpointUp) at X 4, Z 2, Y 5");
-  EXPECT_EQ(Lines[1], Slow + ": medal-order: the gold time 0:20.00 is faster than the author time 0:25.00");
-  const std::string Crc_Line = Slow + ": crc: the CRC of chunk 0x03043029 is 0x00000007 where";
-  EXPECT_EQ(Lines[2].substr(0, Crc_Line.size()), Crc_Line);
-
-  const TRun Json = Run_Tool({QStringLiteral("check"), QStringLiteral("--json"), Q(Stale), Q(Slow)});
-  EXPECT_EQ(Json.Exit_Code, 1);
-  QJsonParseError Error;
-  const QJsonArray Files = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out), &Error).array();
-  ASSERT_EQ(Error.error, QJsonParseError::NoError) << Json.Out;
-  ASSERT_EQ(Files.size(), 2);
-  EXPECT_EQ(Files[0].toObject()[QStringLiteral("file")].toString(), Q(Stale));
-  const QJsonArray Slow_Problems = Files[1].toObject()[QStringLiteral("problems")].toArray();
-  ASSERT_EQ(Slow_Problems.size(), 2);
-  EXPECT_EQ(Slow_Problems[0].toObject()[QStringLiteral("code")].toString(), QStringLiteral("medal-order"));
-  EXPECT_FALSE(Slow_Problems[0].toObject()[QStringLiteral("mendable")].toBool());
-  EXPECT_EQ(Slow_Problems[1].toObject()[QStringLiteral("code")].toString(), QStringLiteral("crc"));
-  EXPECT_TRUE(Slow_Problems[1].toObject()[QStringLiteral("mendable")].toBool());
-}
-
-// --fix mends the list and the CRC after a backup, says so, and leaves the medal order to the builder.
-TEST_F(Tool, Check_Fix_Mends_The_List_And_The_Crc_After_A_Backup)
-{
-  const TChallenge_Fixture Broken =
-      Checked_Map().Checkpoint_List({}).Password_Crc(7).Medal_Times({40000, 30000, 20000, 25000});
-  const std::string File = Saved_By_The_Editor(Broken, Path("Broken.Challenge.Gbx"));
-  const Bytes Before = Read_File_Bytes(File);
-  const TRun Result = Run_Tool({QStringLiteral("check"), QStringLiteral("--fix"), Q(File)});
-  EXPECT_EQ(Result.Exit_Code, 1) << Result.Err;
-  const std::vector<std::string> Lines = Lines_Of(Result.Out);
-  ASSERT_EQ(Lines.size(), 4u) << Result.Out;
-  EXPECT_EQ(Lines[0].substr(0, File.size() + 18), File + ": checkpoint-list:");
-  EXPECT_EQ(Lines[0].substr(Lines[0].size() - 9), " (mended)");
-  EXPECT_EQ(Lines[1].substr(0, File.size() + 6), File + ": crc:");
-  EXPECT_EQ(Lines[1].substr(Lines[1].size() - 9), " (mended)");
-  EXPECT_EQ(Lines[2], File + ": saved, backup " + File + ".bak1");
-  EXPECT_EQ(Lines[3], File + ": medal-order: the gold time 0:20.00 is faster than the author time 0:25.00");
-  EXPECT_EQ(Read_File_Bytes(File + ".bak1"), Before);
-  const TChallenge_Fixture Mended = Checked_Map().Medal_Times({40000, 30000, 20000, 25000});
-  EXPECT_EQ(Read_File_Bytes(File), Read_File_Bytes(Saved_By_The_Editor(Mended, Path("Mended.Challenge.Gbx"))));
-
-  // Nothing mendable is left: a second --fix writes nothing.
-  const TRun Again = Run_Tool({QStringLiteral("check"), QStringLiteral("--fix"), Q(File)});
-  EXPECT_EQ(Lines_Of(Again.Out).size(), 1u) << Again.Out;
-  EXPECT_FALSE(std::filesystem::exists(File + ".bak2"));
-}
-
-// After rotate and set-block on real maps with checkpoints, check finds no checkpoint-list problem.
-TEST_F(Tool, Rotate_And_Set_Block_Keep_The_Checkpoint_List)
-{
-  int Maps_With_Checkpoints = 0;
-  for (const std::string& Map : Real_Map_Paths())
-  {
-    SCOPED_TRACE(Map);
-    const std::string Copy = Copy_Of(Map, "Edited.Challenge.Gbx");
-    const TFlexible_Byte_Array Original = Stored_Image(Rewrite_As_Literal_Run(Read_File_Bytes(Map)), Key);
-    TFlexible_Byte_Array Image;
-    ASSERT_EQ(Gbx_Unpack(Original, Image, Key), 0u);
-    const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Image, Key);
-    if (List.Checkpoint_Blocks.empty())
-      continue;
-    ++Maps_With_Checkpoints;
-    const TRun Turned = Run_Tool({QStringLiteral("rotate"), Q(Copy), QStringLiteral("--zone"), QStringLiteral("44")});
-    ASSERT_EQ(Turned.Exit_Code, 0) << Turned.Err;
-    EXPECT_NE(Turned.Out.find(", checkpoint list updated"), std::string::npos) << Turned.Out;
-    const QString Block = QString::number(List.Checkpoint_Blocks.back());
-    const TRun Moved = Run_Tool({QStringLiteral("set-block"), Q(Copy), Block, QStringLiteral("--z"), QStringLiteral("3")});
-    ASSERT_EQ(Moved.Exit_Code, 0) << Moved.Err;
-    const TRun Checked = Run_Tool({QStringLiteral("check"), Q(Copy)});
-    EXPECT_EQ(Checked.Out.find("checkpoint-list"), std::string::npos) << Checked.Out;
-    for (int Number = 1; Number <= 2; ++Number)
-      std::filesystem::remove(Copy + ".bak" + std::to_string(Number));
-    if (Maps_With_Checkpoints == 3)
-      break;
-  }
-  EXPECT_EQ(Maps_With_Checkpoints, 3);
-}
-
 // --- conventions ------------------------------------------------------------------------------------
 
 // One convention of the tool's command line, run on a map the fixture builder makes (four blocks, a
@@ -1651,5 +1525,135 @@ TEST_F(Tool, Expand_Onto_What_Is_Not_A_Regular_File_Says_What_It_Found)
   struct stat Status {};
   ASSERT_EQ(::stat(Fifo.c_str(), &Status), 0);
   EXPECT_TRUE(S_ISFIFO(Status.st_mode));
+}
+
+// --- check ----------------------------------------------------------------------------------------
+
+TChallenge_Fixture Checked_Map()
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Game_Like()
+      .Add_Block("StadiumRoadMainStartLine", {0, 3, 1, 3})
+      .Add_Block("StadiumRoadMainCheckpointUp", {1, 4, 2, 5})
+      .Add_Block("StadiumRoadMain", {0, 5, 1, 6})
+      .Add_Block("StadiumRoadMainFinishLine", {2, 6, 1, 7});
+  return Fixture;
+}
+
+// Every real map is clean but for the three never driven through; a clean fixture prints nothing.
+TEST_F(Tool, Check_Finds_Nothing_In_The_Real_Maps_But_Missing_Author_Times)
+{
+  QStringList Arguments{QStringLiteral("check")};
+  std::vector<std::string> Maps = Real_Map_Paths();
+  for (const std::string& Map : Maps)
+    Arguments << Q(Map);
+  Arguments << Q(Saved_By_The_Editor(Checked_Map(), Path("Clean.Challenge.Gbx")));
+  const TRun Result = Run_Tool(Arguments);
+  EXPECT_EQ(Result.Err, "");
+  for (const std::string& Line : Lines_Of(Result.Out))
+    EXPECT_NE(Line.find(": no-author-time: the map holds no author time: it was never driven through"),
+              std::string::npos)
+        << Line;
+  EXPECT_EQ(Result.Exit_Code, Result.Out.empty() ? 0 : 1);
+  EXPECT_LE(Lines_Of(Result.Out).size(), 3u);
+
+  const TRun Clean = Run_Tool({QStringLiteral("check"), Q(Path("Clean.Challenge.Gbx"))});
+  EXPECT_EQ(Clean.Exit_Code, 0) << Clean.Err;
+  EXPECT_EQ(Clean.Out, "");
+}
+
+// Each planted problem is one line with its code; --json gives the same; a file that does not load fails alone.
+TEST_F(Tool, Check_Reports_Each_Problem_With_Its_Code)
+{
+  const std::string Stale = Saved_By_The_Editor(Checked_Map().Checkpoint_List({{9, 9, 9}}), Path("Stale.Challenge.Gbx"));
+  const std::string Slow = Saved_By_The_Editor(Checked_Map().Medal_Times({40000, 30000, 20000, 25000}).Password_Crc(7),
+                                               Path("Slow.Challenge.Gbx"));
+  const std::string Missing = Path("Missing.Challenge.Gbx");
+  const TRun Result = Run_Tool({QStringLiteral("check"), Q(Stale), Q(Slow), Q(Missing)});
+  EXPECT_EQ(Result.Exit_Code, 1);
+  EXPECT_TRUE(Is_One_Line_Naming(Result.Err, "Missing.Challenge.Gbx")) << Result.Err;
+  const std::vector<std::string> Lines = Lines_Of(Result.Out);
+  ASSERT_EQ(Lines.size(), 3u) << Result.Out;
+  EXPECT_EQ(Lines[0], Stale + ": checkpoint-list: entry 0 of the checkpoint list is X 9, Z 9, Y 9 where the blocks "
+                              "give block 1 (StadiumRoadMainCheckpointUp) at X 4, Z 2, Y 5");
+  EXPECT_EQ(Lines[1], Slow + ": medal-order: the gold time 0:20.00 is faster than the author time 0:25.00");
+  const std::string Crc_Line = Slow + ": crc: the CRC of chunk 0x03043029 is 0x00000007 where";
+  EXPECT_EQ(Lines[2].substr(0, Crc_Line.size()), Crc_Line);
+
+  const TRun Json = Run_Tool({QStringLiteral("check"), QStringLiteral("--json"), Q(Stale), Q(Slow)});
+  EXPECT_EQ(Json.Exit_Code, 1);
+  QJsonParseError Error;
+  const QJsonObject Document = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out), &Error).object();
+  ASSERT_EQ(Error.error, QJsonParseError::NoError) << Json.Out;
+  EXPECT_EQ(Document[QStringLiteral("format")].toInt(), 1);
+  const QJsonArray Files = Document[QStringLiteral("files")].toArray();
+  ASSERT_EQ(Files.size(), 2);
+  EXPECT_EQ(Files[0].toObject()[QStringLiteral("file")].toString(), Q(Stale));
+  const QJsonArray Slow_Problems = Files[1].toObject()[QStringLiteral("problems")].toArray();
+  ASSERT_EQ(Slow_Problems.size(), 2);
+  EXPECT_EQ(Slow_Problems[0].toObject()[QStringLiteral("code")].toString(), QStringLiteral("medal-order"));
+  EXPECT_FALSE(Slow_Problems[0].toObject()[QStringLiteral("mendable")].toBool());
+  EXPECT_EQ(Slow_Problems[1].toObject()[QStringLiteral("code")].toString(), QStringLiteral("crc"));
+  EXPECT_TRUE(Slow_Problems[1].toObject()[QStringLiteral("mendable")].toBool());
+}
+
+// --fix mends the list and the CRC after a backup, says so, and leaves the medal order to the builder.
+TEST_F(Tool, Check_Fix_Mends_The_List_And_The_Crc_After_A_Backup)
+{
+  const TChallenge_Fixture Broken =
+      Checked_Map().Checkpoint_List({}).Password_Crc(7).Medal_Times({40000, 30000, 20000, 25000});
+  const std::string File = Saved_By_The_Editor(Broken, Path("Broken.Challenge.Gbx"));
+  const Bytes Before = Read_File_Bytes(File);
+  const TRun Result = Run_Tool({QStringLiteral("check"), QStringLiteral("--fix"), Q(File)});
+  EXPECT_EQ(Result.Exit_Code, 1) << Result.Err;
+  const std::vector<std::string> Lines = Lines_Of(Result.Out);
+  ASSERT_EQ(Lines.size(), 4u) << Result.Out;
+  EXPECT_EQ(Lines[0].substr(0, File.size() + 18), File + ": checkpoint-list:");
+  EXPECT_EQ(Lines[0].substr(Lines[0].size() - 9), " (mended)");
+  EXPECT_EQ(Lines[1].substr(0, File.size() + 6), File + ": crc:");
+  EXPECT_EQ(Lines[1].substr(Lines[1].size() - 9), " (mended)");
+  EXPECT_EQ(Lines[2], File + ": saved, backup " + File + ".bak1");
+  EXPECT_EQ(Lines[3], File + ": medal-order: the gold time 0:20.00 is faster than the author time 0:25.00");
+  EXPECT_EQ(Read_File_Bytes(File + ".bak1"), Before);
+  const TChallenge_Fixture Mended = Checked_Map().Medal_Times({40000, 30000, 20000, 25000});
+  EXPECT_EQ(Read_File_Bytes(File), Read_File_Bytes(Saved_By_The_Editor(Mended, Path("Mended.Challenge.Gbx"))));
+
+  // Nothing mendable is left: a second --fix writes nothing.
+  const TRun Again = Run_Tool({QStringLiteral("check"), QStringLiteral("--fix"), Q(File)});
+  EXPECT_EQ(Lines_Of(Again.Out).size(), 1u) << Again.Out;
+  EXPECT_FALSE(std::filesystem::exists(File + ".bak2"));
+}
+
+// After rotate and set-block on real maps with checkpoints, check finds no checkpoint-list problem.
+TEST_F(Tool, Rotate_And_Set_Block_Keep_The_Checkpoint_List)
+{
+  if (Real_Map_Paths().empty())
+    GTEST_SKIP() << "no real maps";
+  int Maps_With_Checkpoints = 0;
+  for (const std::string& Map : Real_Map_Paths())
+  {
+    SCOPED_TRACE(Map);
+    const std::string Copy = Copy_Of(Map, "Edited.Challenge.Gbx");
+    const TFlexible_Byte_Array Original = Stored_Image(Rewrite_As_Literal_Run(Read_File_Bytes(Map)), Key);
+    TFlexible_Byte_Array Image;
+    ASSERT_EQ(Gbx_Unpack(Original, Image, Key), 0u);
+    const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Image, Key);
+    if (List.Checkpoint_Blocks.empty())
+      continue;
+    ++Maps_With_Checkpoints;
+    const TRun Turned = Run_Tool({QStringLiteral("rotate"), Q(Copy), QStringLiteral("--zone"), QStringLiteral("44")});
+    ASSERT_EQ(Turned.Exit_Code, 0) << Turned.Err;
+    EXPECT_NE(Turned.Out.find(", checkpoint list updated"), std::string::npos) << Turned.Out;
+    const QString Block = QString::number(List.Checkpoint_Blocks.back());
+    const TRun Moved = Run_Tool({QStringLiteral("set-block"), Q(Copy), Block, QStringLiteral("--z"), QStringLiteral("3")});
+    ASSERT_EQ(Moved.Exit_Code, 0) << Moved.Err;
+    const TRun Checked = Run_Tool({QStringLiteral("check"), Q(Copy)});
+    EXPECT_EQ(Checked.Out.find("checkpoint-list"), std::string::npos) << Checked.Out;
+    for (int Number = 1; Number <= 2; ++Number)
+      std::filesystem::remove(Copy + ".bak" + std::to_string(Number));
+    if (Maps_With_Checkpoints == 3)
+      break;
+  }
+  EXPECT_EQ(Maps_With_Checkpoints, 3);
 }
 }

@@ -32,7 +32,8 @@ std::optional<int> Parse(const QStringList& Arguments, TCheck_Request& Request)
              "disagree on the medal times, or on the UID, name or author), crc (the password chunk's check value "
              "is wrong). Exit code 0 when no file has a problem, 1 when any has one or does not load.");
   const QCommandLineOption Json_Option(
-    QStringLiteral("json"), QStringLiteral("A JSON array with one object per file: its problems, each with its code."));
+    QStringLiteral("json"),
+    QStringLiteral("A JSON object: its format and one object per file, with its problems, each with its code."));
   const QCommandLineOption Fix_Option(
     QStringLiteral("fix"), QStringLiteral("Mends what can be derived (the checkpoint list from the blocks, the CRC from "
                                           "the UID and the hash) and saves the map after a backup copy to the first "
@@ -49,21 +50,25 @@ std::optional<int> Parse(const QStringList& Arguments, TCheck_Request& Request)
   return std::nullopt;
 }
 
+// Each file's object is a member of the array "files", at an indent of 4, its problems at 8.
+constexpr int File_Indent = 4;
+
 std::string Json_Problems(const std::vector<TTMF_Map_Problem>& Problems)
 {
   std::string Text = "[";
   for (const TTMF_Map_Problem& Problem : Problems)
   {
-    TTool_Json_Object Object(6);
+    TTool_Json_Object Object(File_Indent + 4);
     Object.Utf8("code", TMF_Check_Code_Name(Problem.Code));
     // The words hold names from the file, which are UTF-8 as the game writes them, or else bytes.
     if (TMF_Is_Utf8(Problem.Text))
       Object.Utf8("message", Problem.Text);
     else
       Object.Bytes("message", Problem.Text);
-    Text += (Text.size() == 1 ? "\n      " : ",\n      ") + Object.Boolean("mendable", Problem.Mendable).Text();
+    Text += (Text.size() == 1 ? "\n" : ",\n") + std::string(File_Indent + 4, ' ') +
+            Object.Boolean("mendable", Problem.Mendable).Text();
   }
-  return Text + (Text.size() == 1 ? "]" : "\n    ]");
+  return Text + (Text.size() == 1 ? "]" : "\n" + std::string(File_Indent + 2, ' ') + "]");
 }
 
 void Print_Problems(const std::string& Path, const std::vector<TTMF_Map_Problem>& Problems, const char* Suffix)
@@ -97,12 +102,12 @@ bool Check_File(const TCheck_Request& Request, const QString& Argument, std::str
 
   if (Request.Json)
   {
-    TTool_Json_Object Object(2);
+    TTool_Json_Object Object(File_Indent);
     Object.Utf8("file", Argument.toStdString()).Json("problems", Json_Problems(Problems));
     if (Request.Fix)
       Object.Json("mended", Json_Problems(Mended));
     Tool_Print(Json_Separator + Object.Text());
-    Json_Separator = ",\n  ";
+    Json_Separator = ",\n" + std::string(File_Indent, ' ');
   }
   else
   {
@@ -121,11 +126,14 @@ int Tool_Check(const QStringList& Arguments, std::uint8_t Xor_Key)
   if (const std::optional<int> Exit = Parse(Arguments, Request))
     return *Exit;
   int Exit_Code = Tool_Exit::Ok;
-  std::string Json_Separator = "[\n  ";
+  const std::string First_Separator = "\n" + std::string(File_Indent, ' ');
+  std::string Json_Separator = First_Separator;
+  if (Request.Json)
+    Tool_Print("{\n  \"format\": " + std::to_string(Tool_Json_Format) + ",\n  \"files\": [");
   for (const QString& Argument : Request.Files)
     if (!Check_File(Request, Argument, Json_Separator, Xor_Key))
       Exit_Code = Tool_Exit::Failure;
   if (Request.Json)
-    Tool_Print(Json_Separator.front() == '[' ? "[]\n" : "\n]\n");
+    Tool_Print(Json_Separator == First_Separator ? "]\n}\n" : "\n  ]\n}\n");
   return Exit_Code;
 }

@@ -460,14 +460,6 @@ class Block_Group_Real_Maps : public testing::TestWithParam<std::string>
 {
 };
 
-TFlexible_Byte_Array Expanded_Real_Map(const std::string& Path)
-{
-  const TFlexible_Byte_Array File = Stored_Image(Rewrite_As_Literal_Run(Read_File_Bytes(Path)), Key);
-  TFlexible_Byte_Array Image;
-  EXPECT_EQ(Gbx_Unpack(File, Image, Key), 0u);
-  return Image;
-}
-
 void Expect_Loads_Again(const TFlexible_Byte_Array& Image)
 {
   TFlexible_Byte_Array Packed;
@@ -479,7 +471,7 @@ void Expect_Loads_Again(const TFlexible_Byte_Array& Image)
 
 TEST_P(Block_Group_Real_Maps, Every_Edit_Lists_The_Expected_Blocks)
 {
-  const TFlexible_Byte_Array Original = Expanded_Real_Map(GetParam());
+  const TFlexible_Byte_Array Original = Real_Map_Expanded_Image(GetParam(), Key);
   const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Original, Key);
   ASSERT_FALSE(List.Walk_Cut_Short);
   const std::vector<TListed_Block> Before = Listed_Blocks(Original);

@@ -39,9 +39,9 @@ void Walk_And_Read_Names(const TFlexible_Byte_Array& Image)
   }
 
   const TTMF_Challenge_Chunks Chunks = TMF_Read_Challenge_Chunks(Image, List, Xor_Key);
-  for (const TTMF_Chunk_Place* Chunk : {static_cast<const TTMF_Chunk_Place*>(&Chunks.Vehicle), &Chunks.Parameters,
-                                        &Chunks.Checkpoints, &Chunks.Laps, &Chunks.Mod, &Chunks.Play_Mode,
-                                        &Chunks.Map, &Chunks.Password})
+  const TTMF_Chunk_Place* const Places[] = {&Chunks.Vehicle, &Chunks.Parameters, &Chunks.Checkpoints, &Chunks.Laps,
+                                            &Chunks.Mod,     &Chunks.Play_Mode,  &Chunks.Map,         &Chunks.Password};
+  for (const TTMF_Chunk_Place* Chunk : Places)
     Require(!Chunk->Found || std::uint64_t{Chunk->Offset} + Chunk->Length <= Image.Length(), "a chunk found lies inside");
   Require(!Chunks.Checkpoints.Found ||
             Chunks.Checkpoints.Entries_Offset + std::uint64_t{12} * Chunks.Checkpoints.Count <= Image.Length(),

@@ -174,6 +174,7 @@ int main(int Argument_Count, char** Arguments)
   TRatio_Reporter Reporter;
   for (const char* Name :
        {"Move_10000_Blocks", "Duplicate_10000_Blocks", "Delete_10000_Blocks", "Delete_10000_Later_Blocks"})
-    Reporter.Add_Pair(Name, "Memmove_And_Plain_Walk", 3);
+    Reporter.Add_Pair(Name, "Memmove_And_Plain_Walk", 3,
+                      "one memmove of the whole image and a plain walk of its block list (Plain_Block_Walk)");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

@@ -22,7 +22,8 @@
 // The core's work on big challenges, each against the least that work must do:
 // - the walk over 1,000,000 blocks against one linear pass that unscrambles every byte (target 10x);
 // - the lines of 100,000 blocks against a plain formatter given the names beforehand (target 1.5x),
-//   as one string a line, appended into one text and handed over one by one;
+//   as one string a line (each made alone, as the window's list does) and appended into one text
+//   (as korvane-gbx blocks does);
 // - a rename on a 20 MiB image, the first after a fresh load and a later one, against moving the
 //   image's tail once (target 1.5x).
 
@@ -112,15 +113,19 @@ const TTMF_Challenge_Block_Address_List& Lines_List()
 
 constexpr std::int32_t Lines_Size_Delta = 2;
 
-// The five ways of making the 100,000 blocks' lines, one run each: the stand-alone benchmarks and
+// The four ways of making the 100,000 blocks' lines, one run each: the stand-alone benchmarks and
 // the paired runs run these same steps. What a step makes stays in the work, for the checks.
 class TLines_Work
 {
 public:
-  // The lines, one string a line.
+  // The lines, one string a line, each made alone as the window's list asks for a line.
   void One_String_A_Line()
   {
-    Lines = TMF_Block_List_Lines(Challenge.Image, List, Lines_Size_Delta, Xor_Key);
+    Lines.clear();
+    Lines.reserve(std::size_t{List.Block_Count()} + 1);
+    TMF_Append_Block_Count_Line(Lines.emplace_back(), List.Block_Count());
+    for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
+      Block_Lines.Append_Line(Lines.emplace_back(), Challenge.Image, Xor_Key, Block);
     benchmark::DoNotOptimize(Lines.data());
   }
 
@@ -132,25 +137,15 @@ public:
     benchmark::DoNotOptimize(Lines.data());
   }
 
-  // The lines as a command writes them: the count line, then every block's line appended with its
-  // line end into one reused text.
+  // The lines as korvane-gbx blocks writes them: the count line, then every block's line appended
+  // with its line end into one reused text (the ready texts of the names made once for the list).
   void Appended()
   {
     Text.clear();
     TMF_Append_Block_Count_Line(Text, List.Block_Count());
     Text += '\n';
-    TMF_Append_Block_List_Lines(Text, Challenge.Image, List, 0, List.Block_Count(), Lines_Size_Delta, Xor_Key);
+    TTMF_Block_Lines(List, Lines_Size_Delta).Append_Lines(Text, Challenge.Image, Xor_Key, 0, List.Block_Count());
     benchmark::DoNotOptimize(Text.data());
-  }
-
-  // The lines handed one by one to a caller, who only counts them here: what is measured is
-  // making them.
-  void Handed_Over()
-  {
-    Characters = 0;
-    TMF_For_Each_Block_List_Line(Challenge.Image, List, Lines_Size_Delta, Xor_Key,
-                                 [this](std::string_view Line) { Characters += Line.size() + 1; });
-    benchmark::DoNotOptimize(Characters);
   }
 
   // Baseline: the appended text from names and kinds known beforehand, into one reused text.
@@ -163,13 +158,14 @@ public:
 
   const TBig_Challenge& Challenge = Lines_Challenge();
   const TTMF_Challenge_Block_Address_List& List = Lines_List();
+  // Made once for the list, as the window's list makes them when it shows a new list.
+  const TTMF_Block_Lines Block_Lines{List, Lines_Size_Delta};
   std::vector<std::string> Lines;
   std::string Text;
-  std::size_t Characters = 0;
 };
 
 // The text of every line, each with its line end, as the plain formatter writes it: what the
-// appended lines and the lines handed over must come to.
+// appended lines must come to.
 const std::string& Plain_Reference_Text()
 {
   static const std::string Text = [] {
@@ -207,21 +203,7 @@ void Appended_Lines(benchmark::State& State)
     State.SkipWithError("the appended text is not the plain formatter's");
 }
 
-void Each_Line(benchmark::State& State)
-{
-  Run_Lines<&TLines_Work::Handed_Over>(State);
-  TLines_Work Work;
-  std::string Text;
-  TMF_For_Each_Block_List_Line(Work.Challenge.Image, Work.List, Lines_Size_Delta, Xor_Key,
-                               [&Text](std::string_view Line) {
-                                 Text += Line;
-                                 Text += '\n';
-                               });
-  if (Text != Plain_Reference_Text())
-    State.SkipWithError("the lines handed over are not the plain formatter's");
-}
-
-// The three forms of lines, each paired with its plain baseline run by run (see Run_Paired).
+// The two forms of lines, each paired with its plain baseline run by run (see Run_Paired).
 template <void (TLines_Work::*Baseline)(), void (TLines_Work::*Measured)()>
 void Paired_Lines(benchmark::State& State)
 {
@@ -322,11 +304,9 @@ int main(int Argument_Count, char** Arguments)
   With_Best(benchmark::RegisterBenchmark("Plain_Text", Run_Lines<&TLines_Work::Plain_One_Text>))
       ->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Appended_Lines", Appended_Lines))->Unit(benchmark::kMillisecond);
-  With_Best(benchmark::RegisterBenchmark("Each_Line", Each_Line))->Unit(benchmark::kMillisecond);
   for (const auto& [Name, Paired] :
        {std::pair{"Paired/Block_List_Lines", &Paired_Lines<&TLines_Work::Plain_Strings, &TLines_Work::One_String_A_Line>},
-        {"Paired/Appended_Lines", &Paired_Lines<&TLines_Work::Plain_One_Text, &TLines_Work::Appended>},
-        {"Paired/Each_Line", &Paired_Lines<&TLines_Work::Plain_One_Text, &TLines_Work::Handed_Over>}})
+        {"Paired/Appended_Lines", &Paired_Lines<&TLines_Work::Plain_One_Text, &TLines_Work::Appended>}})
     With_Best(benchmark::RegisterBenchmark(Name, Paired))->Unit(benchmark::kMillisecond)->UseManualTime();
   With_Best(benchmark::RegisterBenchmark("Memmove_Tail", Memmove_Tail))->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("First_Rename_After_Load", First_Rename_After_Load))
@@ -334,11 +314,15 @@ int main(int Argument_Count, char** Arguments)
   With_Best(benchmark::RegisterBenchmark("Later_Rename", Later_Rename))->Unit(benchmark::kMillisecond);
 
   TRatio_Reporter Reporter;
-  Reporter.Add_Pair("Walk_Million_Blocks", "Linear_Pass", 10);
-  Reporter.Add_Pair("Block_List_Lines", "Plain_Lines", 1.5);
-  Reporter.Add_Pair("Appended_Lines", "Plain_Text", 1.5);
-  Reporter.Add_Pair("Each_Line", "Plain_Text", 1.5);
-  Reporter.Add_Pair("First_Rename_After_Load", "Memmove_Tail", 1.5);
-  Reporter.Add_Pair("Later_Rename", "Memmove_Tail", 1.5);
+  Reporter.Add_Pair("Walk_Million_Blocks", "Linear_Pass", 10,
+                    "one plain pass unscrambling every byte of the image once: any walk reads them all");
+  Reporter.Add_Pair("Block_List_Lines", "Plain_Lines", 1.5,
+                    "plain formatter (to_chars, nibble table, memcpy) from names known beforehand, a string a line");
+  Reporter.Add_Pair("Appended_Lines", "Plain_Text", 1.5,
+                    "the same plain formatter appending into one text: the least writing those lines costs");
+  Reporter.Add_Pair("First_Rename_After_Load", "Memmove_Tail", 1.5,
+                    "one memmove of the tail behind the name by a byte: every rename there moves it once");
+  Reporter.Add_Pair("Later_Rename", "Memmove_Tail", 1.5,
+                    "one memmove of the tail behind the name by a byte: every rename there moves it once");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

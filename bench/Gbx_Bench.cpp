@@ -201,7 +201,9 @@ int main(int Argument_Count, char** Arguments)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   TRatio_Reporter Reporter;
-  Reporter.Add_Pair("BM_Gbx_Load_File", "BM_Baseline_Read_Xor_Copy", 0);
-  Reporter.Add_Pair("BM_Gbx_Save_File", "BM_Baseline_Copy_Xor_Write", 0);
+  Reporter.Add_Pair("BM_Gbx_Load_File", "BM_Baseline_Read_Xor_Copy", 0,
+                    "read(2), unscramble word by word and one copy: a load must read, unscramble and hold the image");
+  Reporter.Add_Pair("BM_Gbx_Save_File", "BM_Baseline_Copy_Xor_Write", 0,
+                    "one copy scrambled word by word, write(2) and fsync: a save must produce and flush the bytes");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

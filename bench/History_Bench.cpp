@@ -2,7 +2,6 @@
 #include "Bench_Fixtures.h"
 #include "Bench_Support.h"
 #include "Bench_Window.h"
-#include "challenge/Gbx_Challenge_Read.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,20 +45,23 @@ void Undo_Rename(benchmark::State& State)
   State.counters["image_MiB"] = Window.Test.Probe->Challenge_Data().Length() / 1048576.0;
 }
 
-// The floor: one copy of the whole image (an undo puts back another image) and the walk of the
-// blocks, which every change of the image ends with (its own floor is in challenge_bench); none of
-// the history's or the window's code runs.
+// The floor: one copy of the whole image (an undo puts back another image) and a plain walk of the
+// fixture's records (each index word read, the record stepped over), which every change of the
+// image ends with; none of our code runs.
 void Memcpy_And_Walk(benchmark::State& State)
 {
   const TOpen_Window Window(Renamed_Challenge());
   const TFlexible_Byte_Array& Image = Window.Test.Probe->Challenge_Data();
   const std::uint8_t Xor_Key = Window.Test.Probe->Xor_Key();
+  // Where the fixture's records begin, known as its layout is.
+  const std::uint32_t First_Offset = Window.Test.Probe->Block_List()->Block_Offsets[0];
   std::vector<std::uint8_t> Copy(Image.Length());
   for (auto _ : State)
   {
     std::memcpy(Copy.data(), Image.Data(), Copy.size());
     benchmark::ClobberMemory();
-    benchmark::DoNotOptimize(Gbx_Read_Block_Address_List(Image, Xor_Key).Block_Count());
+    benchmark::DoNotOptimize(
+        Plain_Walk_Records(Image.Data(), Image.Length(), First_Offset, Many_Blocks_Count, Xor_Key).Offsets.data());
   }
 }
 }
@@ -72,6 +74,7 @@ int main(int Argument_Count, char** Arguments)
   With_Best(benchmark::RegisterBenchmark("Undo_Rename", Undo_Rename))->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Memcpy_And_Walk", Memcpy_And_Walk))->Unit(benchmark::kMillisecond);
   TRatio_Reporter Reporter;
-  Reporter.Add_Pair("Undo_Rename", "Memcpy_And_Walk", 3);
+  Reporter.Add_Pair("Undo_Rename", "Memcpy_And_Walk", 3,
+                    "one memcpy of the image and a plain walk of its records: an undo puts back an image and reads it");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

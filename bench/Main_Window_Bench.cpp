@@ -1,22 +1,31 @@
-// The main window's block list and rename, measured against the work they cannot avoid, done
-// without the window's code: the walk (whose own floor is in challenge_bench), the plain line
-// formatter of Plain_Block_Lines.h given the names beforehand, and one QString a line in a
-// QStringList. Targets: the rebuild within 2x of that, the rename within 2x of that plus one move
-// of the image's tail. Runs offscreen.
+// The main window's block list, rename and in-place edits, measured against the work they cannot
+// avoid, done without any of the program's code: a plain walk of the fixture's records, the plain
+// line formatter of Plain_Block_Lines.h given the names beforehand, one QString a line in a
+// QStringList, a plain -90 turn and plain copies. Targets: the rebuild within 2x of the plain walk
+// and lines, the rename within 2x of that plus one move of the image's tail; a "-90" of a
+// 1,000,000-block map, from the click to the list (or the map) painted again, within 2x of a plain
+// turn, walk and image copy; a block save of one block there within 2x of a plain write of its
+// eight bytes and a plain walk. Runs offscreen.
 #include "Bench_Fixtures.h"
 #include "Bench_Support.h"
 #include "Bench_Window.h"
 #include "Plain_Block_Lines.h"
-#include "challenge/Gbx_Challenge_Read.h"
+
+#include "gui/Map_View.h"
+#include "gui/Spin_Edit.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QListView>
 #include <QPushButton>
 #include <QStringList>
+#include <QEvent>
+#include <QTabWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,12 +42,14 @@ std::vector<TPlain_Block_Name> Known_Names()
   return Names;
 }
 
-// The floor of a rebuild: the walk, the plain lines from the names given and one QString a line.
+// The floor of a rebuild: the plain walk, the plain lines from the names given and one QString a line.
 QStringList Walk_Plain_Lines_Into_List(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key,
-                                       const std::vector<TPlain_Block_Name>& Names, std::int32_t Size_Delta)
+                                       std::uint32_t First_Offset, const std::vector<TPlain_Block_Name>& Names,
+                                       std::int32_t Size_Delta)
 {
-  const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Image, Xor_Key);
-  const std::vector<std::string> Lines = Plain_Block_Lines(List.Block_Offsets, Names, Size_Delta);
+  const TPlain_Records Records = Plain_Walk_Records(Image.Data(), Image.Length(), First_Offset,
+                                                    static_cast<std::uint32_t>(Names.size()), Xor_Key);
+  const std::vector<std::string> Lines = Plain_Block_Lines(Records.Offsets, Names, Size_Delta);
   QStringList Shown;
   Shown.reserve(static_cast<qsizetype>(Lines.size()));
   for (const std::string& Line : Lines)
@@ -52,8 +63,10 @@ void Window_Rebuild(benchmark::State& State)
   for (auto _ : State)
     Open.Test.Probe->Rebuild();
   // The floor must show the very lines the window shows, or it would not be a floor of this work.
-  const QStringList Floor = Walk_Plain_Lines_Into_List(Open.Test.Probe->Challenge_Data(), Open.Test.Probe->Xor_Key(),
-                                                       Known_Names(), Open.Test.Probe->Size_Delta());
+  const QStringList Floor =
+      Walk_Plain_Lines_Into_List(Open.Test.Probe->Challenge_Data(), Open.Test.Probe->Xor_Key(),
+                                 Open.Test.Probe->Block_List()->Block_Offsets[0], Known_Names(),
+                                 Open.Test.Probe->Size_Delta());
   if (Open.Test.List_Lines() != Floor)
     State.SkipWithError("the window's lines are not the plain formatter's");
   State.counters["lines"] = static_cast<double>(Floor.size());
@@ -78,19 +91,20 @@ void Window_Rebuild_And_Every_Line(benchmark::State& State)
   State.counters["lines"] = static_cast<double>(Model->rowCount());
 }
 
-// Baseline: the walk, the plain formatter (to_chars, a nibble table, memcpy from names known
-// beforehand: no record read) and QString::fromLatin1 into a QStringList, which a list model that
-// holds its lines needs; none of the window's code runs.
+// Baseline: the plain walk (each record's index word read, no rule of the format decided), the plain
+// formatter (to_chars, a nibble table, memcpy from names known beforehand) and QString::fromLatin1
+// into a QStringList: what a list model holding its lines must do at least; none of our code runs.
 void Walk_Plain_Lines_QStringList(benchmark::State& State)
 {
   TOpen_Window Open(Many_Blocks_Challenge(Test_Environment()));
   const TFlexible_Byte_Array& Image = Open.Test.Probe->Challenge_Data();
   const std::uint8_t Xor_Key = Open.Test.Probe->Xor_Key();
   const std::int32_t Size_Delta = Open.Test.Probe->Size_Delta();
+  const std::uint32_t First_Offset = Open.Test.Probe->Block_List()->Block_Offsets[0];
   const std::vector<TPlain_Block_Name> Names = Known_Names();
   for (auto _ : State)
   {
-    QStringList Shown = Walk_Plain_Lines_Into_List(Image, Xor_Key, Names, Size_Delta);
+    QStringList Shown = Walk_Plain_Lines_Into_List(Image, Xor_Key, First_Offset, Names, Size_Delta);
     benchmark::DoNotOptimize(Shown);
   }
 }
@@ -114,8 +128,8 @@ void Window_Rename_Near_The_Start(benchmark::State& State)
 }
 
 // Baseline: one memmove of the image's tail by one byte (to and fro, in a copy of the image, so
-// that the walk finds the same blocks each time), then the rebuild's floor above; a rename there
-// must move that tail once and show the list again.
+// that the walk finds the same blocks each time), then the rebuild's floor above, plain walk and
+// lines: a rename there must move that tail once and show the list again.
 void Memmove_Walk_Plain_Lines_QStringList(benchmark::State& State)
 {
   TOpen_Window Open(Many_Blocks_Challenge_Of_Twenty_MiB(Test_Environment()));
@@ -124,6 +138,7 @@ void Memmove_Walk_Plain_Lines_QStringList(benchmark::State& State)
   const std::size_t From = Open.Test.Probe->Block_List()->Block_Offsets[0] + 25;
   const std::uint8_t Xor_Key = Open.Test.Probe->Xor_Key();
   const std::int32_t Size_Delta = Open.Test.Probe->Size_Delta();
+  const std::uint32_t First_Offset = Open.Test.Probe->Block_List()->Block_Offsets[0];
   const std::vector<TPlain_Block_Name> Names = Known_Names();
   bool Forward = true;
   for (auto _ : State)
@@ -131,8 +146,158 @@ void Memmove_Walk_Plain_Lines_QStringList(benchmark::State& State)
     Plain_Move_Tail(Copy, From, Forward);
     benchmark::ClobberMemory();
     Forward = !Forward;
-    QStringList Shown = Walk_Plain_Lines_Into_List(Image, Xor_Key, Names, Size_Delta);
+    QStringList Shown = Walk_Plain_Lines_Into_List(Image, Xor_Key, First_Offset, Names, Size_Delta);
     benchmark::DoNotOptimize(Shown);
+  }
+}
+
+// The edits of a big map that move no byte: the 1,000,000-block challenge, watched on the page
+// that shows the block list or on the Map page.
+constexpr std::uint32_t Big_Map_Blocks = 1000000;
+
+enum class TWatched_Page
+{
+  Block_List,
+  Map
+};
+
+// Counts the paint events of the widget it watches.
+class TPaint_Counter final : public QObject
+{
+public:
+  int Count = 0;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override
+  {
+    if (Event->type() == QEvent::Paint)
+      ++Count;
+    return QObject::eventFilter(Watched, Event);
+  }
+};
+
+class TBig_Map_Window
+{
+public:
+  explicit TBig_Map_Window(TWatched_Page Page)
+      : Open(Many_Blocks_Challenge(Test_Environment(), Big_Map_Blocks)),
+        List(Open.Test.Child<QListView>("List_Block_ListBox")), Map(Open.Test.Child<TMap_View>("Map_View"))
+  {
+    if (Page == TWatched_Page::Map)
+      Open.Test.Child<QTabWidget>("Main_PageControl")->setCurrentWidget(Open.Test.Child<QWidget>("Map_TabSheet"));
+    Watched = Page == TWatched_Page::Map ? Map->viewport() : List->viewport();
+    Paint_Again();
+  }
+
+  // What follows an edit until the user sees it: the events it left (a view's delayed layout
+  // among them) and the watched page painted again.
+  void Paint_Again() const
+  {
+      QCoreApplication::processEvents();
+    Watched->repaint();
+  }
+
+  TOpen_Window Open;
+  QListView* List;
+  TMap_View* Map;
+  QWidget* Watched = nullptr;
+  TPaint_Counter Paints;
+};
+
+void Window_Minus90(benchmark::State& State, TWatched_Page Page)
+{
+  TBig_Map_Window Window(Page);
+  auto* Turn = Window.Open.Test.Child<QPushButton>("Rotate_Minus90_BitBtn");
+  for (auto _ : State)
+  {
+      Turn->click();
+    Window.Paint_Again();
+  }
+  State.counters["blocks"] = Window.Open.Test.Probe->Block_List()->Block_Count();
+}
+
+// The big map's image for the plain floors, its records found once by the plain walk (as the list
+// before an edit has them), and that walk again: what reading the list after an edit costs at least.
+class TPlain_Big_Map
+{
+public:
+  static constexpr std::uint8_t Xor_Key = 0x5A;
+
+  TPlain_Big_Map()
+  {
+    const TChallenge_Fixture Fixture = Many_Blocks_Challenge(Test_Environment(), Big_Map_Blocks);
+    Image = Fixture.Expanded_Image(Xor_Key).Stored_Bytes();
+    First_Offset = Fixture.Facts().Block_Offsets[0];
+    Records = Plain_Walk_Records(Image.data(), Image.size(), First_Offset, Big_Map_Blocks, Xor_Key);
+  }
+
+  void Walk_Again() const
+  {
+    benchmark::DoNotOptimize(
+        Plain_Walk_Records(Image.data(), Image.size(), First_Offset, Big_Map_Blocks, Xor_Key).Offsets.data());
+  }
+
+  std::vector<std::uint8_t> Image;
+  std::uint32_t First_Offset = 0;
+  TPlain_Records Records;
+};
+
+// Baseline: one copy of the whole image into new memory (the step the history keeps: it is kept, so
+// it cannot reuse the memory of the last), the plain -90 turn of every record (found beforehand, as
+// the list before the edit has them) and the plain walk of the turned image: what any -90 that
+// keeps an undo step and reads the list again must do; none of our code runs.
+void Copy_Plain_Minus90_Walk(benchmark::State& State)
+{
+  TPlain_Big_Map Map;
+  for (auto _ : State)
+  {
+    const auto Copy = std::make_unique_for_overwrite<std::uint8_t[]>(Map.Image.size());
+    std::memcpy(Copy.get(), Map.Image.data(), Map.Image.size());
+    benchmark::DoNotOptimize(Copy.get());
+    Plain_Rotate_Minus90(Map.Image.data(), Map.Records, 31, TPlain_Big_Map::Xor_Key);
+    Map.Walk_Again();
+  }
+}
+
+// The block in the middle of the list saved from the inspector with another X each time (its
+// length stays), until the list (or the map) is painted again.
+void Window_Block_Save(benchmark::State& State, TWatched_Page Page)
+{
+  TBig_Map_Window Window(Page);
+  constexpr int Line = Big_Map_Blocks / 2 + 1;
+  Window.List->setCurrentIndex(Window.List->model()->index(Line, 0));
+  // The list lays its rows out once after the open, also on a page not shown: not the save's work.
+  Window.List->scrollTo(Window.List->currentIndex());
+  auto* X = Window.Open.Test.Child<TSpin_Edit>("Block_X_SpinEdit");
+  auto* Save = Window.Open.Test.Child<QPushButton>("Block_Save_BitBtn");
+  int Value = 0;
+  for (auto _ : State)
+  {
+    X->Set_Value(Value);
+    Save->click();
+    Window.Paint_Again();
+    Value = (Value + 1) % 200;
+  }
+  if (Window.Open.Test.Probe->Selected_Block() != Line - 1)
+    State.SkipWithError("the save did not keep the block selected");
+}
+
+// Baseline: the eight bytes of one record written plainly and the plain walk of the image: what
+// any save of a block that reads the list again must do; none of our code runs.
+void Plain_Block_Write_Walk(benchmark::State& State)
+{
+  TPlain_Big_Map Map;
+  constexpr std::uint8_t Xor_Key = TPlain_Big_Map::Xor_Key;
+  const std::uint32_t Bytes = Map.Records.Bytes_Offsets[Big_Map_Blocks / 2];
+  std::uint8_t Value = 0;
+  for (auto _ : State)
+  {
+    for (std::uint32_t Place = 0; Place < 8; ++Place)
+      Map.Image[Bytes + Place] =
+          static_cast<std::uint8_t>((Place == 1 ? Value : Map.Image[Bytes + Place] ^ Xor_Key) ^ Xor_Key);
+    Value = static_cast<std::uint8_t>((Value + 1) % 200);
+    benchmark::ClobberMemory();
+    Map.Walk_Again();
   }
 }
 
@@ -152,9 +317,32 @@ int main(int Argument_Count, char** Arguments)
       ->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Window_Rename_Near_The_Start", Window_Rename_Near_The_Start))
       ->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Copy_Plain_Minus90_Walk", Copy_Plain_Minus90_Walk))
+      ->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Window_Minus90_List", Window_Minus90, TWatched_Page::Block_List))
+      ->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Window_Minus90_Map", Window_Minus90, TWatched_Page::Map))
+      ->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Plain_Block_Write_Walk", Plain_Block_Write_Walk))
+      ->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Window_Block_Save_List", Window_Block_Save, TWatched_Page::Block_List))
+      ->Unit(benchmark::kMillisecond);
+  With_Best(benchmark::RegisterBenchmark("Window_Block_Save_Map", Window_Block_Save, TWatched_Page::Map))
+      ->Unit(benchmark::kMillisecond);
   TRatio_Reporter Reporter;
-  Reporter.Add_Pair("Window_Rebuild", "Walk_Plain_Lines_QStringList", 2);
-  Reporter.Add_Pair("Window_Rebuild_And_Every_Line", "Walk_Plain_Lines_QStringList", 2);
-  Reporter.Add_Pair("Window_Rename_Near_The_Start", "Memmove_Walk_Plain_Lines_QStringList", 2);
+  Reporter.Add_Pair("Window_Rebuild", "Walk_Plain_Lines_QStringList", 2,
+                    "plain walk, plain lines from known names, a QString each: what a model holding its lines needs");
+  Reporter.Add_Pair("Window_Rebuild_And_Every_Line", "Walk_Plain_Lines_QStringList", 2,
+                    "plain walk, plain lines from known names, a QString each: every line made once");
+  Reporter.Add_Pair("Window_Rename_Near_The_Start", "Memmove_Walk_Plain_Lines_QStringList", 2,
+                    "one memmove of the tail, then the rebuild's floor: a rename must move it once and list again");
+  Reporter.Add_Pair("Window_Minus90_List", "Copy_Plain_Minus90_Walk", 2,
+                    "a fresh copy of the image, a plain turn of every record and a plain walk: a -90 with an undo step");
+  Reporter.Add_Pair("Window_Minus90_Map", "Copy_Plain_Minus90_Walk", 2,
+                    "a fresh copy of the image, a plain turn of every record and a plain walk: a -90 with an undo step");
+  Reporter.Add_Pair("Window_Block_Save_List", "Plain_Block_Write_Walk", 2,
+                    "eight bytes written plainly and a plain walk: a save of a block that reads the list again");
+  Reporter.Add_Pair("Window_Block_Save_Map", "Plain_Block_Write_Walk", 2,
+                    "eight bytes written plainly and a plain walk: a save of a block that reads the list again");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

@@ -286,8 +286,9 @@ int main(int Argument_Count, char** Arguments)
       ->UseManualTime();
 
   TRatio_Reporter Reporter;
-  Reporter.Add_Pair("Check_Map", "Plain_Walk", 2);
-  Reporter.Add_Pair("Turn_Following_Checkpoints", "Turn_Without_Following", 1.1);
-  Reporter.Add_Pair("Bare_Turn_Following_Checkpoints", "Bare_Turn_Without_Following", 1.1);
+  Reporter.Add_Pair("Check_Map", "Plain_Walk", 2, "a plain walk of the block list");
+  Reporter.Add_Pair("Turn_Following_Checkpoints", "Turn_Without_Following", 1.1, "the same turn without the list");
+  Reporter.Add_Pair("Bare_Turn_Following_Checkpoints", "Bare_Turn_Without_Following", 1.1,
+                    "the same bare turn without the list");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

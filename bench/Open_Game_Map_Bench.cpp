@@ -5,6 +5,7 @@
 #include "Bench_Support.h"
 #include "Lzo_Test_Helpers.h"
 #include "challenge/Gbx_Challenge_Read.h"
+#include "gbx/Gbx_Lzo_Expand.h"
 #include "gbx/Gbx_Memory_Tools.h"
 #include "image/Base_Structure.h"
 
@@ -56,13 +57,20 @@ void Window_Opens_Game_Map(benchmark::State& State)
   State.counters["lines"] = static_cast<double>(Test.List_Lines().size());
 }
 
-// The floor: liblzo2 decompressing the same body (already in memory) into a fresh buffer, scrambling
-// it as every image in memory is, and the walk of the image; any open has to do at least this.
+// The floor: liblzo2 decompressing the same body (already in memory) into a fresh buffer, a plain
+// scramble of it (as every image in memory is scrambled) and a plain read of every block record's
+// index word at the offsets known beforehand (as a walk must read each record), with no rule of the
+// format decided; any open has to do at least this, and none of our code runs in the loop.
 void Liblzo2_Decompress_And_Walk(benchmark::State& State)
 {
   const std::vector<std::uint8_t> File = Read_File_Bytes(Largest_Real_Map());
   const TGbx_Compression_Info Info = Gbx_Get_Compression_Info(TFlexible_Byte_Array(File), 0);
   constexpr std::uint8_t Xor_Key = 0x5A;
+  // The records' offsets, as the map's layout is known: found once, before the loop.
+  TFlexible_Byte_Array Expanded_Once;
+  if (!Gbx_Lzo_Expand_File(TFlexible_Byte_Array(File), Expanded_Once, Xor_Key).Ok)
+    throw std::runtime_error("the map does not expand");
+  const std::vector<std::uint32_t> Offsets = Gbx_Read_Block_Address_List(Expanded_Once, Xor_Key).Block_Offsets;
   for (auto _ : State)
   {
     std::vector<std::uint8_t> Image(Info.Data_Offset + Info.Uncompressed_Size + 3);
@@ -71,9 +79,12 @@ void Liblzo2_Decompress_And_Walk(benchmark::State& State)
     if (lzo1x_decompress_safe(File.data() + Info.Data_Offset, Info.Compressed_Size, Image.data() + Info.Data_Offset,
                               &Length, nullptr) != LZO_E_OK)
       throw std::runtime_error("the map's body does not decompress");
-    TFlexible_Byte_Array Expanded(std::move(Image));
-    Xor_Bytes(Expanded, Xor_Key);
-    benchmark::DoNotOptimize(Gbx_Read_Block_Address_List(Expanded, Xor_Key));
+    Plain_Xor_Bytes(Image.data(), Image.size(), Xor_Key);
+    std::uint32_t Words = 0;
+    for (const std::uint32_t Offset : Offsets)
+      Words += static_cast<std::uint32_t>(Image[Offset] ^ Xor_Key) |
+               static_cast<std::uint32_t>(Image[Offset + 3] ^ Xor_Key) << 24;
+    benchmark::DoNotOptimize(Words);
   }
 }
 }
@@ -89,6 +100,7 @@ int main(int Argument_Count, char** Arguments)
   With_Best(benchmark::RegisterBenchmark("Liblzo2_Decompress_And_Walk", Liblzo2_Decompress_And_Walk))
       ->Unit(benchmark::kMicrosecond);
   TRatio_Reporter Reporter;
-  Reporter.Add_Pair("Window_Opens_Game_Map", "Liblzo2_Decompress_And_Walk", 2);
+  Reporter.Add_Pair("Window_Opens_Game_Map", "Liblzo2_Decompress_And_Walk", 2,
+                    "liblzo2, a plain scramble and a plain read of each record's index word: what any open must do");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

@@ -2,6 +2,7 @@
 #include "challenge/TMF_Block_Lines.h"
 #include "challenge/TMF_Block_Record.h"
 #include "gbx/Gbx_Lzo_Expand.h"
+#include "gbx/Gbx_Text.h"
 #include "gbx/Gbx_Memory_Tools.h"
 #include "image/Base_Structure.h"
 
@@ -24,12 +25,14 @@
 #include <vector>
 
 // The real maps, each file read into memory once, turned into the block list's lines as
-// korvane-gbx blocks does it: expand the LZO1X body (Gbx_Lzo_Expand_File), walk, take the offset
-// correction and append the lines with their line ends into one text (as they are, and as the
-// command shows them, escaped). Measured against liblzo2's
-// decompression of the same bodies alone (target 1.5x over all maps): paired run by run for each
-// map and for all, and each alone over all maps for the best of repetitions. The steps apart and
-// the plain formatter's floor show where the time goes.
+// korvane-gbx blocks shows them: expand the LZO1X body (Gbx_Lzo_Expand_File), walk, take the
+// offset correction and append the lines, names escaped, with their line ends into one text.
+// Measured against liblzo2's decompression of the same bodies alone, paired run by run:
+// - map by map, with the cache hot for each (each map's best time, summed over the maps): target
+//   1.5x, and no single map above 2.5x;
+// - all maps in one loop, where liblzo2 works out of L2 and so dilutes the per-block work (paired,
+//   and each side alone for the best of repetitions): no target, for comparison.
+// The steps apart and the plain formatter's floor show where the time goes.
 
 namespace
 {
@@ -82,11 +85,9 @@ const std::vector<TMap>& Maps()
   return All;
 }
 
-// The offset correction and the lines of a walked map, appended into one text with room for
-// lines of a usual length, as a command's output buffer would have; the text's length, so
-// nothing is left out. Shown: the lines as korvane-gbx blocks writes them, each name escaped
-// where it needs it.
-template <bool Shown>
+// The offset correction and the lines of a walked map as korvane-gbx blocks writes them, each name
+// escaped where it needs it, appended into one text with room for lines of a usual length, as a
+// command's output buffer would have; the text's length, so nothing is left out.
 std::size_t Lines_Of(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List)
 {
   const std::int32_t Size_Delta = Gbx_Packed_Size_Delta(Image, Xor_Key);
@@ -94,22 +95,18 @@ std::size_t Lines_Of(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Blo
   Text.reserve((std::size_t{List.Block_Count()} + 1) * 48);
   TMF_Append_Block_Count_Line(Text, List.Block_Count());
   Text += '\n';
-  if constexpr (Shown)
-    TMF_Append_Shown_Block_List_Lines(Text, Image, List, 0, List.Block_Count(), Size_Delta, Xor_Key);
-  else
-    TMF_Append_Block_List_Lines(Text, Image, List, 0, List.Block_Count(), Size_Delta, Xor_Key);
+  TTMF_Block_Lines(List, Size_Delta).Append_Lines(Text, Image, Xor_Key, 0, List.Block_Count());
   benchmark::DoNotOptimize(Text.data());
   return Text.size();
 }
 
 // What the command does with one map.
-template <bool Shown>
 std::size_t Expand_Walk_Lines(const TMap& Map)
 {
   TFlexible_Byte_Array Image;
   if (!Gbx_Lzo_Expand_File(Map.File, Image, Xor_Key).Ok)
     throw std::runtime_error(Map.Name + " does not expand");
-  return Lines_Of<Shown>(Image, Gbx_Read_Block_Address_List(Image, Xor_Key));
+  return Lines_Of(Image, Gbx_Read_Block_Address_List(Image, Xor_Key));
 }
 
 // Baseline: liblzo2 alone decompressing the body into a fresh buffer, left uninitialised; any
@@ -127,7 +124,7 @@ std::size_t Liblzo2_Decompress(const TMap& Map)
 
 // The three steps apart, over all maps, to show where the time goes; each from the previous
 // step's result made beforehand. Step 3 is the plain formatter of bench/Plain_Block_Lines.h given
-// every name beforehand: the least that writing the lines costs, whatever formats them.
+// every name beforehand, escaped: the least that writing the lines costs, whatever formats them.
 void Steps(benchmark::State& State, int Step)
 {
   std::vector<TFlexible_Byte_Array> Images(Maps().size());
@@ -140,7 +137,8 @@ void Steps(benchmark::State& State, int Step)
     for (std::uint32_t Block = 0; Block < Lists[Map].Block_Count(); ++Block)
     {
       const TGbx_Indexed_String Name = TMF_Read_Block_Name(Images[Map], Lists[Map], Block, Xor_Key);
-      Names[Map].push_back(TPlain_Block_Name{TMF_Shown_Name(Lists[Map], Name), Name.Index != 0});
+      Names[Map].push_back(
+          TPlain_Block_Name{Gbx_Escaped_Text(TMF_Shown_Name(Lists[Map], Name)), Name.Index != 0});
     }
   }
   for (auto _ : State)
@@ -160,7 +158,7 @@ void Steps(benchmark::State& State, int Step)
       else if (Step == 1)
         benchmark::DoNotOptimize(Gbx_Read_Block_Address_List(Images[Map], Xor_Key).Block_Count());
       else
-        benchmark::DoNotOptimize(Lines_Of<false>(Images[Map], Lists[Map]));
+        benchmark::DoNotOptimize(Lines_Of(Images[Map], Lists[Map]));
 }
 
 // One of the two alone over every map, for the best-of-repetitions figures.
@@ -183,7 +181,7 @@ void Paired(benchmark::State& State, const std::vector<const TMap*>& Set)
       },
       [&Set] {
         for (const TMap* Map : Set)
-          benchmark::DoNotOptimize(Expand_Walk_Lines<false>(*Map));
+          benchmark::DoNotOptimize(Expand_Walk_Lines(*Map));
       });
   std::int64_t Body_Bytes = 0;
   std::int64_t Blocks = 0;
@@ -212,27 +210,32 @@ int main(int Argument_Count, char** Arguments)
   for (const TMap& Map : Maps())
   {
     All.push_back(&Map);
-    With_Best(benchmark::RegisterBenchmark(("Paired/" + Map.Name).c_str(), Paired, std::vector<const TMap*>{&Map}))
+    With_Best(benchmark::RegisterBenchmark(("Map/" + Map.Name).c_str(), Paired, std::vector<const TMap*>{&Map}))
         ->Unit(benchmark::kMicrosecond)
         ->UseManualTime();
   }
-  With_Best(benchmark::RegisterBenchmark("Paired/All_Maps", Paired, All))
+  With_Best(benchmark::RegisterBenchmark("All_Maps_In_One_Loop/Paired", Paired, All))
       ->Unit(benchmark::kMicrosecond)
       ->UseManualTime();
-  With_Best(benchmark::RegisterBenchmark("All_Maps/Liblzo2_Decompress", All_Maps<Liblzo2_Decompress>))
+  With_Best(benchmark::RegisterBenchmark("All_Maps_In_One_Loop/Liblzo2_Decompress", All_Maps<Liblzo2_Decompress>))
       ->Unit(benchmark::kMicrosecond);
-  With_Best(benchmark::RegisterBenchmark("All_Maps/Expand_Walk_Lines", All_Maps<Expand_Walk_Lines<false>>))
+  With_Best(benchmark::RegisterBenchmark("All_Maps_In_One_Loop/Expand_Walk_Shown_Lines", All_Maps<Expand_Walk_Lines>))
       ->Unit(benchmark::kMicrosecond);
-  With_Best(benchmark::RegisterBenchmark("All_Maps/Expand_Walk_Shown_Lines", All_Maps<Expand_Walk_Lines<true>>))
+  With_Best(benchmark::RegisterBenchmark("All_Maps_In_One_Loop/Step_Expand", Steps, 0))->Unit(benchmark::kMicrosecond);
+  With_Best(benchmark::RegisterBenchmark("All_Maps_In_One_Loop/Step_Walk", Steps, 1))->Unit(benchmark::kMicrosecond);
+  With_Best(benchmark::RegisterBenchmark("All_Maps_In_One_Loop/Step_Lines", Steps, 2))->Unit(benchmark::kMicrosecond);
+  With_Best(benchmark::RegisterBenchmark("All_Maps_In_One_Loop/Plain_Lines_Floor", Steps, 3))
       ->Unit(benchmark::kMicrosecond);
-  With_Best(benchmark::RegisterBenchmark("All_Maps/Step_Expand", Steps, 0))->Unit(benchmark::kMicrosecond);
-  With_Best(benchmark::RegisterBenchmark("All_Maps/Step_Walk", Steps, 1))->Unit(benchmark::kMicrosecond);
-  With_Best(benchmark::RegisterBenchmark("All_Maps/Step_Lines", Steps, 2))->Unit(benchmark::kMicrosecond);
-  With_Best(benchmark::RegisterBenchmark("All_Maps/Plain_Lines_Floor", Steps, 3))->Unit(benchmark::kMicrosecond);
   TRatio_Reporter Reporter;
-  Reporter.Add_Pair("All_Maps/Expand_Walk_Lines", "All_Maps/Liblzo2_Decompress", 1.5);
-  Reporter.Add_Pair("All_Maps/Expand_Walk_Shown_Lines", "All_Maps/Liblzo2_Decompress", 0);
-  Reporter.Add_Pair("All_Maps/Step_Expand", "All_Maps/Liblzo2_Decompress", 0);
-  Reporter.Add_Pair("All_Maps/Step_Lines", "All_Maps/Plain_Lines_Floor", 0);
+  // Baseline of every pair: liblzo2 alone decompressing the same body, the least any expansion does.
+  Reporter.Add_Paired_Set("Map/", "Shown lines vs liblzo2 alone, map by map", 1.5, 2.5,
+                          "liblzo2 decompressing the body alone, paired: the least any expansion of the map does");
+  Reporter.Add_Pair("All_Maps_In_One_Loop/Expand_Walk_Shown_Lines", "All_Maps_In_One_Loop/Liblzo2_Decompress", 0,
+                    "liblzo2 alone over all maps in one loop, where it works out of L2: the older, diluted figure");
+  Reporter.Add_Pair("All_Maps_In_One_Loop/Step_Expand", "All_Maps_In_One_Loop/Liblzo2_Decompress", 0,
+                    "liblzo2 alone: what the expansion adds to it (header copy, scramble, allocation)");
+  // Baseline: the plain formatter given every escaped name beforehand, the least writing the lines costs.
+  Reporter.Add_Pair("All_Maps_In_One_Loop/Step_Lines", "All_Maps_In_One_Loop/Plain_Lines_Floor", 0,
+                    "the plain formatter given every escaped name beforehand: the least writing the lines costs");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

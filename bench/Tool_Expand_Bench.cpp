@@ -144,8 +144,10 @@ int main(int Argument_Count, char** Arguments)
         ->UseRealTime();
   }
   TRatio_Reporter Reporter;
-  Reporter.Add_Pair("Tool_Expand/Fresh_Pages", "Liblzo2_Decompress_And_Write/Fresh_Pages", 0);
-  Reporter.Add_Pair("Tool_Expand/Warm_Heap", "Liblzo2_Decompress_And_Write/Warm_Heap", 0);
+  Reporter.Add_Pair("Tool_Expand/Fresh_Pages", "Liblzo2_Decompress_And_Write/Fresh_Pages", 0,
+                    "liblzo2 into a fresh buffer, written and flushed: an expand must decompress and store the body");
+  Reporter.Add_Pair("Tool_Expand/Warm_Heap", "Liblzo2_Decompress_And_Write/Warm_Heap", 0,
+                    "liblzo2 into a fresh buffer, written and flushed: an expand must decompress and store the body");
   const int Result = Run_Benchmarks(Argument_Count, Arguments, Reporter);
   std::filesystem::remove(Game_Map_Path());
   return Result;

@@ -58,7 +58,8 @@ awk -v pr="$pair_ratio" -v tt="$tool_time" -v ft="$floor_time" -v tp="$tool_peak
     -v blocks="$blocks" -v runs="$runs" -v mode="${extra[*]:-text}" 'BEGIN {
   printf "korvane-gbx blocks (%s) on %d blocks, expanded map %.1f MiB, median of %d paired runs\n", mode, blocks, ex / 1048576, runs
   # The time target is the text form'"'"'s; --json writes nearly four times as many bytes and has none.
-  target = mode == "text" ? "target 3x" : "no target for --json"
+  target = mode == "text" ? "target 2x" : "no target for --json"
   printf "  time:  %.3f s against %.3f s for lzo_cat: %.2fx, paired runs %.2fx (%s)\n", tt, ft, (ft > 0 ? tt / ft : 0), pr, target
+  printf "    baseline: lzo_cat reads the file, decompresses the body with liblzo2 and writes it: no blocks command does less\n"
   printf "  peak:  %.1f MiB against %.1f MiB for lzo_cat; %.2fx the expanded map (target 3x)\n", tp / 1024, fp / 1024, tp * 1024 / ex
 }'

@@ -36,6 +36,8 @@ public:
 
   // Every entry's text, in order.
   [[nodiscard]] std::vector<std::string> Texts() const;
+  // Every entry's text one after another, as one text (valid until the next Append).
+  [[nodiscard]] std::string_view Joined_Texts() const { return Characters; }
 
   friend bool operator==(const TGbx_String_Table&, const TGbx_String_Table&) = default;
 

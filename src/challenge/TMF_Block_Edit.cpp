@@ -180,3 +180,8 @@ void TMF_Rotate_Plus90(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_A
     Y = Old_X;
   });
 }
+
+bool TMF_Same_Blocks(const TTMF_Challenge_Block_Address_List& Before, const TTMF_Challenge_Block_Address_List& After)
+{
+  return Before.Walk_Cut_Short == After.Walk_Cut_Short && Before.Block_Offsets == After.Block_Offsets;
+}

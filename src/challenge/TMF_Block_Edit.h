@@ -23,6 +23,29 @@ bool TMF_Write_Block_Bytes(TFlexible_Byte_Array& Image, const TTMF_Challenge_Blo
 [[nodiscard]] std::uint32_t TMF_Find_String_Entry(const TTMF_Challenge_Block_Address_List& List,
                                                   const std::string& Name);
 
+// The blocks whose records an edit rewrote in place, moving no byte of the image: every block, or
+// those listed (any order). What shows the image (the list's lines, the map) updates only these,
+// once a walk of the edited image finds the same blocks (TMF_Same_Blocks); a name rewritten in the
+// string table changes every block that names it. Bytes_Only says that only the eight bytes after
+// the names were written (a turn, a save that kept the name): the walk steps over those bytes
+// without reading them, so the list walked before the edit is the list of the edited image.
+class TTMF_Edited_Blocks
+{
+public:
+  bool Every_Block = false;
+  std::vector<std::uint32_t> Blocks;
+  bool Bytes_Only = false;
+
+  // Every block's eight bytes, as a turn writes them.
+  [[nodiscard]] static TTMF_Edited_Blocks Every_Blocks_Bytes() { return TTMF_Edited_Blocks{true, {}, true}; }
+  [[nodiscard]] static TTMF_Edited_Blocks Only(std::uint32_t Block) { return TTMF_Edited_Blocks{false, {Block}, false}; }
+};
+
+// Whether two walks found the same blocks at the same offsets, cut short alike: an edit between
+// them moved no record.
+[[nodiscard]] bool TMF_Same_Blocks(const TTMF_Challenge_Block_Address_List& Before,
+                                   const TTMF_Challenge_Block_Address_List& After);
+
 // Why an edit left the image exactly as it was.
 enum class TTMF_Edit_Refusal
 {

@@ -98,44 +98,6 @@ char* Put_Missing(char* Out, std::uint32_t Index)
   return Put(Put_Decimal(Put(Out, Missing_Prefix), Index), Missing_Suffix);
 }
 
-// Where a block's shown name comes from.
-class TShown_Name
-{
-public:
-  TShown_Name(const TTMF_Challenge_Block_Address_List& List, const TGbx_String_Place& Name) : Place(Name)
-  {
-    if (Name.Index == 0)
-      Longest_Length = Name.Text_Length;
-    else if (Gbx_Names_Table_Entry(List, Name.Index))
-    {
-      Entry = List.String_Table[Name.Index];
-      Longest_Length = Entry->size();
-    }
-    else
-      Longest_Length = Longest_Missing;
-  }
-
-  // Always inline: every line writes its name through it.
-  [[gnu::always_inline]] char* Put(char* Out, const TImage_Reader& Reader) const
-  {
-    if (Place.Index == 0)
-      return Reader.Copy_Text_At(Place.Text_Offset, Place.Text_Length, Out);
-    if (Entry)
-    {
-      Copy_Plain_Bytes(Entry->data(), Out, Entry->size());
-      return Out + Entry->size();
-    }
-    // A back-reference that names no entry: the table is never read there, and the line says so.
-    return Put_Missing(Out, Place.Index);
-  }
-
-  std::size_t Longest_Length = 0;
-
-private:
-  TGbx_String_Place Place;
-  std::optional<std::string_view> Entry;
-};
-
 // Rewrites Text from Start up to End (where what was written ends) as it is shown, when it holds a
 // byte that could break the line or reach a terminal, and drops whatever follows End. Returns the
 // new end.
@@ -183,107 +145,81 @@ private:
   std::size_t Stretch;
 };
 
-// What a line shows of a block whose record is known to lie wholly inside the image (or, cut
-// off, is shown as an empty name held in the record).
-class TLine_Facts
+// The name of an indexed string, unescaped, written at Out, which has room for Longest_Name_Length.
+std::size_t Longest_Name_Length(const TTMF_Challenge_Block_Address_List& List, const TGbx_String_Place& Name)
 {
-public:
-  TLine_Facts(const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index, std::uint32_t Position,
-              const TGbx_String_Place& Name)
-      : Block_Index(Block_Index), Position(Position), Back_Reference(Name.Index != 0), Shown(List, Name)
-  {
-  }
+  if (Name.Index == 0)
+    return Name.Text_Length;
+  return Gbx_Names_Table_Entry(List, Name.Index) ? List.String_Table[Name.Index].size() : Longest_Missing;
+}
 
-  [[nodiscard]] std::size_t Longest_Length() const { return Longest_Head + Shown.Longest_Length; }
+char* Put_Name(char* Out, const TImage_Reader& Reader, const TTMF_Challenge_Block_Address_List& List,
+               const TGbx_String_Place& Name)
+{
+  if (Name.Index == 0)
+    return Reader.Copy_Text_At(Name.Text_Offset, Name.Text_Length, Out);
+  // A back-reference that names no entry: the table is never read there, and the line says so.
+  if (!Gbx_Names_Table_Entry(List, Name.Index))
+    return Put_Missing(Out, Name.Index);
+  return Put(Out, List.String_Table[Name.Index]);
+}
 
-  std::uint32_t Block_Index;
-  std::uint32_t Position;
-  bool Back_Reference;
-  TShown_Name Shown;
-};
+// "Block " + i + " (" + position + marker. Always inline: every line begins with it.
+[[gnu::always_inline]] inline char* Put_Head(char* Out, std::uint32_t Block_Index, std::uint32_t Position,
+                                             bool Back_Reference)
+{
+  Out = Put_Decimal(Put(Out, Block_Prefix), Block_Index);
+  Out = Put_Hex_8(Put(Out, Offset_Prefix), Position);
+  return Put(Out, Back_Reference ? Back_Reference_Marker : Held_Name_Marker);
+}
 
-// Facts_Of_Block and Put_Line are always inline: called for every line, out of line they hand the
-// facts over through memory, which costs a fifth of a line's work.
-[[gnu::always_inline]] inline TLine_Facts Facts_Of_Block(const TImage_Reader& Reader,
-                                                         const TTMF_Challenge_Block_Address_List& List,
-                                                         std::uint32_t Block_Index, std::int32_t Size_Delta)
+// One line through the writer, with a line end when With_Line_End. A back-reference copies its
+// entry's ready text; a held name is copied from the record and escaped there when it needs it.
+// Always inline: out of line, the per-line facts go through memory, a fifth of a line's work.
+template <bool With_Line_End>
+[[gnu::always_inline]] inline void Write_Line(TLine_Writer& Writer, const TImage_Reader& Reader,
+                                              const TTMF_Challenge_Block_Address_List& List,
+                                              const TGbx_String_Table& Shown_Entries, std::uint32_t Block_Index,
+                                              std::int32_t Size_Delta)
 {
   const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block_Index);
   // A record cut off by the image's end shows as an empty name of its own, as its read gives it.
   const TGbx_String_Place Name = Record ? Record->Name : TGbx_String_Place{};
-  return TLine_Facts(List, Block_Index, List.Block_Offsets[Block_Index] + static_cast<std::uint32_t>(Size_Delta),
-                     Name);
-}
-
-// Writes the line at Out, which has room for Facts.Longest_Length() characters, and returns its
-// end; Name_At is set to where the name begins.
-[[gnu::always_inline]] inline char* Put_Line(char* Out, const TImage_Reader& Reader, const TLine_Facts& Facts,
-                                             char*& Name_At)
-{
-  Out = Put_Decimal(Put(Out, Block_Prefix), Facts.Block_Index);
-  Out = Put_Hex_8(Put(Out, Offset_Prefix), Facts.Position);
-  Name_At = Put(Out, Facts.Back_Reference ? Back_Reference_Marker : Held_Name_Marker);
-  return Facts.Shown.Put(Name_At, Reader);
-}
-
-// One of many lines, with a line end, through the writer; Shown escapes its name where needed.
-template <bool Shown>
-void Write_Block_Line(TLine_Writer& Writer, const TImage_Reader& Reader, const TTMF_Challenge_Block_Address_List& List,
-                      std::uint32_t Block_Index, std::int32_t Size_Delta)
-{
-  const TLine_Facts Facts = Facts_Of_Block(Reader, List, Block_Index, Size_Delta);
-  char* const Line = Writer.Room_For(Facts.Longest_Length() + Newline.size());
-  char* Name_At = nullptr;
-  char* const End = Put_Line(Line, Reader, Facts, Name_At);
-  if constexpr (Shown)
+  const std::uint32_t Position = List.Block_Offsets[Block_Index] + static_cast<std::uint32_t>(Size_Delta);
+  constexpr std::size_t Line_End_Size = With_Line_End ? Newline.size() : 0;
+  if (Name.Index != 0)
   {
-    Writer.Wrote_To(End);
-    Writer.Escape_From(Writer.Used_Length() - static_cast<std::size_t>(End - Name_At));
+    const bool Named = Name.Index < Shown_Entries.Count();
+    const std::string_view Shown = Named ? Shown_Entries[Name.Index] : std::string_view();
+    char* Out = Put_Head(Writer.Room_For(Longest_Head + (Named ? Shown.size() : Longest_Missing) + Line_End_Size),
+                         Block_Index, Position, true);
+    if (Named)
+    {
+      Copy_Plain_Bytes(Shown.data(), Out, Shown.size());
+      Out += Shown.size();
+    }
+    else
+      Out = Put_Missing(Out, Name.Index);
+    if constexpr (With_Line_End)
+      Out = Put(Out, Newline);
+    Writer.Wrote_To(Out);
+    return;
+  }
+  char* const Line = Writer.Room_For(Longest_Head + Name.Text_Length);
+  char* const Name_At = Put_Head(Line, Block_Index, Position, false);
+  const std::size_t Name_Start = Writer.Used_Length() + static_cast<std::size_t>(Name_At - Line);
+  Writer.Wrote_To(Reader.Copy_Text_At(Name.Text_Offset, Name.Text_Length, Name_At));
+  // The walk appended the held name to the table as its entry for this block: when the record still
+  // holds that text and the table needed no escaping, neither does the name. Else it is looked at.
+  const std::uint32_t Entry = Block_Index < List.Block_Last_String_Index.size()
+                                  ? List.Block_Last_String_Index[Block_Index]
+                                  : Shown_Entries.Count();
+  const bool Shown_As_Is = &Shown_Entries == &List.String_Table && Entry < Shown_Entries.Count() &&
+                           Shown_Entries[Entry] == std::string_view(Name_At, Name.Text_Length);
+  if (!Shown_As_Is)
+    Writer.Escape_From(Name_Start);
+  if constexpr (With_Line_End)
     Writer.Wrote_To(Put(Writer.Room_For(Newline.size()), Newline));
-  }
-  else
-    Writer.Wrote_To(Put(End, Newline));
-}
-
-// Names up to this length are put together with their line on the stack and appended at once:
-// one growth of the text, to the line's own length.
-constexpr std::size_t Buffered_Name_Length = 192;
-
-// One line on its own, appended to Text with no line end; returns where in Text its name begins.
-std::size_t Append_Block_Line(std::string& Text, const TImage_Reader& Reader,
-                              const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
-                              std::int32_t Size_Delta)
-{
-  const TLine_Facts Facts = Facts_Of_Block(Reader, List, Block_Index, Size_Delta);
-  char* Name_At = nullptr;
-  if (Facts.Shown.Longest_Length <= Buffered_Name_Length)
-  {
-    char Line[Longest_Head + Buffered_Name_Length];
-    const char* const End = Put_Line(Line, Reader, Facts, Name_At);
-    const std::size_t Name_Start = Text.size() + static_cast<std::size_t>(Name_At - Line);
-    Text.append(Line, static_cast<std::size_t>(End - Line));
-    return Name_Start;
-  }
-  TLine_Writer Writer(Text, 0);
-  char* const Line = Writer.Room_For(Facts.Longest_Length());
-  const std::size_t Start = Writer.Used_Length();
-  Writer.Wrote_To(Put_Line(Line, Reader, Facts, Name_At));
-  return Start + static_cast<std::size_t>(Name_At - Line);
-}
-
-// The lines of the blocks from First_Block up to End_Block, each with its line end. The text
-// grows for many lines at once: some hundreds, or all of them at a usual length when they are
-// fewer.
-template <bool Shown>
-void Append_Lines(std::string& Text, const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                  std::uint32_t First_Block, std::uint32_t End_Block, std::int32_t Size_Delta, std::uint8_t Xor_Key)
-{
-  const TImage_Reader Reader(Image, Xor_Key);
-  const std::uint32_t End = std::min(End_Block, List.Block_Count());
-  TLine_Writer Writer(Text, std::min<std::size_t>(Lines_Stretch,
-                                                  std::size_t{End - std::min(First_Block, End)} * Usual_Line_Length));
-  for (std::uint32_t Block_Index = First_Block; Block_Index < End; ++Block_Index)
-    Write_Block_Line<Shown>(Writer, Reader, List, Block_Index, Size_Delta);
 }
 }
 
@@ -293,19 +229,47 @@ void TMF_Append_Block_Count_Line(std::string& Text, std::uint32_t Block_Count)
   Text.append(Line, Put_Decimal(Put(Line, Count_Prefix), Block_Count));
 }
 
-std::string TMF_Block_Count_Line(std::uint32_t Block_Count)
+TTMF_Block_Lines::TTMF_Block_Lines(const TTMF_Challenge_Block_Address_List& List, std::int32_t Size_Delta)
+  : Walked(List), Delta(Size_Delta), Shown_Entries(&List.String_Table)
 {
-  std::string Line;
-  TMF_Append_Block_Count_Line(Line, Block_Count);
-  return Line;
+  // One scan of all the texts at once: a map's names almost never need escaping.
+  const TGbx_String_Table& Table = List.String_Table;
+  if (!Gbx_Needs_Escaping(Table.Joined_Texts()))
+    return;
+  Escaped_Entries.Reserve(Table.Count(), Table.Joined_Texts().size() + 64);
+  std::string Escaped;
+  for (std::uint32_t Entry = 0; Entry < Table.Count(); ++Entry)
+  {
+    Escaped.clear();
+    Gbx_Append_Escaped_Text(Escaped, Table[Entry]);
+    Escaped_Entries.Append(Escaped);
+  }
+  Shown_Entries = &Escaped_Entries;
+}
+
+void TTMF_Block_Lines::Append_Line(std::string& Text, const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key,
+                                   std::uint32_t Block_Index) const
+{
+  TLine_Writer Writer(Text, 0);
+  Write_Line<false>(Writer, TImage_Reader(Image, Xor_Key), Walked, *Shown_Entries, Block_Index, Delta);
+}
+
+void TTMF_Block_Lines::Append_Lines(std::string& Text, const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key,
+                                    std::uint32_t First_Block, std::uint32_t End_Block) const
+{
+  const TImage_Reader Reader(Image, Xor_Key);
+  const std::uint32_t End = std::min(End_Block, Walked.Block_Count());
+  TLine_Writer Writer(Text, std::min<std::size_t>(Lines_Stretch,
+                                                  std::size_t{End - std::min(First_Block, End)} * Usual_Line_Length));
+  for (std::uint32_t Block_Index = First_Block; Block_Index < End; ++Block_Index)
+    Write_Line<true>(Writer, Reader, Walked, *Shown_Entries, Block_Index, Delta);
 }
 
 void TMF_Append_Shown_Name(std::string& Text, const TImage_Reader& Reader,
                            const TTMF_Challenge_Block_Address_List& List, const TGbx_String_Place& Name)
 {
-  const TShown_Name Shown(List, Name);
   TLine_Writer Writer(Text, 0);
-  Writer.Wrote_To(Shown.Put(Writer.Room_For(Shown.Longest_Length), Reader));
+  Writer.Wrote_To(Put_Name(Writer.Room_For(Longest_Name_Length(List, Name)), Reader, List, Name));
 }
 
 std::string TMF_Shown_Name(const TTMF_Challenge_Block_Address_List& List, const TGbx_Indexed_String& Name)
@@ -316,56 +280,4 @@ std::string TMF_Shown_Name(const TTMF_Challenge_Block_Address_List& List, const 
     return std::string(List.String_Table[Name.Index]);
   char Missing[Longest_Missing];
   return std::string(Missing, Put_Missing(Missing, Name.Index));
-}
-
-void TMF_Append_Block_List_Line(std::string& Text, const TFlexible_Byte_Array& Image,
-                                const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
-                                std::int32_t Size_Delta, std::uint8_t Xor_Key)
-{
-  Append_Block_Line(Text, TImage_Reader(Image, Xor_Key), List, Block_Index, Size_Delta);
-}
-
-void TMF_Append_Block_List_Lines(std::string& Text, const TFlexible_Byte_Array& Image,
-                                 const TTMF_Challenge_Block_Address_List& List, std::uint32_t First_Block,
-                                 std::uint32_t End_Block, std::int32_t Size_Delta, std::uint8_t Xor_Key)
-{
-  Append_Lines<false>(Text, Image, List, First_Block, End_Block, Size_Delta, Xor_Key);
-}
-
-std::string TMF_Block_List_Line(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                                std::uint32_t Block_Index, std::int32_t Size_Delta, std::uint8_t Xor_Key)
-{
-  std::string Line;
-  TMF_Append_Block_List_Line(Line, Image, List, Block_Index, Size_Delta, Xor_Key);
-  return Line;
-}
-
-std::vector<std::string> TMF_Block_List_Lines(const TFlexible_Byte_Array& Image,
-                                              const TTMF_Challenge_Block_Address_List& List, std::int32_t Size_Delta,
-                                              std::uint8_t Xor_Key)
-{
-  std::vector<std::string> Lines;
-  Lines.reserve(std::size_t{List.Block_Count()} + 1);
-  Lines.push_back(TMF_Block_Count_Line(List.Block_Count()));
-  // Each line is written in its own string, which grows once: one allocation a line.
-  const TImage_Reader Reader(Image, Xor_Key);
-  for (std::uint32_t Block_Index = 0; Block_Index < List.Block_Count(); ++Block_Index)
-    Append_Block_Line(Lines.emplace_back(), Reader, List, Block_Index, Size_Delta);
-  return Lines;
-}
-
-void TMF_Append_Shown_Block_List_Line(std::string& Text, const TFlexible_Byte_Array& Image,
-                                      const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block_Index,
-                                      std::int32_t Size_Delta, std::uint8_t Xor_Key)
-{
-  const std::size_t Name_Start =
-      Append_Block_Line(Text, TImage_Reader(Image, Xor_Key), List, Block_Index, Size_Delta);
-  Escape_Written(Text, Name_Start, Text.size());
-}
-
-void TMF_Append_Shown_Block_List_Lines(std::string& Text, const TFlexible_Byte_Array& Image,
-                                       const TTMF_Challenge_Block_Address_List& List, std::uint32_t First_Block,
-                                       std::uint32_t End_Block, std::int32_t Size_Delta, std::uint8_t Xor_Key)
-{
-  Append_Lines<true>(Text, Image, List, First_Block, End_Block, Size_Delta, Xor_Key);
 }

@@ -23,15 +23,6 @@ bool TMF_Block_Record_Fits(const TFlexible_Byte_Array& Image, const TTMF_Challen
   return TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key).has_value();
 }
 
-TTMF_Block_Bytes TMF_Block_Bytes_At(const TFlexible_Byte_Array& Image, const TTMF_Block_Record& Record,
-                                    std::uint8_t Xor_Key)
-{
-  TTMF_Block_Bytes Bytes{};
-  for (std::size_t Place = 0; Place < Bytes.size(); ++Place)
-    Bytes[Place] = Image[Record.Bytes_Offset + static_cast<std::uint32_t>(Place)] ^ Xor_Key;
-  return Bytes;
-}
-
 TTMF_Block_Bytes TMF_Read_Block_Bytes(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                                       std::uint32_t Block_Index, std::uint8_t Xor_Key)
 {

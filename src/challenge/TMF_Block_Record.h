@@ -87,9 +87,15 @@ public:
                                          const TTMF_Challenge_Block_Address_List& List,
                                          std::uint32_t Block_Index, std::uint8_t Xor_Key);
 
-// The eight bytes of a located record, unscrambled.
-[[nodiscard]] TTMF_Block_Bytes TMF_Block_Bytes_At(const TFlexible_Byte_Array& Image, const TTMF_Block_Record& Record,
-                                                  std::uint8_t Xor_Key);
+// The eight bytes of a located record, unscrambled. Inline, one word at a time: the map reads them
+// for every block.
+[[nodiscard]] inline TTMF_Block_Bytes TMF_Block_Bytes_At(const TFlexible_Byte_Array& Image,
+                                                         const TTMF_Block_Record& Record, std::uint8_t Xor_Key)
+{
+  TTMF_Block_Bytes Bytes;
+  Xor_Copy_Bytes(Image.Data() + Record.Bytes_Offset, Bytes.data(), Bytes.size(), Xor_Key);
+  return Bytes;
+}
 
 // The eight bytes after the block's name, unscrambled; all 0 when the record does not fit.
 [[nodiscard]] TTMF_Block_Bytes TMF_Read_Block_Bytes(const TFlexible_Byte_Array& Image,

@@ -87,6 +87,13 @@ TTMF_Block_Save_Outcome TMF_Save_Block(TFlexible_Byte_Array& Image, const TTMF_C
   // The block's own offset does not move with a rename, so the stale list still finds its bytes.
   (void)TMF_Write_Block_Bytes(Image, List, Request.Block, Request.Bytes, Xor_Key);
 
+  // Only the eight bytes written: the walk finds every block where it was, and a big map is not
+  // walked for it.
+  if (Outcome.Wrote_Bytes_Only())
+  {
+    Outcome.Checkpoints = TMF_Follow_Checkpoint_List(Image, List, Checkpoints, Xor_Key);
+    return Outcome;
+  }
   const TTMF_Challenge_Block_Address_List After = Gbx_Read_Block_Address_List(Image, Xor_Key);
   if (Same_Blocks(List, After, Record.Name.Offset, Outcome.Length_Change))
   {

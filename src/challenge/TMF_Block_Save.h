@@ -56,6 +56,12 @@ public:
   TTMF_Checkpoint_Outcome Checkpoints;
 
   [[nodiscard]] bool Kept() const { return Refusal == TTMF_Edit_Refusal::None; }
+  // Whether the save wrote the eight bytes alone, the name as it was: a walk of the image then
+  // finds every block where it was, since it steps over those bytes unread.
+  [[nodiscard]] bool Wrote_Bytes_Only() const
+  {
+    return Name_Change == TTMF_Name_Change::None || Name_Change == TTMF_Name_Change::No_Such_Entry;
+  }
 };
 
 // Applies the request to the block of List (walked from Image) and keeps the result only when a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "challenge/TMF_Block_Edit.h"
 #include "challenge/Gbx_Challenge_Structure.h"
 #include "image/Base_Structure.h"
 
@@ -45,6 +46,8 @@ public:
   std::uint32_t Name_Index = 0;
   // TMF_Name_Colour_Index of its name; TMF_Missing_Name_Colour when Name_Index names no entry.
   std::uint8_t Colour = 0;
+
+  friend bool operator==(const TTMF_Map_Block&, const TTMF_Map_Block&) = default;
 };
 
 // Every block of a challenge placed on the grid. A default layout is the empty 32 x 32 map.
@@ -71,9 +74,20 @@ public:
   [[nodiscard]] const TTMF_Map_Block* Find(std::uint32_t Block) const;
   // The block's name; an empty text when its Name_Index names no entry.
   [[nodiscard]] const std::string& Name(const TTMF_Map_Block& Block) const;
+
+  friend bool operator==(const TTMF_Map_Layout&, const TTMF_Map_Layout&) = default;
 };
 
 // The map of the challenge in Image, whose block list List was walked from that same image.
 // Blocks whose record does not lie wholly inside the image are left out. Only reads the image.
 [[nodiscard]] TTMF_Map_Layout TMF_Map_Layout(const TFlexible_Byte_Array& Image,
                                              const TTMF_Challenge_Block_Address_List& List, std::uint8_t Xor_Key);
+
+// Brings Layout, made by TMF_Map_Layout before an edit that moved no record, up to date with the
+// edited Image and List (walked again after the edit, TMF_Same_Blocks of the one before): the
+// Edited blocks are read again and each moved to its new place in its new cell. Makes the layout
+// anew when Edited says every block, when the string table changed, or when the grid would grow
+// or shrink; either way the layout equals TMF_Map_Layout of the edited image. Only reads the image.
+void TMF_Update_Map_Layout(TTMF_Map_Layout& Layout, const TFlexible_Byte_Array& Image,
+                           const TTMF_Challenge_Block_Address_List& List, const TTMF_Edited_Blocks& Edited,
+                           std::uint8_t Xor_Key);

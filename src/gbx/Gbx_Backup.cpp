@@ -1,6 +1,7 @@
 #include "gbx/Gbx_Backup.h"
 
 #include <cerrno>
+#include <ctime>
 
 #include <sys/stat.h>
 
@@ -25,4 +26,25 @@ std::string Gbx_Free_Backup_Name(const std::string& File_Name)
       return Name;
   }
   return {};
+}
+
+std::string Gbx_Last_Backup_Name(const std::string& File_Name)
+{
+  std::string Last;
+  struct timespec Last_Time {};
+  for (std::uint32_t Number = 1; Number <= Gbx_Backup_Count; ++Number)
+  {
+    std::string Name = Gbx_Backup_Name(File_Name, Number);
+    struct stat Status {};
+    if (::stat(Name.c_str(), &Status) != 0 || !S_ISREG(Status.st_mode))
+      continue;
+    const struct timespec& Time = Status.st_mtim;
+    if (Last.empty() || Time.tv_sec > Last_Time.tv_sec ||
+        (Time.tv_sec == Last_Time.tv_sec && Time.tv_nsec >= Last_Time.tv_nsec))
+    {
+      Last = std::move(Name);
+      Last_Time = Time;
+    }
+  }
+  return Last;
 }

@@ -7,6 +7,7 @@
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Block_Save.h"
 #include "challenge/TMF_Challenge_Header.h"
+#include "challenge/TMF_Map_Compare.h"
 #include "challenge/TMF_Map_Checks.h"
 #include "challenge/TMF_Map_Layout.h"
 #include "challenge/TMF_Map_Turn.h"
@@ -18,7 +19,10 @@
 #include "gui/About.h"
 #include "gui/Anchored_Area.h"
 #include "gui/Block_Lines_Model.h"
+#include "gui/Block_List_View.h"
+#include "gui/Compare_Panel.h"
 #include "gui/Edit_History.h"
+#include "gui/Map_Compare_Layer.h"
 #include "gui/Map_View.h"
 #include "gui/Speed_Button.h"
 #include "gui/Spin_Edit.h"
@@ -110,7 +114,12 @@ const char* const SMap_Not_Read =
 const char* const SMap_Selected = QT_TRANSLATE_NOOP("TMainForm", "Selected %1");
 const char* const SUnknown_Failure = QT_TRANSLATE_NOOP("TMainForm", "The command failed for an unknown reason.");
 
+const char* const SCompare_Incomplete =
+  QT_TRANSLATE_NOOP("TMainForm", "Cannot compare: the block list of %1 ends before its last block");
+
 const QString Challenge_Filter = QStringLiteral("Challenge files (*.Challenge.Gbx)");
+// A map to compare with is often a backup copy.
+const QString Compare_Filter = QStringLiteral("Challenge files and backups (*.Challenge.Gbx *.Challenge.Gbx.bak?)");
 
 // Sizes of the window at 96 dots per inch. The client area is what lies below the menu bar; the
 // smallest outer size 361 x 360 leaves a client of 353 wide and, below the title bar and the frame,
@@ -291,6 +300,19 @@ void TMainForm::Build_Commands()
   Connect_Command(ChallengeSaveAs_Action, &TMainForm::ChallengeSaveAs_ActionExecute);
   Connect_Command(Exit_Action, &TMainForm::Exit_ActionExecute);
   Connect_Command(Help_About, &TMainForm::Help_AboutExecute);
+  Build_Compare_Commands();
+}
+
+void TMainForm::Build_Compare_Commands()
+{
+  ChallengeCompare_Action =
+    Make_Command(this, QStringLiteral("ChallengeCompare_Action"), tr("Compare &With..."), tr("Compare With"),
+                 tr("Show what differs between another version of this challenge and the open one"));
+  ChallengeStopCompare_Action =
+    Make_Command(this, QStringLiteral("ChallengeStopCompare_Action"), tr("Stop &Comparing"), tr("Stop Comparing"),
+                 tr("Hide the differences"), QKeySequence(Qt::Key_Escape));
+  Connect_Command(ChallengeCompare_Action, &TMainForm::ChallengeCompare_ActionExecute);
+  Connect_Command(ChallengeStopCompare_Action, &TMainForm::ChallengeStopCompare_ActionExecute);
 }
 
 void TMainForm::Build_Menu()
@@ -321,6 +343,12 @@ void TMainForm::Build_Menu()
   Challenge_Menu->addAction(ChallengeReload_Item);
   Challenge_Menu->addAction(ChallengeSave_Item);
   Challenge_Menu->addAction(ChallengeSaveAs_Item);
+  Challenge_Menu->addSeparator();
+  ChallengeCompare_Item = Make_Control_Action(ChallengeCompare_Action, QStringLiteral("ChallengeCompare_Item"), true);
+  ChallengeStopCompare_Item =
+    Make_Control_Action(ChallengeStopCompare_Action, QStringLiteral("ChallengeStopCompare_Item"), true);
+  Challenge_Menu->addAction(ChallengeCompare_Item);
+  Challenge_Menu->addAction(ChallengeStopCompare_Item);
   Challenge_Menu->addSeparator();
   Challenge_Menu->addAction(ChallengeRead_Item);
   Challenge_Menu->addSeparator();
@@ -440,6 +468,7 @@ void TMainForm::Build_Client_Area()
   Map_TabSheet = Make_Tab_Sheet(QStringLiteral("Map_TabSheet"), Map_View);
   Main_PageControl->addTab(Map_TabSheet, tr("Map"));
   connect(Map_View, &TMap_View::Block_Clicked, this, [this](int Block) { Select_Block_From_Map(Block); });
+  Build_Compare_View();
   connect(Main_PageControl, &QTabWidget::currentChanged, this, [this] {
     Show_Summary_Page();
     Show_Map_Page();
@@ -448,11 +477,10 @@ void TMainForm::Build_Client_Area()
   Client->Place(Main_PageControl, QRect(0, 24, Client_Width, Area_Height - 24), Anchor_All);
 
   List_Block_Lines = new TBlock_Lines_Model(Challenge_Data, this);
-  List_Block_ListBox = new QListView;
+  List_Block_ListBox = new TBlock_List_View;
   List_Block_ListBox->setObjectName(QStringLiteral("List_Block_ListBox"));
   List_Block_ListBox->setAccessibleName(tr("Blocks"));
   List_Block_ListBox->setModel(List_Block_Lines);
-  List_Block_ListBox->setUniformItemSizes(true);
   List_Block_ListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
   List_Block_ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
   List_Block_ListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -512,6 +540,17 @@ void TMainForm::Build_Zone_Controls()
           [this] { Run_Command(&TMainForm::Rotate_Minus90_BitBtnClick); });
   connect(Rotate_Plus90_BitBtn, &QPushButton::clicked, this,
           [this] { Run_Command(&TMainForm::Rotate_Plus90_BitBtnClick); });
+}
+
+void TMainForm::Build_Compare_View()
+{
+  Map_Compare_Layer = new TMap_Compare_Layer(Map_View);
+  Compare_Panel = new TCompare_Panel(ChallengeStopCompare_Item);
+  Compare_Panel->setFixedHeight(190);
+  Map_TabSheet->layout()->addWidget(Compare_Panel);
+  Compare_Panel->hide();
+  connect(Compare_Panel, &TCompare_Panel::Difference_Selected, this,
+          [this](int Difference) { Run_Command([this, Difference] { Select_Difference(Difference); }); });
 }
 
 void TMainForm::Build_Block_Panel(QWidget* Page)
@@ -665,6 +704,8 @@ void TMainForm::FormUpdate()
   ChallengeSave_ToolButton->setEnabled(Challenge_Open);
   ChallengeSave_Item->setEnabled(Challenge_Open);
   ChallengeSaveAs_Item->setEnabled(Challenge_Open);
+  ChallengeCompare_Item->setEnabled(Challenge_Open && Block_List);
+  ChallengeStopCompare_Item->setEnabled(Compared_Side != nullptr);
 }
 
 void TMainForm::Show_Error(const QString& Text)
@@ -735,6 +776,9 @@ void TMainForm::Load_Challenge(const QString& Path, TLoad_Kind Kind)
 
 void TMainForm::Take_Loaded_Image(const QString& Path, TFlexible_Byte_Array&& Image, bool Expanded)
 {
+  // Another map ends the comparison; a reload of the same one keeps comparing what it now holds.
+  if (Path != Current_File_Name)
+    Stop_Comparing();
   // Named first: the pages shown below tell an open challenge by its name.
   Current_File_Name = Path;
   Current_Folder = Folder_Part(Path);
@@ -814,8 +858,10 @@ void TMainForm::Show_Map_Page()
     return;
   }
   Map_View->Set_Map(TMF_Map_Layout(Challenge_Data, *Block_List, Xor_Key),
-                    List_Block_Lines->Block_Lines());
+                    [this](std::uint32_t Block) { return List_Block_Lines->Block_Line(Block); });
   Map_View->Select_Block(Selected_Line_Block());
+  if (Compared_Side)
+    Show_Comparison();
 }
 
 void TMainForm::Select_Block_From_Map(int Block)
@@ -826,8 +872,94 @@ void TMainForm::Select_Block_From_Map(int Block)
   Main_StatusBar->showMessage(tr(SMap_Selected).arg(List_Block_Lines->index(Block + 1).data().toString()));
 }
 
+void TMainForm::ChallengeCompare_ActionExecute()
+{
+  if (Current_File_Name.isEmpty() || !Block_List)
+    return;
+  if (Block_List->Walk_Cut_Short)
+  {
+    Show_Error(tr(SCompare_Incomplete).arg(Current_File_Name));
+    return;
+  }
+  // "What did I change since the last save?": the copy the last save made is offered first.
+  const std::string Last_Backup = Gbx_Last_Backup_Name(Local_Path(Current_File_Name));
+  const QString Path = Dialogs->Ask_Compare_File_Name(
+    this, Last_Backup.empty() ? QString() : From_Local_Path(Last_Backup), Current_Folder, Compare_Filter);
+  if (Path.isEmpty())
+    return;
+  // Read only: a map the game compressed is expanded in memory without asking, since nothing is written.
+  const TGbx_Loaded_File Other = Gbx_Load_File_Any_Body(Local_Path(Path), Xor_Key);
+  if (!Other.Opened())
+  {
+    Show_Error(tr(SLoad_Error).arg(Other.Code));
+    return;
+  }
+  const TTMF_Challenge_Block_Address_List Other_List = Gbx_Read_Block_Address_List(Other.Image, Xor_Key);
+  if (Other_List.Walk_Cut_Short)
+  {
+    Show_Error(tr(SCompare_Incomplete).arg(Path));
+    return;
+  }
+  Compared_Side = std::make_unique<TTMF_Compare_Side>(TMF_Compare_Side(Other.Image, Other_List, Xor_Key));
+  Compared_Path = Path;
+  FormUpdate();
+  // The Map page compares as it makes its picture.
+  Map_Page_Stale = true;
+  if (Main_PageControl->currentWidget() == Map_TabSheet)
+    Show_Map_Page();
+  else
+    Main_PageControl->setCurrentWidget(Map_TabSheet);
+}
+
+void TMainForm::ChallengeStopCompare_ActionExecute()
+{
+  Stop_Comparing();
+}
+
+void TMainForm::Show_Comparison()
+{
+  Comparison = std::make_shared<const TTMF_Map_Comparison>(
+    TMF_Compare_Maps(*Compared_Side, TMF_Compare_Side(Challenge_Data, *Block_List, Xor_Key)));
+  Compare_Panel->Show_Comparison(Comparison, Compared_Path);
+  Compare_Panel->show();
+  Map_Compare_Layer->Show_Comparison(Comparison);
+  Main_StatusBar->showMessage(QString::fromStdString(TMF_Comparison_Count_Line(*Comparison)));
+}
+
+void TMainForm::Select_Difference(int Difference)
+{
+  Map_Compare_Layer->Select_Difference(Difference);
+  if (!Comparison || Difference < 0 || static_cast<std::size_t>(Difference) >= Comparison->Blocks.size())
+    return;
+  const TTMF_Block_Difference& Selected = Comparison->Blocks[static_cast<std::size_t>(Difference)];
+  if (Selected.Has_New())
+  {
+    Select_Block_From_Map(static_cast<int>(Selected.New.Block));
+    return;
+  }
+  // A removed block is in the open map no more: nothing is selected, its old cell is shown.
+  List_Block_ListBox->setCurrentIndex(QModelIndex());
+  Map_View->Show_Cell(Selected.Old.X, Selected.Old.Y);
+  Main_StatusBar->showMessage(From_File_Bytes(TMF_Block_Difference_Line(*Comparison, Selected)));
+}
+
+void TMainForm::Stop_Comparing()
+{
+  if (!Compared_Side)
+    return;
+  Compared_Side.reset();
+  Compared_Path.clear();
+  Comparison.reset();
+  Compare_Panel->Clear();
+  Compare_Panel->hide();
+  Map_Compare_Layer->Clear();
+  Main_StatusBar->clearMessage();
+  FormUpdate();
+}
+
 void TMainForm::Drop_Block_List()
 {
+  Stop_Comparing();
   Block_List.reset();
   Summary_Page->Set_Block_Count(std::nullopt);
   Checks_Stale = true;
@@ -939,8 +1071,13 @@ void TMainForm::Help_AboutExecute()
 
 void TMainForm::List_Block_BitBtnClick()
 {
-  Block_List = std::make_shared<const TTMF_Challenge_Block_Address_List>(
-    Gbx_Read_Block_Address_List(Challenge_Data, Xor_Key));
+  Show_Block_List(std::make_shared<const TTMF_Challenge_Block_Address_List>(
+    Gbx_Read_Block_Address_List(Challenge_Data, Xor_Key)));
+}
+
+void TMainForm::Show_Block_List(std::shared_ptr<const TTMF_Challenge_Block_Address_List> Walked)
+{
+  Block_List = std::move(Walked);
   // A rename can change the length of the packed run's instruction: the offsets shown follow at once.
   Size_Delta = Gbx_Packed_Size_Delta(Challenge_Data, Xor_Key);
   // A walk cut short lists the blocks it found; the last line says more are missing, and selecting
@@ -1060,18 +1197,23 @@ void TMainForm::Block_Save_BitBtnClick()
   };
   // No entry of the typed name: the block keeps its index word and its eight bytes are still written.
   Request.Write_Bytes_Without_Entry = true;
-  const bool Saved = Edit_Image([this, &Request]() -> std::optional<QString> {
-    const TTMF_Block_Save_Outcome Outcome = TMF_Save_Block(Challenge_Data, *Block_List, Request, Xor_Key);
-    if (!Outcome.Kept())
-    {
-      // Nothing changed: the panel keeps what was typed, so that it can be corrected.
-      Main_StatusBar->showMessage(Save_Refusal_Text(Outcome, Block_Name_ComboBox->currentText()));
-      return std::nullopt;
-    }
-    if (Outcome.Name_Change == TTMF_Name_Change::No_Such_Entry)
-      Main_StatusBar->showMessage(tr(SName_Not_Found).arg(Block_Name_ComboBox->currentText()));
-    return Save_Step_Text(Outcome, Request);
-  });
+  // Told once the save is done whether it wrote the name too.
+  TTMF_Edited_Blocks Edited = TTMF_Edited_Blocks::Only(Request.Block);
+  const bool Saved = Edit_Image(
+    [this, &Request, &Edited]() -> std::optional<QString> {
+      const TTMF_Block_Save_Outcome Outcome = TMF_Save_Block(Challenge_Data, *Block_List, Request, Xor_Key);
+      Edited.Bytes_Only = Outcome.Kept() && Outcome.Wrote_Bytes_Only();
+      if (!Outcome.Kept())
+      {
+        // Nothing changed: the panel keeps what was typed, so that it can be corrected.
+        Main_StatusBar->showMessage(Save_Refusal_Text(Outcome, Block_Name_ComboBox->currentText()));
+        return std::nullopt;
+      }
+      if (Outcome.Name_Change == TTMF_Name_Change::No_Such_Entry)
+        Main_StatusBar->showMessage(tr(SName_Not_Found).arg(Block_Name_ComboBox->currentText()));
+      return Save_Step_Text(Outcome, Request);
+    },
+    Edited);
   if (!Saved)
     return;
   Select_List_Line_From_Code(Selected_Block + 1);
@@ -1084,30 +1226,63 @@ void TMainForm::Rotate_Minus90_BitBtnClick()
   if (!Block_List)
     return;
   const auto Zone_Size = static_cast<std::uint8_t>(Value_In_Range(Zone_Size_SpinEdit));
-  (void)Edit_Image([this, Zone_Size] {
-    TMF_Turn_Map(Challenge_Data, *Block_List, Zone_Size, 1, Xor_Key);
-    return std::optional<QString>(tr("-90 turn"));
-  });
+  (void)Edit_Image(
+    [this, Zone_Size] {
+      TMF_Turn_Map(Challenge_Data, *Block_List, Zone_Size, 1, Xor_Key);
+      return std::optional<QString>(tr("-90 turn"));
+    },
+    TTMF_Edited_Blocks::Every_Blocks_Bytes());
 }
 
 void TMainForm::Rotate_Plus90_BitBtnClick()
 {
   if (!Block_List)
     return;
-  (void)Edit_Image([this] {
-    TMF_Turn_Map(Challenge_Data, *Block_List, TMF_Plus90_Zone_Size, -1, Xor_Key);
-    return std::optional<QString>(tr("+90 turn"));
-  });
+  (void)Edit_Image(
+    [this] {
+      TMF_Turn_Map(Challenge_Data, *Block_List, TMF_Plus90_Zone_Size, -1, Xor_Key);
+      return std::optional<QString>(tr("+90 turn"));
+    },
+    TTMF_Edited_Blocks::Every_Blocks_Bytes());
 }
 
-bool TMainForm::Edit_Image(const std::function<std::optional<QString>()>& Edit)
+bool TMainForm::Edit_Image(const std::function<std::optional<QString>()>& Edit, const TTMF_Edited_Blocks& Edited)
 {
   TFlexible_Byte_Array Before = Challenge_Data;
   const std::optional<QString> Step_Text = Edit();
   if (!Step_Text)
     return false;
   History->Record(*Step_Text, std::move(Before));
-  // The edit may have moved every offset after it: the list is read again.
-  List_Block_BitBtnClick();
+  // The edit may have moved every offset after it: the list is read again, unless only the bytes a
+  // walk steps over unread were written.
+  std::shared_ptr<const TTMF_Challenge_Block_Address_List> Walked =
+    Edited.Bytes_Only && Block_List ? Block_List
+                                    : std::make_shared<const TTMF_Challenge_Block_Address_List>(
+                                        Gbx_Read_Block_Address_List(Challenge_Data, Xor_Key));
+  if (!List_Block_Lines->Keeps_Rows(*Walked, Gbx_Packed_Size_Delta(Challenge_Data, Xor_Key)))
+  {
+    Show_Block_List(std::move(Walked));
+    return true;
+  }
+  // Nothing moved: the rows, the selection and the scroll position stay, and only the lines and
+  // the map's cells of the edited blocks are made again.
+  Block_List = std::move(Walked);
+  List_Block_Lines->Show_Edited(Block_List, Edited);
+  if (!Map_Page_Stale && Main_PageControl->currentWidget() == Map_TabSheet)
+  {
+    Map_View->Change_Map(
+      [this, &Edited](TTMF_Map_Layout& Layout) {
+        TMF_Update_Map_Layout(Layout, Challenge_Data, *Block_List, Edited, Xor_Key);
+      },
+      Edited.Every_Block ? std::vector<std::uint32_t>() : Edited.Blocks);
+    // The differences shown follow the edited map, as they do when the page is shown anew.
+    if (Compared_Side)
+      Show_Comparison();
+  }
+  else
+    Map_Page_Stale = true;
+  // The map's checks read more than the blocks' bytes (the checkpoint list, the size): made again.
+  Checks_Stale = true;
+  Show_Summary_Page();
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "challenge/TMF_Block_Edit.h"
 #include "challenge/Gbx_Challenge_Structure.h"
 #include "challenge/TMF_Block_Group_Edit.h"
 #include "gbx/Gbx_File_Stamp.h"
@@ -36,6 +37,10 @@ class TBlock_Lines_Model;
 class TSummary_Page;
 class TMap_View;
 class TEdit_History;
+class TCompare_Panel;
+class TMap_Compare_Layer;
+class TTMF_Compare_Side;
+class TTMF_Map_Comparison;
 
 // The title of the application: the caption of the box that shows a failure no command handled.
 inline const QString Application_Title = QStringLiteral("Korvane Light");
@@ -98,6 +103,8 @@ private:
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
   void Help_AboutExecute();
+  void ChallengeCompare_ActionExecute();
+  void ChallengeStopCompare_ActionExecute();
 
   void List_Block_BitBtnClick();
   void List_Block_ListBoxDblClick();
@@ -121,8 +128,13 @@ private:
   void Take_Loaded_Image(const QString& Path, TFlexible_Byte_Array&& Image, bool Expanded);
   // One change of the image, one step of the history: Edit changes Challenge_Data and returns the
   // step's name, or nothing when it changed nothing and wants no step. The block list is then read
-  // again. False when Edit returned nothing.
-  [[nodiscard]] bool Edit_Image(const std::function<std::optional<QString>()>& Edit);
+  // again (not when Edited says only the bytes a walk steps over were written); when it finds every
+  // block where it was, the list's lines and the map update only the Edited blocks, else both are
+  // shown anew. Edited is read once Edit has run, so Edit may fill it in. False when Edit returned
+  // nothing.
+  [[nodiscard]] bool Edit_Image(const std::function<std::optional<QString>()>& Edit, const TTMF_Edited_Blocks& Edited);
+  // Shows Walked, the list of Challenge_Data, in the list, the Summary and the Map pages.
+  void Show_Block_List(std::shared_ptr<const TTMF_Challenge_Block_Address_List> Walked);
   void Drop_Block_List();
   // The block of the list's current line, -1 for none.
   [[nodiscard]] int Selected_Line_Block() const;
@@ -132,6 +144,15 @@ private:
   // Brings the Map page's picture up to date when it is shown and something changed.
   void Show_Map_Page();
   void Select_Block_From_Map(int Block);
+  // The Challenge menu's comparison commands and the Map page's panel and layer that show it.
+  void Build_Compare_Commands();
+  void Build_Compare_View();
+  // Compares the map last picked with the open one again and shows the outcome on the Map page.
+  void Show_Comparison();
+  // A line of the comparison's panel was selected: its block is selected (a removed one's old cell
+  // is shown instead).
+  void Select_Difference(int Difference);
+  void Stop_Comparing();
   // Logs where the name list of the challenge's environment is found.
   void Log_Name_List() const;
   void Show_Error(const QString& Text);
@@ -251,6 +272,18 @@ private:
   QPushButton* Rotate_Plus90_BitBtn = nullptr;
 
   QStatusBar* Main_StatusBar = nullptr;
+
+  // While comparing: the map picked by Compare With (the old one), its file, and its comparison with
+  // the open map, made again whenever the Map page is shown after the open map changed.
+  std::unique_ptr<TTMF_Compare_Side> Compared_Side;
+  QString Compared_Path;
+  std::shared_ptr<const TTMF_Map_Comparison> Comparison;
+  QAction* ChallengeCompare_Action = nullptr;
+  QAction* ChallengeStopCompare_Action = nullptr;
+  QAction* ChallengeCompare_Item = nullptr;
+  QAction* ChallengeStopCompare_Item = nullptr;
+  TCompare_Panel* Compare_Panel = nullptr;
+  TMap_Compare_Layer* Map_Compare_Layer = nullptr;
 };
 
 // The main window of the run, created by the program entry.

@@ -221,6 +221,10 @@ void TMainForm::Edit_Block_Group(const TTMF_Group_Edit& Edit)
   }
   TTMF_Group_Outcome Outcome;
   QString Step_Name;
+  // A move or a turn writes the blocks' eight bytes alone (a checkpoint list that follows them keeps
+  // its length); a copy or a delete moves every record after it.
+  const bool Bytes_Only = Edit.Kind == TTMF_Group_Edit_Kind::Move || Edit.Kind == TTMF_Group_Edit_Kind::Turn;
+  const TTMF_Edited_Blocks Edited = Bytes_Only ? TTMF_Edited_Blocks{false, Blocks, true} : TTMF_Edited_Blocks{true, {}, false};
   const bool Done = Edit_Image([&]() -> std::optional<QString> {
     Outcome = TMF_Edit_Block_Group(Challenge_Data, *Block_List, Blocks, Edit, Xor_Key);
     if (!Outcome.Done())
@@ -232,7 +236,7 @@ void TMainForm::Edit_Block_Group(const TTMF_Group_Edit& Edit)
     }
     Step_Name = QString::fromStdString(Block_Group_Edit_Name(Edit, Outcome.Block_Count));
     return Step_Name;
-  });
+  }, Edited);
   if (!Done)
     return;
   Select_Blocks(Outcome.Selection, false);

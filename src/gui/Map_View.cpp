@@ -12,6 +12,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QToolTip>
@@ -55,10 +56,10 @@ TMap_View::TMap_View(QWidget* Parent) : QAbstractScrollArea(Parent)
   Update_Description();
 }
 
-void TMap_View::Set_Map(TTMF_Map_Layout Layout, QStringList Block_Lines)
+void TMap_View::Set_Map(TTMF_Map_Layout Layout, TBlock_Line_Source Line_Of)
 {
   Map = std::move(Layout);
-  Lines = std::move(Block_Lines);
+  Lines = std::move(Line_Of);
   Showing_Map = true;
   Set_Group(Group_Blocks);
   if (Fit_Mode)
@@ -68,10 +69,51 @@ void TMap_View::Set_Map(TTMF_Map_Layout Layout, QStringList Block_Lines)
   viewport()->update();
 }
 
+void TMap_View::Change_Map(const std::function<void(TTMF_Map_Layout&)>& Change,
+                           const std::vector<std::uint32_t>& Changed)
+{
+  if (!Showing_Map)
+    return;
+  QRegion Changed_Area;
+  for (const std::uint32_t Block : Changed)
+    Changed_Area += Block_Area(Block);
+  const QSize Grid(static_cast<int>(Map.Width), static_cast<int>(Map.Height));
+  const std::vector<std::string> Names = Map.Names;
+  Change(Map);
+  if (Grid == QSize(static_cast<int>(Map.Width), static_cast<int>(Map.Height)) && Names == Map.Names &&
+      !Changed.empty())
+  {
+    // The same grid in the same place and the same names (a renamed name recolours all its
+    // blocks): the cells the blocks left and those they went to.
+    for (const std::uint32_t Block : Changed)
+      Changed_Area += Block_Area(Block);
+    Update_Description();
+    viewport()->update(Changed_Area);
+    return;
+  }
+  // An edit may have grown the grid.
+  if (Fit_Mode)
+    Cell_Size = Fit_Cell_Size();
+  Update_Scroll_Ranges();
+  Update_Description();
+  viewport()->update();
+}
+
+QRect TMap_View::Block_Area(std::uint32_t Block) const
+{
+  const TTMF_Map_Block* Found = Map.Find(Block);
+  if (!Found)
+    return QRect();
+  // The outline is at least 12 pixels wide round the cell's centre, with a frame of up to 5 outside.
+  const QRect Cell = Geometry().Cell_Rect(Found->X, Found->Y);
+  const QRect Least_Outline(Cell.center() - QPoint(6, 6), QSize(12, 12));
+  return (Cell | Least_Outline).adjusted(-6, -6, 6, 6);
+}
+
 void TMap_View::Clear(const QString& Reason)
 {
   Map = TTMF_Map_Layout();
-  Lines.clear();
+  Lines = nullptr;
   Showing_Map = false;
   Reason_Text = Reason;
   Selected = -1;
@@ -93,11 +135,21 @@ QString TMap_View::Empty_Text() const
 
 void TMap_View::Select_Block(int Block)
 {
+  // Only the cells of the block selected before and of the one selected now change; a scroll
+  // into view repaints what it scrolls.
+  QRegion Changed_Area = Selected >= 0 ? QRegion(Block_Area(static_cast<std::uint32_t>(Selected))) : QRegion();
   Selected = Block < 0 ? -1 : Block;
   if (const TTMF_Map_Block* Found = Selected_Map_Block())
     Scroll_Into_View(Found->X, Found->Y);
+  if (Selected >= 0)
+    Changed_Area += Block_Area(static_cast<std::uint32_t>(Selected));
   Update_Description();
-  viewport()->update();
+  viewport()->update(Changed_Area);
+}
+
+void TMap_View::Show_Cell(std::uint32_t X, std::uint32_t Y)
+{
+  Scroll_Into_View(X, Y);
 }
 
 void TMap_View::Set_Group(const std::vector<std::uint32_t>& Blocks)
@@ -253,8 +305,8 @@ QString TMap_View::Cell_Tool_Tip(std::uint32_t X, std::uint32_t Y) const
   for (int Place = 0; Place < Shown; ++Place)
   {
     const TTMF_Map_Block& Block = Stack[static_cast<std::size_t>(Place)];
-    const auto Line = static_cast<qsizetype>(Block.Block);
-    Text << (Line < Lines.size() ? Lines[Line] : QStringLiteral("Block %1").arg(Block.Block));
+    const QString Line = Lines ? Lines(Block.Block) : QString();
+    Text << (Line.isEmpty() ? QStringLiteral("Block %1").arg(Block.Block) : Line);
     Text << Block_Bytes_Text(Block);
   }
   if (static_cast<int>(Stack.size()) > Shown)

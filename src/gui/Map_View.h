@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -43,10 +44,18 @@ class TMap_View : public QAbstractScrollArea
 public:
   explicit TMap_View(QWidget* Parent = nullptr);
 
-  // Shows Layout. Block_Lines[i] is the block list's line of block i (the list's line i + 1),
-  // shown in tooltips. Keeps the zoom (fitting again when the user had not zoomed), the scroll
-  // position and the selected block's number.
-  void Set_Map(TTMF_Map_Layout Layout, QStringList Block_Lines);
+  // The block list's line of a block (the list's line Block + 1), asked for when a tooltip shows
+  // it; an empty text names the block by its number instead.
+  using TBlock_Line_Source = std::function<QString(std::uint32_t Block)>;
+
+  // Shows Layout, its blocks' lines taken from Line_Of. Keeps the zoom (fitting again when the user
+  // had not zoomed), the scroll position and the selected block's number.
+  void Set_Map(TTMF_Map_Layout Layout, TBlock_Line_Source Line_Of);
+  // Lets Change update the shown layout in place (as TMF_Update_Map_Layout does after an edit),
+  // then shows it as Set_Map does. Changed lists the blocks the change may have moved or coloured:
+  // when the grid keeps its size and the names stay, only their cells, before and after, are
+  // painted again; an empty list repaints the whole map. Does nothing while no map is shown.
+  void Change_Map(const std::function<void(TTMF_Map_Layout&)>& Change, const std::vector<std::uint32_t>& Changed);
   // Shows no map: "Nothing to show" and Reason on the line below, centred. Back to fitting.
   void Clear(const QString& Reason);
   [[nodiscard]] bool Has_Map() const { return Showing_Map; }
@@ -58,6 +67,8 @@ public:
   // nothing. Emits nothing.
   void Select_Block(int Block);
   [[nodiscard]] int Selected_Block() const { return Selected; }
+  // Scrolls cell (X, Y) into view, as selecting a block there would; selects nothing.
+  void Show_Cell(std::uint32_t X, std::uint32_t Y);
 
   // Marks the cells of Blocks (block numbers, any order) as the group; emits nothing.
   void Set_Group(const std::vector<std::uint32_t>& Blocks);
@@ -122,11 +133,14 @@ private:
   [[nodiscard]] QRect Rubber_Band() const;
   void Paint_Group(QPainter& Painter, const QRect& Exposed) const;
   void Finish_Rectangle(QPoint End, bool Add);
+  // Where the cell of Block (on the map) and the selection's outline round it may paint: nothing
+  // for a block off the map.
+  [[nodiscard]] QRect Block_Area(std::uint32_t Block) const;
   // The frame that shows the view has the keyboard focus.
   void Paint_Focus_Frame(QPainter& Painter);
 
   TTMF_Map_Layout Map;
-  QStringList Lines;
+  TBlock_Line_Source Lines;
   bool Showing_Map = false;
   QString Reason_Text;
   int Selected = -1;

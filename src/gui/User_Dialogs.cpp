@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QSpinBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -91,6 +92,27 @@ public:
     return Dialog.selectedFiles().constFirst();
   }
 
+  QString Ask_Compare_File_Name(QWidget* Parent, const QString& Offered_File, const QString& Start_Folder,
+                                const QString& Filter) override
+  {
+    QFileDialog Dialog(Parent, QFileDialog::tr("Compare With"));
+    Dialog.setObjectName(QStringLiteral("Challenge_CompareDialog"));
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode(QFileDialog::ExistingFile);
+    Dialog.setNameFilters({Filter, QFileDialog::tr("All files (*)")});
+    if (Offered_File.isEmpty())
+      Dialog.setDirectory(Start_Folder);
+    else
+    {
+      Dialog.setDirectory(QFileInfo(Offered_File).absolutePath());
+      Dialog.selectFile(QFileInfo(Offered_File).fileName());
+    }
+    Dialog.setSizeGripEnabled(true);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+      return QString();
+    return Dialog.selectedFiles().constFirst();
+  }
+
   void Show_Message(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override
   {
     Run_Box(Parent, Icon, Caption, Text, QMessageBox::Ok, QMessageBox::Ok);
@@ -151,6 +173,13 @@ public:
   }
 };
 
+}
+
+QString TUser_Dialogs::Ask_Compare_File_Name(QWidget* Parent, const QString& Offered_File,
+                                             const QString& Start_Folder, const QString& Filter)
+{
+  return Ask_Open_File_Name(Parent, Offered_File.isEmpty() ? Start_Folder : QFileInfo(Offered_File).absolutePath(),
+                            Filter);
 }
 
 std::unique_ptr<TUser_Dialogs> Make_Qt_User_Dialogs()

@@ -35,6 +35,12 @@ public:
   [[nodiscard]] virtual QString Ask_Save_File_Name(QWidget* Parent, const QString& File_Name,
                                                    const QString& Filter) = 0;
 
+  // The open-file dialog of Compare With: Offered_File selected in its folder, or, when it is empty,
+  // Start_Folder shown; only an existing file can be chosen. Empty on cancel. By default the
+  // open-file dialog in Offered_File's folder (or Start_Folder), for dialogs that offer no file.
+  [[nodiscard]] virtual QString Ask_Compare_File_Name(QWidget* Parent, const QString& Offered_File,
+                                                      const QString& Start_Folder, const QString& Filter);
+
   // A message box with an OK button.
   virtual void Show_Message(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) = 0;
   // Yes and No buttons: true only for Yes; any other answer (No, closing the box) is No.

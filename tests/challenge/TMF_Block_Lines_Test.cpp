@@ -35,6 +35,22 @@ std::string Hex_8(std::uint32_t Value)
   return Text;
 }
 
+// One block's line alone, as the list's model asks for it.
+std::string Line_Of(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                    std::uint32_t Block, std::int32_t Size_Delta)
+{
+  std::string Line;
+  TTMF_Block_Lines(List, Size_Delta).Append_Line(Line, Image, Key, Block);
+  return Line;
+}
+
+std::string Count_Line(std::uint32_t Count)
+{
+  std::string Line;
+  TMF_Append_Block_Count_Line(Line, Count);
+  return Line;
+}
+
 TEST(Block_List_Lines, Show_The_Count_Then_Every_Block_As_The_Editor_Does)
 {
   TChallenge_Fixture Fixture;
@@ -45,7 +61,7 @@ TEST(Block_List_Lines, Show_The_Count_Then_Every_Block_As_The_Editor_Does)
   const TChallenge_Fixture_Facts Facts = Fixture.Facts();
   const std::int32_t Size_Delta = 3;
 
-  const std::vector<std::string> Lines = TMF_Block_List_Lines(Image, List_Of(Facts), Size_Delta, Key);
+  const std::vector<std::string> Lines = Shown_Block_Lines(Image, List_Of(Facts), Size_Delta, Key);
 
   ASSERT_EQ(Lines.size(), 12u);
   EXPECT_EQ(Lines[0], "Block Number : 11");
@@ -64,16 +80,16 @@ TEST(Block_List_Lines, Position_Is_Eight_Upper_Case_Digits_Of_The_Sum_In_32_Bits
   TTMF_Challenge_Block_Address_List List = List_Of(Fixture.Facts());
   const std::uint32_t Offset = List.Block_Offsets[0];
 
-  EXPECT_EQ(TMF_Block_List_Line(Image, List, 0, 0x2F0 - static_cast<std::int32_t>(Offset) + 1, Key),
+  EXPECT_EQ(Line_Of(Image, List, 0, 0x2F0 - static_cast<std::int32_t>(Offset) + 1),
             "Block 0 (000002F1)-P : RoadMain");
-  EXPECT_EQ(TMF_Block_List_Line(Image, List, 0, -static_cast<std::int32_t>(Offset) - 1, Key),
+  EXPECT_EQ(Line_Of(Image, List, 0, -static_cast<std::int32_t>(Offset) - 1),
             "Block 0 (FFFFFFFF)-P : RoadMain");
-  EXPECT_EQ(TMF_Block_List_Line(Image, List, 0, 0x1A49 - static_cast<std::int32_t>(Offset), Key),
+  EXPECT_EQ(Line_Of(Image, List, 0, 0x1A49 - static_cast<std::int32_t>(Offset)),
             "Block 0 (00001A49)-P : RoadMain");
   // Every digit at every place, the two sides of 9 and A next to each other.
   for (const std::uint32_t Position : {0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u, 0x9A9A9A9Au, 0xA0000009u,
                                        0x00000000u})
-    EXPECT_EQ(TMF_Block_List_Line(Image, List, 0, static_cast<std::int32_t>(Position - Offset), Key),
+    EXPECT_EQ(Line_Of(Image, List, 0, static_cast<std::int32_t>(Position - Offset)),
               "Block 0 (" + Hex_8(Position) + ")-P : RoadMain");
 }
 
@@ -85,7 +101,7 @@ TEST(Block_List_Lines, A_Back_Reference_Past_The_Table_Shows_The_Missing_Entry)
       TFixture_String::Back_Reference(65535));
   const TFlexible_Byte_Array Image = Fixture.Expanded_Image(Key);
   const TChallenge_Fixture_Facts Facts = Fixture.Facts();
-  const std::vector<std::string> Lines = TMF_Block_List_Lines(Image, List_Of(Facts), 0, Key);
+  const std::vector<std::string> Lines = Shown_Block_Lines(Image, List_Of(Facts), 0, Key);
   ASSERT_EQ(Lines.size(), 4u);
   EXPECT_EQ(Lines[2], "Block 1 (" + Hex_8(Facts.Block_Offsets[1]) + ")-@ : <entry 500 missing>");
   EXPECT_EQ(Lines[3], "Block 2 (" + Hex_8(Facts.Block_Offsets[2]) + ")-@ : <entry 65535 missing>");
@@ -96,14 +112,14 @@ TEST(Block_List_Lines, The_Count_Is_Written_In_Decimal_Whatever_Its_Digits)
 {
   for (const std::uint32_t Count : {0u, 7u, 9u, 10u, 99u, 100u, 12345u, 999999u, 1000000u, 999999999u,
                                     1000000000u, 4294967295u})
-    EXPECT_EQ(TMF_Block_Count_Line(Count), "Block Number : " + std::to_string(Count));
+    EXPECT_EQ(Count_Line(Count), "Block Number : " + std::to_string(Count));
 }
 
 TEST(Block_List_Lines, A_Map_Without_Blocks_Has_Only_The_Count_Line)
 {
   TChallenge_Fixture Fixture;
   const std::vector<std::string> Lines =
-      TMF_Block_List_Lines(Fixture.Expanded_Image(Key), List_Of(Fixture.Facts()), 9, Key);
+      Shown_Block_Lines(Fixture.Expanded_Image(Key), List_Of(Fixture.Facts()), 9, Key);
   EXPECT_EQ(Lines, std::vector<std::string>{"Block Number : 0"});
 }
 
@@ -125,23 +141,20 @@ TChallenge_Fixture Mixed_Names()
   return Fixture;
 }
 
-// The streamed lines, the appended ones and the returned ones are the same texts, each the
-// file's bytes as they are.
-TEST(Block_List_Lines, Streamed_Appended_And_Returned_Lines_Are_The_Same_Texts)
+// The lines one at a time and many at a time are the same texts: the file's bytes, each name
+// escaped where it needs it, and only the name.
+TEST(Block_List_Lines, Lines_Alone_And_In_Ranges_Are_The_Same_Texts)
 {
   const TChallenge_Fixture Fixture = Mixed_Names();
   const TFlexible_Byte_Array Image = Fixture.Expanded_Image(Key);
   const TChallenge_Fixture_Facts Facts = Fixture.Facts();
   const TTMF_Challenge_Block_Address_List List = List_Of(Facts);
   const std::int32_t Size_Delta = -2;
+  const TTMF_Block_Lines Lines(List, Size_Delta);
 
-  std::vector<std::string> Streamed;
-  TMF_For_Each_Block_List_Line(Image, List, Size_Delta, Key,
-                               [&](std::string_view Line) { Streamed.emplace_back(Line); });
-  const std::vector<std::string> Returned = TMF_Block_List_Lines(Image, List, Size_Delta, Key);
-  EXPECT_EQ(Streamed, Returned);
+  const std::vector<std::string> Returned = Shown_Block_Lines(Image, List, Size_Delta, Key);
   ASSERT_EQ(Returned.size(), 9u);
-  const std::string Odd_Name("Caf\xE9\n\0Road", 10);
+  const std::string Odd_Name = "Caf\xE9\\n\\x00Road";
   EXPECT_EQ(Returned[2], "Block 1 (" + Hex_8(Facts.Block_Offsets[1] - 2) + ")-P : " + Odd_Name);
   EXPECT_EQ(Returned[4], "Block 3 (" + Hex_8(Facts.Block_Offsets[3] - 2) + ")-@ : <entry 777 missing>");
   EXPECT_EQ(Returned[5], "Block 4 (" + Hex_8(Facts.Block_Offsets[4] - 2) + ")-P : ");
@@ -155,7 +168,7 @@ TEST(Block_List_Lines, Streamed_Appended_And_Returned_Lines_Are_The_Same_Texts)
   for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
   {
     Text += '|';
-    TMF_Append_Block_List_Line(Text, Image, List, Block, Size_Delta, Key);
+    Lines.Append_Line(Text, Image, Key, Block);
   }
   std::string Joined = "kept";
   for (const std::string& Line : Returned)
@@ -173,24 +186,33 @@ TEST(Block_List_Lines, Streamed_Appended_And_Returned_Lines_Are_The_Same_Texts)
   {
     SCOPED_TRACE(testing::Message() << First << " to " << End);
     std::string Range = "kept";
-    TMF_Append_Block_List_Lines(Range, Image, List, First, End, Size_Delta, Key);
+    Lines.Append_Lines(Range, Image, Key, First, End);
     EXPECT_EQ(Range, Lines_Of(First, std::max(First, std::min(End, 8u))));
-
-    // As shown: the same range, each line as the window shows it, escaped where its name needs it.
-    std::string Shown_Range = "kept";
-    TMF_Append_Shown_Block_List_Lines(Shown_Range, Image, List, First, End, Size_Delta, Key);
-    std::string Shown_Expected = "kept";
-    for (std::uint32_t Block = First; Block < std::min(End, 8u); ++Block)
-    {
-      TMF_Append_Shown_Block_List_Line(Shown_Expected, Image, List, Block, Size_Delta, Key);
-      Shown_Expected += '\n';
-    }
-    EXPECT_EQ(Shown_Range, Shown_Expected);
   }
-  // The shown line is the line with its name escaped, and only the name.
-  std::string Shown_Odd;
-  TMF_Append_Shown_Block_List_Line(Shown_Odd, Image, List, 1, Size_Delta, Key);
-  EXPECT_EQ(Shown_Odd, "Block 1 (" + Hex_8(Facts.Block_Offsets[1] - 2) + ")-P : Caf\xE9\\n\\x00Road");
+}
+
+// A name that needs escaping is escaped where the record holds it (its first use) and where a
+// back-reference names its entry (every later use), and each line shows it the same way.
+TEST(Block_List_Lines, A_Name_Is_Escaped_At_Its_First_And_Every_Later_Use)
+{
+  TChallenge_Fixture Fixture;
+  const std::string Tabbed("Road\tMain\\\x01", 11);
+  Fixture.Add_Block(Tabbed).Add_Block("Plain").Add_Block(Tabbed).Add_Block("Line\rEnd").Add_Block(Tabbed).Add_Block(
+      "Line\rEnd");
+  const TFlexible_Byte_Array Image = Fixture.Expanded_Image(Key);
+  const TChallenge_Fixture_Facts Facts = Fixture.Facts();
+  const std::vector<std::string> Lines = Shown_Block_Lines(Image, List_Of(Facts), 0, Key);
+  ASSERT_EQ(Lines.size(), 7u);
+  const std::string Tabbed_Shown = "Road\\tMain\\\\\\x01";
+  EXPECT_EQ(Lines[1], "Block 0 (" + Hex_8(Facts.Block_Offsets[0]) + ")-P : " + Tabbed_Shown);
+  EXPECT_EQ(Lines[2], "Block 1 (" + Hex_8(Facts.Block_Offsets[1]) + ")-P : Plain");
+  EXPECT_EQ(Lines[3], "Block 2 (" + Hex_8(Facts.Block_Offsets[2]) + ")-@ : " + Tabbed_Shown);
+  EXPECT_EQ(Lines[4], "Block 3 (" + Hex_8(Facts.Block_Offsets[3]) + ")-P : Line\\rEnd");
+  EXPECT_EQ(Lines[5], "Block 4 (" + Hex_8(Facts.Block_Offsets[4]) + ")-@ : " + Tabbed_Shown);
+  EXPECT_EQ(Lines[6], "Block 5 (" + Hex_8(Facts.Block_Offsets[5]) + ")-@ : Line\\rEnd");
+  // Each line alone is the same text as in the run of all of them.
+  for (std::uint32_t Block = 0; Block < 6; ++Block)
+    EXPECT_EQ(Line_Of(Image, List_Of(Facts), Block, 0), Lines[Block + 1]) << Block;
 }
 
 // The shown name of a located record is the same text as the name read out of it.
@@ -222,7 +244,7 @@ TEST(Block_List_Lines, A_Record_Cut_By_The_Image_End_Shows_An_Empty_Name)
   {
     SCOPED_TRACE(Offset);
     List.Block_Offsets = {Offset};
-    EXPECT_EQ(TMF_Block_List_Line(Image, List, 0, 1, Key), "Block 0 (" + Hex_8(Offset + 1) + ")-P : ");
+    EXPECT_EQ(Line_Of(Image, List, 0, 1), "Block 0 (" + Hex_8(Offset + 1) + ")-P : ");
   }
 }
 }

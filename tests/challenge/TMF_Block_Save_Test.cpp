@@ -137,6 +137,32 @@ TEST(Block_Save, A_Record_Cut_Off_By_The_Image_End_Is_Refused)
   EXPECT_EQ(Image, Before);
 }
 
+// A save that keeps the name writes the eight bytes alone, which the walk steps over unread: whatever
+// they hold (here the bytes of an index word naming "Nadeo", of a new string, of the end-of-chunk
+// mark), every block stays where it was and the list walked before is the list after.
+TEST(Block_Save, Of_The_Eight_Bytes_Alone_Keeps_The_List_As_It_Was)
+{
+  TFlexible_Byte_Array Image = Road_Map().Expanded_Image(Key);
+  const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Image, Key);
+  const auto Nadeo = static_cast<std::uint8_t>(Entry_Of(List, "Nadeo"));
+  for (const TTMF_Block_Bytes Bytes : {TTMF_Block_Bytes{Nadeo, 0, 0, 0x40, Nadeo, 0, 0, 0x40},
+                                       TTMF_Block_Bytes{0, 0, 0, 0x40, 5, 0, 0, 0},
+                                       TTMF_Block_Bytes{0x21, 0x30, 0x04, 0x03, 0xFF, 0xFF, 0xFF, 0xFF}})
+    for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
+    {
+      TTMF_Block_Save_Request Request;
+      Request.Block = Block;
+      Request.Bytes = Bytes;
+      const TTMF_Block_Save_Outcome Outcome = TMF_Save_Block(Image, List, Request, Key);
+      ASSERT_TRUE(Outcome.Kept());
+      EXPECT_TRUE(Outcome.Wrote_Bytes_Only());
+      const TTMF_Challenge_Block_Address_List After = Gbx_Read_Block_Address_List(Image, Key);
+      EXPECT_TRUE(TMF_Same_Blocks(List, After)) << Block;
+      EXPECT_TRUE(After.String_Table == List.String_Table) << Block;
+      EXPECT_EQ(TMF_Read_Block_Bytes(Image, List, Block, Key), Bytes);
+    }
+}
+
 // Pointing the first back-reference of a real map at "Nadeo" would cut its block list short; the
 // save is refused and the map stays byte for byte as it was, and the name is never offered.
 TEST(Block_Save, Never_Makes_A_Real_Map_Unreadable)

@@ -355,3 +355,57 @@ TEST(Map_Of_Real_Maps, Gives_Different_Neighbouring_Names_Different_Colours)
   EXPECT_LT(Same_Colour * 40, Neighbours) << Same_Colour << " of " << Neighbours;
 }
 }
+
+namespace
+{
+// One block's eight bytes rewritten, as a save that keeps the record's length does it.
+class TMoved_Block
+{
+public:
+  std::string Label;
+  std::uint32_t Block = 0;
+  TTMF_Block_Bytes Bytes{};
+};
+
+class Map_Update : public testing::TestWithParam<TMoved_Block>
+{
+};
+
+// Stacks in a few cells of a 40 x 36 grid: block k at X = k % 40 (but 39 only for block 39),
+// Y = k / 40 % 36, heights 1 to 3.
+TChallenge_Fixture Crowded_Map()
+{
+  TChallenge_Fixture Fixture;
+  for (std::uint32_t Block = 0; Block < 300; ++Block)
+    Fixture.Add_Block(Block % 3 == 0 ? "RoadMain" : "Checkpoint",
+                      {static_cast<std::uint8_t>(Block % 4), static_cast<std::uint8_t>(Block == 39 ? 39 : Block % 39),
+                       static_cast<std::uint8_t>(1 + Block % 3), static_cast<std::uint8_t>(Block / 40 % 8 + (Block == 77 ? 28 : 0))});
+  return Fixture;
+}
+}
+
+// A layout brought up to date after an edit of one block's bytes is the layout made anew, whether
+// the block stays in its cell, moves before or after it, changes height, or grows or shrinks the grid.
+TEST_P(Map_Update, Of_One_Block_Equals_The_Layout_Made_Anew)
+{
+  TWalked Map(Crowded_Map());
+  TTMF_Map_Layout Layout = Map.Layout();
+  ASSERT_TRUE(TMF_Write_Block_Bytes(Map.Image, Map.List, GetParam().Block, GetParam().Bytes, Key));
+  const TTMF_Challenge_Block_Address_List After = Gbx_Read_Block_Address_List(Map.Image, Key);
+  ASSERT_TRUE(TMF_Same_Blocks(Map.List, After));
+  TMF_Update_Map_Layout(Layout, Map.Image, After, TTMF_Edited_Blocks::Only(GetParam().Block), Key);
+  EXPECT_TRUE(Layout == TMF_Map_Layout(Map.Image, After, Key));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Map_Layout, Map_Update,
+    testing::Values(TMoved_Block{"Same_Cell_Other_Direction", 41, {3, 1, 2, 1}},
+                    TMoved_Block{"Same_Cell_Higher", 41, {1, 1, 9, 1}},
+                    TMoved_Block{"Same_Cell_Lower", 121, {1, 4, 0, 3}},
+                    TMoved_Block{"To_A_Later_Cell", 5, {0, 30, 1, 7}},
+                    TMoved_Block{"To_An_Earlier_Cell", 250, {0, 0, 2, 0}},
+                    TMoved_Block{"To_An_Empty_Cell", 100, {0, 38, 3, 20}},
+                    TMoved_Block{"Growing_The_Grid", 10, {0, 60, 1, 50}},
+                    TMoved_Block{"From_The_Far_Column", 39, {0, 3, 1, 3}},
+                    TMoved_Block{"From_The_Far_Row", 77, {0, 3, 1, 3}}),
+    [](const testing::TestParamInfo<TMoved_Block>& Info) { return Info.param.Label; });

@@ -6,6 +6,7 @@
 #include "challenge/TMF_Checkpoint_List.h"
 #include "challenge/TMF_Map_Checks.h"
 #include "challenge/TMF_Map_Turn.h"
+#include "challenge/TMF_Map_Compare.h"
 #include "gbx/Gbx_Memory_Tools.h"
 #include "image/Base_Structure.h"
 
@@ -13,14 +14,30 @@
 #include <cstdint>
 
 // Arbitrary bytes as a challenge file and as an expanded image: unpacking, the walk, every
-// block's name, the known chunks, the map's checks, a turn with the checkpoint list following and
-// packing must stay inside their images (the sanitizers watch that) and keep the promises checked
-// below.
+// block's name, the known chunks, the map's checks, a turn with the checkpoint list following, the
+// comparison of both readings and packing must stay inside their images (the sanitizers watch that)
+// and keep the promises checked below.
 namespace
 {
 constexpr std::uint8_t Xor_Key = 0x5A;
 
-void Walk_And_Read_Names(const TFlexible_Byte_Array& Image)
+// Every block of each side is unchanged or in one difference; a map compared with itself is the same.
+void Compare(const TTMF_Compare_Side& Old, const TTMF_Compare_Side& New)
+{
+  const TTMF_Map_Comparison Comparison = TMF_Compare_Maps(Old, New);
+  std::uint64_t Old_Counted = Comparison.Unchanged_Blocks;
+  std::uint64_t New_Counted = Comparison.Unchanged_Blocks;
+  for (const TTMF_Block_Difference& Difference : Comparison.Blocks)
+  {
+    Old_Counted += Difference.Has_Old();
+    New_Counted += Difference.Has_New();
+  }
+  Require(Old_Counted == Old.Blocks.size() && New_Counted == New.Blocks.size(), "every block compared once");
+  const TTMF_Map_Comparison Itself = TMF_Compare_Maps(New, New);
+  Require(Itself.Same() && Itself.Unchanged_Blocks == New.Blocks.size(), "a map is the same as itself");
+}
+
+TTMF_Compare_Side Walk_And_Read_Names(const TFlexible_Byte_Array& Image)
 {
   const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Image, Xor_Key);
   Require(List.Block_Last_String_Index.size() == List.Block_Offsets.size(), "per-block arrays of one length");
@@ -54,6 +71,7 @@ void Walk_And_Read_Names(const TFlexible_Byte_Array& Image)
   (void)TMF_Turn_Map(Turned, List, 31, 1, Xor_Key);
   Require(Turned.Length() == Image.Length(), "a turn keeps the length");
   Require(!Followed || TMF_Note_Checkpoint_List(Turned, List, Xor_Key).Followed, "the list follows a turn");
+  return TMF_Compare_Side(Image, List, Xor_Key);
 }
 }
 
@@ -64,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const TFlexible_Byte_Array Raw = Scrambled_Image(Data, Size, Xor_Key);
 
   // The bytes taken for an expanded image straight away.
-  Walk_And_Read_Names(Raw);
+  const TTMF_Compare_Side Raw_Side = Walk_And_Read_Names(Raw);
+  Compare(Raw_Side, Raw_Side);
   TFlexible_Byte_Array Packed_Raw;
   (void)Gbx_Pack(Raw, Packed_Raw, 0, Xor_Key);
 
@@ -75,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Require(Expanded.Empty(), "a refused unpack leaves nothing");
     return 0;
   }
-  Walk_And_Read_Names(Expanded);
+  Compare(Raw_Side, Walk_And_Read_Names(Expanded));
 
   TFlexible_Byte_Array Packed;
   const std::uint32_t Pack_Code = Gbx_Pack(Expanded, Packed, 0, Xor_Key);

@@ -67,13 +67,6 @@ bool Same_Outside(const TFlexible_Byte_Array& Left, const TFlexible_Byte_Array& 
   return true;
 }
 
-std::string Hex_8(std::uint32_t Value)
-{
-  char Digits[9];
-  std::snprintf(Digits, sizeof Digits, "%08X", Value);
-  return Digits;
-}
-
 // The record reader's answers agree with one another and with the image, for any list.
 void Check_Records(const TFlexible_Byte_Array& Image, const TList& List, bool Walked_From_Image)
 {
@@ -119,34 +112,9 @@ void Check_Records(const TFlexible_Byte_Array& Image, const TList& List, bool Wa
   }
 }
 
-// A block's line: its number, its offset in the saved file and its name as the block has it.
-void Check_Line(const TFlexible_Byte_Array& Image, const TList& List, std::uint32_t Block, std::int32_t Size_Delta,
-                const std::string& Line)
-{
-  const std::string Start = "Block " + std::to_string(Block) + " (";
-  Require(Line.compare(0, Start.size(), Start) == 0, "a line starts with its block's number");
-  Require(Line.size() >= Start.size() + 8 + 6, "a line holds the offset and the marks");
-  const std::string Digits = Line.substr(Start.size(), 8);
-  Require(std::all_of(Digits.begin(), Digits.end(),
-                      [](char Digit) { return (Digit >= '0' && Digit <= '9') || (Digit >= 'A' && Digit <= 'F'); }),
-          "eight upper-case hex digits");
-  Require(Digits == Hex_8(List.Block_Offsets[Block] + static_cast<std::uint32_t>(Size_Delta)),
-          "the offset in the saved file");
-  const TGbx_Indexed_String Name = TMF_Read_Block_Name(Image, List, Block, Xor_Key);
-  const std::string Mark = Name.Index != 0 ? ")-@ : " : ")-P : ";
-  Require(Line.compare(Start.size() + 8, Mark.size(), Mark) == 0, "the mark of the name's form");
-  const std::string Shown = Line.substr(Start.size() + 8 + Mark.size());
-  Require(Shown == TMF_Shown_Name(List, Name), "the name shown");
-  if (Name.Index == 0)
-    Require(Shown == Name.Text, "an own name shown as it is");
-  else if (Gbx_Names_Table_Entry(List, Name.Index))
-    Require(Shown == List.String_Table[Name.Index], "a back-reference shows its entry");
-  else
-    Require(Shown == "<entry " + std::to_string(Name.Index) + " missing>", "a missing entry said so");
-}
-
-// The block's line written out anew with snprintf from the record's facts: its number, its offset
-// in the saved file, the mark of its name's form and the name as the block has it.
+// The block's line as it is shown, written out anew with snprintf from the record's facts: its
+// number, its offset in the saved file, the mark of its name's form and the name as the block has
+// it, escaped.
 std::string Expected_Line(const TFlexible_Byte_Array& Image, const TList& List, std::uint32_t Block,
                           std::int32_t Size_Delta)
 {
@@ -156,49 +124,56 @@ std::string Expected_Line(const TFlexible_Byte_Array& Image, const TList& List, 
                 static_cast<unsigned>(List.Block_Offsets[Block] + static_cast<std::uint32_t>(Size_Delta)),
                 Name.Index != 0 ? '@' : 'P');
   if (Name.Index == 0)
-    return Head + Name.Text;
+    return Head + Gbx_Escaped_Text(Name.Text);
   if (Name.Index < List.String_Table.Count())
-    return Head + std::string(List.String_Table[Name.Index]);
+    return Head + Gbx_Escaped_Text(List.String_Table[Name.Index]);
   return Head + ("<entry " + std::to_string(Name.Index) + " missing>");
 }
 
-// One line a block and the count line, in block order; with any other size delta, the lines of a
-// few blocks, each as TMF_Block_List_Line makes it alone.
+// One line a block and the count line, in block order, as korvane-gbx blocks writes them in
+// pieces; with any other size delta, the lines of a few blocks, each made alone as the window's
+// list asks for it.
 void Check_Lines(const TFlexible_Byte_Array& Image, const TList& List, std::int32_t Size_Delta,
                  std::int32_t Other_Delta)
 {
-  const std::vector<std::string> Lines = TMF_Block_List_Lines(Image, List, Size_Delta, Xor_Key);
+  const TTMF_Block_Lines Shown(List, Size_Delta);
+  std::string Written;
+  TMF_Append_Block_Count_Line(Written, List.Block_Count());
+  Written += '\n';
+  for (std::uint32_t Block = 0; Block < List.Block_Count(); Block += 3)
+    Shown.Append_Lines(Written, Image, Xor_Key, Block, Block + 3);
+  // A shown line holds no line end: each ends at the next.
+  std::vector<std::string> Lines;
+  for (std::size_t Start = 0; Start < Written.size();)
+  {
+    const std::size_t End = Written.find('\n', Start);
+    Lines.push_back(Written.substr(Start, End - Start));
+    Start = End + 1;
+  }
   Require(Lines.size() == std::size_t{List.Block_Count()} + 1, "a line a block and the count line");
   Require(Lines[0] == "Block Number : " + std::to_string(List.Block_Count()), "the count line's words");
-  std::string Shown_Lines;
   for (std::uint32_t Block = 0; Block < List.Block_Count(); ++Block)
   {
-    Check_Line(Image, List, Block, Size_Delta, Lines[Block + 1]);
-    Shown_Lines += Gbx_Escaped_Text(Lines[Block + 1]) + '\n';
+    Require(Lines[Block + 1] == Expected_Line(Image, List, Block, Size_Delta), "the list's line is the block's");
+    Require(!Gbx_Has_Control_Byte(Lines[Block + 1]), "a shown line holds no control byte");
   }
-  // As korvane-gbx blocks writes them: every line shown, each with its line end, in pieces.
-  std::string Written;
-  for (std::uint32_t Block = 0; Block < List.Block_Count(); Block += 3)
-    TMF_Append_Shown_Block_List_Lines(Written, Image, List, Block, Block + 3, Size_Delta, Xor_Key);
-  Require(Written == Shown_Lines, "the shown lines are the lines escaped, each with its line end");
   // Lines alone cost as much as the whole list: a few, the last one among them, are enough.
+  const TTMF_Block_Lines Other(List, Other_Delta);
+  const auto Alone = [&](const TTMF_Block_Lines& Lines_Of, std::uint32_t Block) {
+    std::string Line;
+    Lines_Of.Append_Line(Line, Image, Xor_Key, Block);
+    return Line;
+  };
   for (std::uint32_t Block = 0; Block < List.Block_Count(); Block += 1 + List.Block_Count() / 8)
   {
-    Require(Lines[Block + 1] == Expected_Line(Image, List, Block, Size_Delta), "the list's line is the block's");
-    // As the window and korvane-gbx show it: only the name can hold what needs escaping.
-    std::string Shown;
-    TMF_Append_Shown_Block_List_Line(Shown, Image, List, Block, Size_Delta, Xor_Key);
-    Require(Shown == Gbx_Escaped_Text(Lines[Block + 1]), "the shown line is the line escaped");
-    Require(!Gbx_Has_Control_Byte(Shown), "a shown line holds no control byte");
-    Require(Gbx_Needs_Escaping(Lines[Block + 1]) == (Shown != Lines[Block + 1]), "escaping is needed when it changes");
-    Require(TMF_Block_List_Line(Image, List, Block, Other_Delta, Xor_Key) ==
-              Expected_Line(Image, List, Block, Other_Delta),
+    Require(Alone(Shown, Block) == Lines[Block + 1], "a line alone is the line among all");
+    Require(Alone(Other, Block) == Expected_Line(Image, List, Block, Other_Delta),
             "a line alone, with another size delta");
   }
   if (List.Block_Count() > 0)
   {
     const std::uint32_t Last = List.Block_Count() - 1;
-    Require(Lines[Last + 1] == Expected_Line(Image, List, Last, Size_Delta), "the list's last line is the last block's");
+    Require(Alone(Shown, Last) == Lines[Last + 1], "the list's last line alone is the last block's");
   }
 }
 

@@ -2,11 +2,38 @@
 
 #include "Challenge_Fixture.h"
 #include "Lzo_Test_Helpers.h"
+#include "challenge/TMF_Map_Layout.h"
+#include "gui/Map_View.h"
+#include "gui/Speed_Button.h"
 #include "gui/Spin_Edit.h"
 
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace
+{
+// A big map: 3,000 blocks over 12 names of one length, spread over the grid and its heights, the
+// first block of each name holding it.
+TChallenge_Fixture Big_Map()
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Environment(Test_Environment());
+  for (std::uint32_t Block = 0; Block < 3000; ++Block)
+    Fixture.Add_Block("Type" + std::to_string(10 + Block % 12),
+                      {static_cast<std::uint8_t>(Block % 4), static_cast<std::uint8_t>(Block * 7 % 40),
+                       static_cast<std::uint8_t>(Block % 3), static_cast<std::uint8_t>(Block / 40 % 50), 1, 2, 3, 4});
+  return Fixture;
+}
+}
 
 // The -90 command over the whole map, and its hidden +90 counterpart.
 class TMain_Rotation_Test : public QObject
@@ -14,10 +41,94 @@ class TMain_Rotation_Test : public QObject
   Q_OBJECT
 
 private slots:
+  void initTestCase() { Write_Test_Name_List({QStringLiteral("Type10"), QStringLiteral("Type99")}); }
+  void cleanupTestCase() { QFile::remove(Test_Name_List_Path()); }
+
   void init()
   {
     QVERIFY(Folder.isValid());
     Path = Folder.filePath(QStringLiteral("Track.Challenge.Gbx"));
+  }
+
+  // An edit that moves no byte of a big map changes the list's lines and the map in place: no
+  // reset of the list (its selection stays), and the lines and the map shown are those a fresh
+  // rebuild shows. One that moves bytes shows the list anew, and the same holds.
+  void Edits_Of_A_Big_Map_Show_What_A_Rebuild_Shows_data()
+  {
+    QTest::addColumn<QString>("Edit");
+    QTest::addColumn<bool>("Map_Shown");
+    QTest::addColumn<bool>("In_Place");
+    QTest::newRow("-90, list shown") << QStringLiteral("-90") << false << true;
+    QTest::newRow("-90, map shown") << QStringLiteral("-90") << true << true;
+    QTest::newRow("+90, map shown") << QStringLiteral("+90") << true << true;
+    QTest::newRow("a block's X saved, map shown") << QStringLiteral("X") << true << true;
+    QTest::newRow("a block pointed at another name, map shown") << QStringLiteral("Point") << true << true;
+    QTest::newRow("a held name rewritten, its length kept") << QStringLiteral("Rename") << true << true;
+    QTest::newRow("a held name made longer") << QStringLiteral("Longer") << true << false;
+  }
+
+  void Edits_Of_A_Big_Map_Show_What_A_Rebuild_Shows()
+  {
+    QFETCH(QString, Edit);
+    QFETCH(bool, Map_Shown);
+    QFETCH(bool, In_Place);
+    Write_Challenge(Path, Big_Map());
+    TWindow_Under_Test Test;
+    Test.Open(Path);
+    if (Map_Shown)
+      Test.Child<QTabWidget>("Main_PageControl")->setCurrentWidget(Test.Child<QWidget>("Map_TabSheet"));
+    auto* List = Test.Child<QListView>("List_Block_ListBox");
+    auto* Map = Test.Child<TMap_View>("Map_View");
+    QSignalSpy Resets(List->model(), &QAbstractItemModel::modelReset);
+    const QStringList Before = Test.List_Lines();
+
+    // Block 1500 (line 1501) refers to its name; block 3 holds its own.
+    const int Line = Edit == QLatin1String("Rename") || Edit == QLatin1String("Longer") ? 4 : 1501;
+    List->setCurrentIndex(List->model()->index(Line, 0));
+    if (Edit == QLatin1String("-90"))
+      Test.Child<QPushButton>("Rotate_Minus90_BitBtn")->click();
+    else if (Edit == QLatin1String("+90"))
+      Test.Child<QPushButton>("Rotate_Plus90_BitBtn")->click();
+    else
+    {
+      auto* Combo = Test.Child<QComboBox>("Block_Name_ComboBox");
+      if (Edit == QLatin1String("X"))
+        Test.Child<TSpin_Edit>("Block_X_SpinEdit")->Set_Value(39);
+      else if (Edit == QLatin1String("Point"))
+        Combo->setEditText(QStringLiteral("Type17"));
+      else
+      {
+        Test.Dialogs->Answers.push_back(true);
+        QTest::mouseClick(Test.Child<TSpeed_Button>("Block_Name_Unlock_SpeedButton"), Qt::LeftButton);
+        Combo->setEditText(Edit == QLatin1String("Rename") ? QStringLiteral("Type99") : QStringLiteral("Type999"));
+      }
+      Test.Child<QPushButton>("Block_Save_BitBtn")->click();
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(Test.Probe->Challenge_Data().Length() > 0);
+    QCOMPARE(Resets.count(), In_Place ? 0 : 1);
+    QCOMPARE(List->currentIndex().row(), Line);
+    const QStringList Shown = Test.List_Lines();
+    // Only a name's change shows in the lines; the turns and the bytes show on the map.
+    const bool Named = Edit == QLatin1String("Point") || Edit == QLatin1String("Rename") || Edit == QLatin1String("Longer");
+    QCOMPARE(Shown != Before, Named);
+    const TTMF_Map_Layout Shown_Map = Map->Layout();
+
+    if (Map_Shown)
+    {
+      // What the screen shows of the map, painted again only where the edit changed it, is the map
+      // painted whole.
+      QWidget* Viewport = Map->viewport();
+      const QRect On_Screen(Viewport->mapToGlobal(QPoint(0, 0)), Viewport->size());
+      const QImage Screen = Viewport->screen()->grabWindow(0).toImage().copy(On_Screen);
+      QCOMPARE(Screen.convertToFormat(QImage::Format_RGB32),
+               Viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+    Test.Probe->Rebuild();
+    QCOMPARE(Shown, Test.List_Lines());
+    if (Map_Shown)
+      QVERIFY(Shown_Map ==
+              TMF_Map_Layout(Test.Probe->Challenge_Data(), *Test.Probe->Block_List(), Test.Probe->Xor_Key()));
   }
 
   void Minus90_Turns_Every_Block_data()

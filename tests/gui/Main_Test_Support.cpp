@@ -9,9 +9,8 @@
 #include <QListView>
 #include <QTest>
 
-QString TScripted_Dialogs::Ask_Open_File_Name(QWidget*, const QString& Start_Folder, const QString& Filter)
+QString TScripted_Dialogs::Next_File_Answer()
 {
-  Shown.push_back({TKind::Open_File, TUser_Box_Icon::Question, QString(), Start_Folder, Filter, nullptr});
   if (File_Answers.empty())
     return QString();
   QString Answer = File_Answers.front();
@@ -19,14 +18,23 @@ QString TScripted_Dialogs::Ask_Open_File_Name(QWidget*, const QString& Start_Fol
   return Answer;
 }
 
+QString TScripted_Dialogs::Ask_Open_File_Name(QWidget*, const QString& Start_Folder, const QString& Filter)
+{
+  Shown.push_back({TKind::Open_File, TUser_Box_Icon::Question, QString(), Start_Folder, Filter, nullptr});
+  return Next_File_Answer();
+}
+
 QString TScripted_Dialogs::Ask_Save_File_Name(QWidget*, const QString& File_Name, const QString& Filter)
 {
   Shown.push_back({TKind::Save_File, TUser_Box_Icon::Question, QString(), File_Name, Filter, nullptr});
-  if (File_Answers.empty())
-    return QString();
-  QString Answer = File_Answers.front();
-  File_Answers.pop_front();
-  return Answer;
+  return Next_File_Answer();
+}
+
+QString TScripted_Dialogs::Ask_Compare_File_Name(QWidget*, const QString& Offered_File, const QString& Start_Folder,
+                                                const QString& Filter)
+{
+  Shown.push_back({TKind::Compare_File, TUser_Box_Icon::Question, Start_Folder, Offered_File, Filter, nullptr});
+  return Next_File_Answer();
 }
 
 void TScripted_Dialogs::Show_Message(QWidget*, TUser_Box_Icon Icon, const QString& Caption, const QString& Text)
@@ -103,16 +111,26 @@ void TWindow_Under_Test::Trigger(const char* Item_Name) const
 
 QStringList TWindow_Under_Test::List_Lines() const
 {
-  const auto* List = Child<QListView>("List_Block_ListBox");
+  return Lines_Of("List_Block_ListBox");
+}
+
+void TWindow_Under_Test::Click_Line(int Line) const
+{
+  Click_Line_Of("List_Block_ListBox", Line);
+}
+
+QStringList TWindow_Under_Test::Lines_Of(const char* List_Name) const
+{
+  const auto* List = Child<QListView>(List_Name);
   QStringList Lines;
   for (int Row = 0; Row < List->model()->rowCount(); ++Row)
     Lines.append(List->model()->index(Row, 0).data().toString());
   return Lines;
 }
 
-void TWindow_Under_Test::Click_Line(int Line) const
+void TWindow_Under_Test::Click_Line_Of(const char* List_Name, int Line) const
 {
-  auto* List = Child<QListView>("List_Block_ListBox");
+  auto* List = Child<QListView>(List_Name);
   const QModelIndex Index = List->model()->index(Line, 0);
   List->scrollTo(Index);
   QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::NoModifier, List->visualRect(Index).center());

@@ -30,6 +30,7 @@ public:
   {
     Open_File,
     Save_File,
+    Compare_File,
     Message,
     Yes_No,
     Yes_No_Default_No,
@@ -43,14 +44,16 @@ public:
   public:
     TKind Kind = TKind::Message;
     TUser_Box_Icon Icon = TUser_Box_Icon::Error;
-    QString Caption;
-    QString Text;      // the box's text, or for a file dialog its start folder or file name
+    QString Caption;   // the box's caption, or for the compare dialog its start folder
+    QString Text;      // the box's text, or for a file dialog its start folder or file name (offered file)
     QString Filter;    // file dialogs only
     QDialog* Dialog = nullptr;
   };
 
   QString Ask_Open_File_Name(QWidget* Parent, const QString& Start_Folder, const QString& Filter) override;
   QString Ask_Save_File_Name(QWidget* Parent, const QString& File_Name, const QString& Filter) override;
+  QString Ask_Compare_File_Name(QWidget* Parent, const QString& Offered_File, const QString& Start_Folder,
+                                const QString& Filter) override;
   void Show_Message(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
   bool Ask_Yes_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
   bool Ask_Yes_No_Default_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption,
@@ -67,6 +70,8 @@ public:
   std::vector<TShown> Shown;
 
 private:
+  // The next file dialog's answer, or a cancel when none is queued.
+  QString Next_File_Answer();
   // The next queued answer, or No when none is.
   bool Next_Answer();
 };
@@ -112,6 +117,9 @@ public:
   [[nodiscard]] QStringList List_Lines() const;
   // Clicks a line of the block list with the mouse.
   void Click_Line(int Line) const;
+  // The same for any list view of the window, by its name.
+  [[nodiscard]] QStringList Lines_Of(const char* List_Name) const;
+  void Click_Line_Of(const char* List_Name, int Line) const;
   // The plain bytes of the window's image.
   [[nodiscard]] std::vector<std::uint8_t> Plain_Image() const;
   // The text of the last box shown, empty when none was.

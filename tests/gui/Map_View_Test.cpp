@@ -48,11 +48,11 @@ public:
   explicit TShown_Map(const TChallenge_Fixture& Fixture, QSize Size = QSize(400, 400))
       : Image(Fixture.Expanded_Image(Key)), List(Gbx_Read_Block_Address_List(Image, Key))
   {
-    for (const std::string& Line : TMF_Block_List_Lines(Image, List, 0, Key))
+    for (const std::string& Line : Shown_Block_Lines(Image, List, 0, Key))
       Lines << QString::fromLatin1(Line.data(), static_cast<qsizetype>(Line.size()));
     Lines.removeFirst();
     View.resize(Size);
-    View.Set_Map(TMF_Map_Layout(Image, List, Key), Lines);
+    View.Set_Map(TMF_Map_Layout(Image, List, Key), Line_Source());
     View.show();
     if (!QTest::qWaitForWindowExposed(&View))
       qFatal("the view is never shown");
@@ -84,6 +84,12 @@ public:
   TFlexible_Byte_Array Image;
   TTMF_Challenge_Block_Address_List List;
   QStringList Lines;
+
+  // The lines, asked for one block at a time as the window's list gives them.
+  [[nodiscard]] TMap_View::TBlock_Line_Source Line_Source() const
+  {
+    return [this](std::uint32_t Block) { return Block < Lines.size() ? Lines[Block] : QString(); };
+  }
   TMap_View View;
 };
 
@@ -325,7 +331,7 @@ void TMap_View_Test::Fits_At_Start_And_On_Resize_Until_The_User_Zooms()
   QCOMPARE(Shown.View.Geometry().Cell_Size, Zoomed);
   // A new picture of the map (a save, a turn) keeps the zoom and the scroll position.
   const int Scrolled = Shown.View.horizontalScrollBar()->value();
-  Shown.View.Set_Map(TMF_Map_Layout(Shown.Image, Shown.List, Key), Shown.Lines);
+  Shown.View.Set_Map(TMF_Map_Layout(Shown.Image, Shown.List, Key), Shown.Line_Source());
   QCOMPARE(Shown.View.Geometry().Cell_Size, Zoomed);
   QCOMPARE(Shown.View.horizontalScrollBar()->value(), Scrolled);
   Shown.View.Fit_To_Page();
@@ -482,7 +488,7 @@ void TMap_View_Test::Group_Marks_Its_Cells_Alone()
     QCOMPARE(Before.pixel(Inside) != Marked.pixel(Inside), Marked_Cell);
   }
   // A new picture of the map keeps the group; an empty map has none.
-  Shown.View.Set_Map(TMF_Map_Layout(Shown.Image, Shown.List, Key), Shown.Lines);
+  Shown.View.Set_Map(TMF_Map_Layout(Shown.Image, Shown.List, Key), Shown.Line_Source());
   QCOMPARE(Shown.Picture(), Marked);
   Shown.View.Clear(QString());
   QVERIFY(Shown.View.Group().empty());

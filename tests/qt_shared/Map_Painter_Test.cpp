@@ -2,6 +2,8 @@
 // with no display and no QGuiApplication. Pixels are sampled inside cells, never compared whole.
 #include "qt_shared/Map_Painter.h"
 
+#include "qt_shared/Image_Bytes.h"
+
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/TMF_Block_Edit.h"
 
@@ -118,6 +120,7 @@ private slots:
   void Cell_At_Finds_The_Cell_Painted_At_Each_Pixel();
   void Fit_Shows_The_Whole_Grid_Centred();
   void Paints_Only_The_Exposed_Area();
+  void Fast_Png_Reads_Back_As_The_Picture();
 };
 
 void TMap_Painter_Test::Paints_A_Picture_Without_A_Gui_Application()
@@ -415,4 +418,31 @@ void TMap_Painter_Test::Paints_Only_The_Exposed_Area()
 }
 
 QTEST_GUILESS_MAIN(TMap_Painter_Test)
+// The picture korvane-gbx preview writes: every pixel as drawn, whatever the picture's width (an odd
+// one included) and format (one with alpha is written opaque, as drawn over its page).
+void TMap_Painter_Test::Fast_Png_Reads_Back_As_The_Picture()
+{
+  const TMap_Under_Test Map(TChallenge_Fixture()
+                                .Add_Block("A", {0, 5, 1, 9})
+                                .Add_Block("B", {1, 5, 2, 9})
+                                .Add_Block("C", {2, 30, 1, 2})
+                                .Add_Block("D", {3, 0, 1, 31}));
+  for (const QSize Size : {QSize(600, 600), QSize(333, 333), QSize(17, 17)})
+  {
+    const QImage Picture = Map_Render_Image(Map.Layout, Size, 1);
+    const std::vector<std::uint8_t> Png = Fast_Png_Bytes(Picture);
+    QImage Read;
+    QVERIFY(Read.loadFromData(Png.data(), static_cast<int>(Png.size()), "PNG"));
+    QCOMPARE(Read.convertToFormat(QImage::Format_RGB32), Picture);
+  }
+  QImage With_Alpha(40, 30, QImage::Format_ARGB32);
+  With_Alpha.fill(QColor(10, 200, 30));
+  With_Alpha.setPixel(3, 4, qRgb(250, 1, 2));
+  const std::vector<std::uint8_t> Png = Fast_Png_Bytes(With_Alpha);
+  QImage Read;
+  QVERIFY(Read.loadFromData(Png.data(), static_cast<int>(Png.size()), "PNG"));
+  QCOMPARE(Read.convertToFormat(QImage::Format_RGB32), With_Alpha.convertToFormat(QImage::Format_RGB32));
+  QVERIFY(Fast_Png_Bytes(QImage()).empty());
+}
+
 #include "Map_Painter_Test.moc"

@@ -1,5 +1,7 @@
 #include "Challenge_Fixture.h"
 
+#include "challenge/TMF_Block_Lines.h"
+
 #include "challenge/TMF_Map_Checks.h"
 
 #include <algorithm>
@@ -594,4 +596,22 @@ THeader_Fixture_Xml TChallenge_Fixture::Header_Xml() const
   Xml.Gold = Number(Times[2]);
   Xml.Author_Time = Number(Times[3]);
   return Xml;
+}
+
+std::vector<std::string> Shown_Block_Lines(const TFlexible_Byte_Array& Image,
+                                           const TTMF_Challenge_Block_Address_List& List, std::int32_t Size_Delta,
+                                           std::uint8_t Xor_Key)
+{
+  std::string Text;
+  TMF_Append_Block_Count_Line(Text, List.Block_Count());
+  Text += '\n';
+  TTMF_Block_Lines(List, Size_Delta).Append_Lines(Text, Image, Xor_Key, 0, List.Block_Count());
+  std::vector<std::string> Lines;
+  for (std::size_t Start = 0; Start < Text.size();)
+  {
+    const std::size_t End = Text.find('\n', Start);
+    Lines.push_back(Text.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  return Lines;
 }

@@ -228,3 +228,8 @@ private:
   [[nodiscard]] std::vector<std::uint8_t> User_Data_Bytes_Written() const;
 };
 
+// The block list's lines as the window and korvane-gbx blocks show them, the count line first:
+// through TTMF_Block_Lines::Append_Lines, cut at its line ends (a shown line holds none).
+[[nodiscard]] std::vector<std::string> Shown_Block_Lines(const TFlexible_Byte_Array& Image,
+                                                         const TTMF_Challenge_Block_Address_List& List,
+                                                         std::int32_t Size_Delta, std::uint8_t Xor_Key);

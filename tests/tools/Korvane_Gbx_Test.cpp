@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Help, Is_Offered_By_Every_Command)
 {
   for (const char* Command : {"info", "blocks", "expand", "rotate", "move", "duplicate", "delete", "set-block", "names",
-                              "thumbnail", "preview", "check"})
+                              "thumbnail", "preview", "check", "diff"})
   {
     const TRun Result = Run_Tool({QString::fromLatin1(Command), QStringLiteral("--help")});
     EXPECT_EQ(Result.Exit_Code, 0) << Command;
@@ -562,7 +562,7 @@ TEST_F(Tool, Blocks_Prints_The_Editors_Lines_And_Json)
   const auto Size_Delta = static_cast<std::int32_t>(Packed.Length() - Image.Length());
   std::string Expected;
   for (const std::string& Line :
-       TMF_Block_List_Lines(Image, Gbx_Read_Block_Address_List(Image, Key), Size_Delta, Key))
+       Shown_Block_Lines(Image, Gbx_Read_Block_Address_List(Image, Key), Size_Delta, Key))
     Expected += Line + "\n";
 
   const TRun Lines = Run_Tool({QStringLiteral("blocks"), Q(File)});
@@ -1394,6 +1394,11 @@ INSTANTIATE_TEST_SUITE_P(
         TConvention{"blocks_json_reads_standard_input", {"blocks", "--json", "-"}, "MAP", 0,
                     {"blocks", "--json", "MAP"}, ""},
         TConvention{"a_compressed_map_on_standard_input", {"blocks", "-"}, "MAP", 0, {"blocks", "MAP"}, "", true},
+        TConvention{"diff_reads_standard_input", {"diff", "-", "MAP"}, "MAP", 0, {"diff", "MAP", "MAP"}, ""},
+        TConvention{"diff_reads_standard_input_once", {"diff", "-", "-"}, "MAP", 2, {},
+                    "korvane-gbx diff: - (standard input) can be read only once (see korvane-gbx diff --help)\n"},
+        TConvention{"diff_of_a_missing_file_is_trouble", {"diff", "MAP", "MISSING"}, nullptr, 2, {},
+                    "MISSING: Error (1001) loading file: " + Not_Found + "\n"},
         TConvention{"thumbnail_from_and_to_the_standard_streams", {"thumbnail", "-o", "-", "-"}, "MAP", 0,
                     {"thumbnail", "-o", "OUT", "MAP"}, ""},
         TConvention{"preview_to_standard_output", {"preview", "--size", "64", "-o", "-", "MAP"}, nullptr, 0,
@@ -1437,6 +1442,208 @@ INSTANTIATE_TEST_SUITE_P(
         TConvention{"a_block_past_the_list_names_the_last", {"set-block", "MAP", "99999", "--x", "1"}, nullptr, 1, {},
                     "MAP: no block 99999: the map has 4 blocks (0 to 3)\n"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// --- diff ---------------------------------------------------------------------------------------
+
+// The fixture's map saved by the editor, then changed by one korvane-gbx command, against itself.
+class TDiff_Edit_Case
+{
+public:
+  const char* Test_Name;
+  std::vector<const char*> Edit; // the command and its options; the file goes after the command's name
+  std::vector<std::string> Lines;
+};
+
+class Tool_Diff_Edits : public Tool, public ::testing::WithParamInterface<TDiff_Edit_Case>
+{
+};
+
+TEST_P(Tool_Diff_Edits, Lists_Exactly_What_The_Edit_Changed)
+{
+  const TDiff_Edit_Case& Case = GetParam();
+  const std::string Old = Saved_By_The_Editor(Road_Map(), Path("Old.Challenge.Gbx"));
+  const std::string New = Saved_By_The_Editor(Road_Map(), Path("New.Challenge.Gbx"));
+  QStringList Edit{QString::fromLatin1(Case.Edit.front()), Q(New)};
+  for (std::size_t Part = 1; Part < Case.Edit.size(); ++Part)
+    Edit << QString::fromLatin1(Case.Edit[Part]);
+  ASSERT_EQ(Run_Tool(Edit).Exit_Code, 0);
+
+  const TRun Result = Run_Tool({QStringLiteral("diff"), Q(Old), Q(New)});
+  EXPECT_EQ(Result.Exit_Code, 1) << Result.Err;
+  EXPECT_EQ(Result.Err, "");
+  std::vector<std::string> Lines = Lines_Of(Result.Out);
+  ASSERT_FALSE(Lines.empty());
+  Lines.pop_back();
+  EXPECT_EQ(Lines, Case.Lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Each_Edit, Tool_Diff_Edits,
+  testing::Values(
+    TDiff_Edit_Case{"Move", {"set-block", "3", "--x", "14"}, {"moved Finish (13, 4, 23) -> (14, 4, 23)"}},
+    TDiff_Edit_Case{"Turn", {"set-block", "1", "--direction", "3"}, {"turned Checkpoint (11, 2, 21) direction 1 -> 3"}},
+    TDiff_Edit_Case{"Variation",
+                    {"set-block", "2", "--v1", "9"},
+                    {"changed RoadMain (12, 3, 22) flags 0x00000000 -> 0x00000009"}},
+    TDiff_Edit_Case{"Rename",
+                    {"set-block", "0", "--name", "RoadBig"},
+                    {"removed RoadMain (10, 1, 20) direction 0 flags 0x04030201",
+                     "removed RoadMain (12, 3, 22) direction 2 flags 0x00000000",
+                     "added RoadBig (10, 1, 20) direction 0 flags 0x04030201",
+                     "added RoadBig (12, 3, 22) direction 2 flags 0x00000000"}},
+    // Each block has the one candidate of its name and flags: all four pair as moved and turned.
+    TDiff_Edit_Case{"Rotate",
+                    {"rotate", "--zone", "31"},
+                    {"moved RoadMain (10, 1, 20) -> (20, 1, 21), direction 0 -> 3",
+                     "moved Checkpoint (11, 2, 21) -> (21, 2, 20), direction 1 -> 0",
+                     "moved RoadMain (12, 3, 22) -> (22, 3, 19), direction 2 -> 1",
+                     "moved Finish (13, 4, 23) -> (23, 4, 18), direction 3 -> 2"}}),
+  [](const testing::TestParamInfo<TDiff_Edit_Case>& Info) { return std::string(Info.param.Test_Name); });
+
+TEST_F(Tool, Diff_Of_A_Real_Map_Against_Itself_Prints_The_Count_Alone_And_Exits_0)
+{
+  const std::vector<std::string> Maps = Real_Map_Paths();
+  if (Maps.empty())
+    GTEST_SKIP() << "no real maps in " << KORVANE_MAPS_DIR;
+  for (const std::string& Map : Maps)
+  {
+    SCOPED_TRACE(Map);
+    TGbx_Loaded_File Loaded = Gbx_Load_File_Any_Body(Map, Key);
+    if (!Loaded.Opened())
+      continue;
+    const std::uint32_t Blocks = Gbx_Read_Block_Address_List(Loaded.Image, Key).Block_Count();
+    // The game's compressed file against the editor's expanded form of it: the same map.
+    const std::string Expanded = Path("Expanded.Challenge.Gbx");
+    ASSERT_EQ(Run_Tool({QStringLiteral("expand"), Q(Map), QStringLiteral("-o"), Q(Expanded)}).Exit_Code, 0);
+    const TRun Result = Run_Tool({QStringLiteral("diff"), Q(Map), Q(Expanded)});
+    EXPECT_EQ(Result.Exit_Code, 0) << Result.Err;
+    EXPECT_EQ(Result.Out, "0 differences: 0 in the header, 0 moved, 0 turned, 0 changed, 0 removed, 0 added; " +
+                            std::to_string(Blocks) + " blocks unchanged\n");
+    std::filesystem::remove(Expanded);
+  }
+}
+
+TEST_F(Tool, Diff_Of_A_Real_Map_After_A_Block_Move_Is_That_One_Line)
+{
+  const std::vector<std::string> Maps = Real_Map_Paths();
+  if (Maps.empty())
+    GTEST_SKIP() << "no real maps in " << KORVANE_MAPS_DIR;
+  const std::string Map = Real_Map_Path("A01-Race");
+  const std::string Copy = Copy_Of(Map, "Moved.Challenge.Gbx");
+  TGbx_Loaded_File Loaded = Gbx_Load_File_Any_Body(Map, Key);
+  const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Loaded.Image, Key);
+  // The last block stands where no other block does in this map.
+  const std::uint32_t Block = List.Block_Count() - 1;
+  const TTMF_Block_Bytes Bytes = TMF_Read_Block_Bytes(Loaded.Image, List, Block, Key);
+  const std::string Name = TMF_Shown_Name(List, TMF_Read_Block_Name(Loaded.Image, List, Block, Key));
+  const int X = Bytes[1] + 1;
+  ASSERT_EQ(Run_Tool({QStringLiteral("set-block"), Q(Copy), QString::number(Block), QStringLiteral("--x"),
+                      QString::number(X)})
+              .Exit_Code,
+            0);
+  const TRun Result = Run_Tool({QStringLiteral("diff"), Q(Map), Q(Copy)});
+  EXPECT_EQ(Result.Exit_Code, 1) << Result.Err;
+  const std::string Place = ", " + std::to_string(Bytes[2]) + ", " + std::to_string(Bytes[3]) + ")";
+  EXPECT_EQ(Result.Out, "moved " + Name + " (" + std::to_string(Bytes[1]) + Place + " -> (" + std::to_string(X) +
+                          Place + "\n1 difference: 0 in the header, 1 moved, 0 turned, 0 changed, 0 removed, 0 added; " +
+                          std::to_string(List.Block_Count() - 1) + " blocks unchanged\n");
+}
+
+TEST_F(Tool, Diff_Json_Holds_The_Same_As_Objects)
+{
+  const std::string Old = Saved_By_The_Editor(Road_Map(), Path("Old.Challenge.Gbx"));
+  const std::string New = Saved_By_The_Editor(Road_Map(), Path("New.Challenge.Gbx"));
+  const TRun Same = Run_Tool({QStringLiteral("diff"), QStringLiteral("--json"), Q(Old), Q(New)});
+  EXPECT_EQ(Same.Exit_Code, 0) << Same.Err;
+  const QJsonObject Same_Object = QJsonDocument::fromJson(QByteArray::fromStdString(Same.Out)).object();
+  EXPECT_TRUE(Same_Object.value(QStringLiteral("differences")).toArray().isEmpty()) << Same.Out;
+  EXPECT_EQ(Same_Object.value(QStringLiteral("unchanged_blocks")).toInt(), 4);
+
+  ASSERT_EQ(Run_Tool({QStringLiteral("set-block"), Q(New), QStringLiteral("3"), QStringLiteral("--x"),
+                      QStringLiteral("14")})
+              .Exit_Code,
+            0);
+  const TRun Result = Run_Tool({QStringLiteral("diff"), Q(Old), Q(New), QStringLiteral("--json")});
+  EXPECT_EQ(Result.Exit_Code, 1) << Result.Err;
+  QJsonParseError Error;
+  const QJsonObject Object = QJsonDocument::fromJson(QByteArray::fromStdString(Result.Out), &Error).object();
+  ASSERT_EQ(Error.error, QJsonParseError::NoError) << Result.Out;
+  EXPECT_EQ(Object.value(QStringLiteral("format")).toInt(), 1);
+  EXPECT_EQ(Object.value(QStringLiteral("old")).toString(), Q(Old));
+  EXPECT_EQ(Object.value(QStringLiteral("new")).toString(), Q(New));
+  const QJsonArray Differences = Object.value(QStringLiteral("differences")).toArray();
+  ASSERT_EQ(Differences.size(), 1);
+  const QJsonObject Moved = Differences[0].toObject();
+  EXPECT_EQ(Moved.value(QStringLiteral("kind")).toString(), QStringLiteral("moved"));
+  EXPECT_EQ(Moved.value(QStringLiteral("name")).toString(), QStringLiteral("Finish"));
+  const QJsonObject Was = Moved.value(QStringLiteral("old")).toObject();
+  const QJsonObject Is = Moved.value(QStringLiteral("new")).toObject();
+  EXPECT_EQ(Was.value(QStringLiteral("block")).toInt(), 3);
+  EXPECT_EQ(Was.value(QStringLiteral("x")).toInt(), 13);
+  EXPECT_EQ(Is.value(QStringLiteral("x")).toInt(), 14);
+  EXPECT_EQ(Is.value(QStringLiteral("y")).toInt(), 23);
+  EXPECT_EQ(Is.value(QStringLiteral("direction")).toInt(), 3);
+  EXPECT_EQ(Object.value(QStringLiteral("counts")).toObject().value(QStringLiteral("moved")).toInt(), 1);
+  EXPECT_EQ(Object.value(QStringLiteral("unchanged_blocks")).toInt(), 3);
+}
+
+TEST_F(Tool, Diff_Tells_The_Headers_Differences)
+{
+  THeader_Fixture_Xml Old_Xml;
+  THeader_Fixture_Xml New_Xml = Old_Xml;
+  New_Xml.Name = "New \"Name\"";
+  New_Xml.Gold = "36000";
+  TChallenge_Fixture Old_Map = Road_Map();
+  Old_Map.User_Data(THeader_Fixture::Game_Like(Old_Xml).User_Data());
+  TChallenge_Fixture New_Map = Road_Map();
+  New_Map.User_Data(THeader_Fixture::Game_Like(New_Xml).User_Data());
+  const std::string Old = Saved_By_The_Editor(Old_Map, Path("Old.Challenge.Gbx"));
+  const std::string New = Saved_By_The_Editor(New_Map, Path("New.Challenge.Gbx"));
+  const TRun Result = Run_Tool({QStringLiteral("diff"), Q(Old), Q(New)});
+  EXPECT_EQ(Result.Exit_Code, 1) << Result.Err;
+  EXPECT_EQ(Result.Out, "name \"$o$f00Fixture $fffMap\" -> \"New \"Name\"\"\ngold 0:25.87 -> 0:36.00\n"
+                        "2 differences: 2 in the header, 0 moved, 0 turned, 0 changed, 0 removed, 0 added; 4 blocks "
+                        "unchanged\n");
+  const TRun Json = Run_Tool({QStringLiteral("diff"), QStringLiteral("--json"), Q(Old), Q(New)});
+  const QJsonArray Differences =
+    QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out)).object().value(QStringLiteral("differences")).toArray();
+  ASSERT_EQ(Differences.size(), 2) << Json.Out;
+  EXPECT_EQ(Differences[0].toObject().value(QStringLiteral("new")).toString(), QStringLiteral("New \"Name\""));
+  EXPECT_EQ(Differences[1].toObject().value(QStringLiteral("field")).toString(), QStringLiteral("gold"));
+  EXPECT_EQ(Differences[1].toObject().value(QStringLiteral("old")).toInt(), 25870);
+  EXPECT_EQ(Differences[1].toObject().value(QStringLiteral("new")).toInt(), 36000);
+}
+
+TEST_F(Tool, Diff_Exits_2_On_A_Usage_Error_Or_A_File_That_Does_Not_Load)
+{
+  const std::string Map = Saved_By_The_Editor(Road_Map(), Path("Road.Challenge.Gbx"));
+  Write_File_Bytes(Path("Text.Challenge.Gbx"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'a', 'p'});
+  TChallenge_Fixture Cut_Short = Road_Map();
+  Cut_Short.Block_Count(9).End_Chunk(false);
+  const std::string Short = Saved_By_The_Editor(Cut_Short, Path("Short.Challenge.Gbx"));
+  class TCase
+  {
+  public:
+    QStringList Arguments;
+    std::string Error;
+  };
+  const TCase Cases[] = {
+    {{QStringLiteral("diff"), Q(Map)}, "korvane-gbx diff: give OLD and NEW"},
+    {{QStringLiteral("diff"), Q(Map), Q(Map), Q(Map)}, "korvane-gbx diff: give OLD and NEW"},
+    {{QStringLiteral("diff"), Q(Path("Missing.Challenge.Gbx")), Q(Map)}, "Missing.Challenge.Gbx: Error (1001)"},
+    {{QStringLiteral("diff"), Q(Map), Q(Path("Text.Challenge.Gbx"))}, "Text.Challenge.Gbx: Error ("},
+    {{QStringLiteral("diff"), Q(Map), Q(Short)}, "the block list runs past the end of the body after 4 blocks"},
+  };
+  for (const TCase& Case : Cases)
+  {
+    SCOPED_TRACE(Case.Arguments.join(QLatin1Char(' ')).toStdString());
+    const TRun Result = Run_Tool(Case.Arguments);
+    EXPECT_EQ(Result.Exit_Code, 2);
+    EXPECT_EQ(Result.Out, "");
+    EXPECT_EQ(Lines_Of(Result.Err).size(), 1u) << Result.Err;
+    EXPECT_NE(Result.Err.find(Case.Error), std::string::npos) << Result.Err;
+  }
+}
 }
 
 namespace

@@ -1,6 +1,6 @@
 // The editor as tools/screenshot.sh photographs it: the real window, started with the editor's own
 // command line, then brought to the state the picture shows (a line of the block list selected as a
-// person would, a page shown, a menu or the about box open). Not installed; for the README's pictures.
+// person would, a page shown, another map compared with it, a menu or the about box open). Not installed; for the README's pictures.
 #include "gui/About.h"
 #include "gui/Korvane_Start.h"
 #include "gui/Main.h"
@@ -24,11 +24,14 @@
 namespace
 {
 // The real dialogs, except that a question is answered Yes (a compressed map opens expanded); one whose
-// Yes would lose something is still put to the person.
+// Yes would lose something is still put to the person. Compare With picks the file given on the command line.
 class TYes_Dialogs final : public TUser_Dialogs
 {
 public:
-  explicit TYes_Dialogs(std::unique_ptr<TUser_Dialogs> Real) : Real(std::move(Real)) {}
+  TYes_Dialogs(std::unique_ptr<TUser_Dialogs> Real, QString Compare_Answer)
+      : Real(std::move(Real)), Compare_Answer(std::move(Compare_Answer))
+  {
+  }
 
   QString Ask_Open_File_Name(QWidget* Parent, const QString& Start_Folder, const QString& Filter) override
   {
@@ -37,6 +40,10 @@ public:
   QString Ask_Save_File_Name(QWidget* Parent, const QString& File_Name, const QString& Filter) override
   {
     return Real->Ask_Save_File_Name(Parent, File_Name, Filter);
+  }
+  QString Ask_Compare_File_Name(QWidget*, const QString&, const QString&, const QString&) override
+  {
+    return Compare_Answer;
   }
   void Show_Message(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override
   {
@@ -61,11 +68,13 @@ public:
 
 private:
   std::unique_ptr<TUser_Dialogs> Real;
+  QString Compare_Answer;
 };
 
-void Select_Line(TMainForm& Window, int Line)
+// Selects a line of one of the window's lists as a person would.
+void Select_Line(TMainForm& Window, const char* List_Name, int Line)
 {
-  if (auto* List = Window.findChild<QListView*>(QStringLiteral("List_Block_ListBox")))
+  if (auto* List = Window.findChild<QListView*>(QString::fromLatin1(List_Name)))
   {
     const QModelIndex Index = List->model()->index(Line, 0);
     List->setFocus();
@@ -139,22 +148,32 @@ int main(int Argument_Count, char** Arguments)
                                        QStringLiteral("CAPTION"));
   const QCommandLineOption Menu_Option(QStringLiteral("menu"), QStringLiteral("Open the Challenge menu."));
   const QCommandLineOption About_Option(QStringLiteral("about"), QStringLiteral("Open the about box."));
-  Parser.addOptions({Select_Option, Blocks_Option, Cells_Option, Page_Option, Menu_Option, About_Option});
+  const QCommandLineOption Compare_Option(QStringLiteral("compare"),
+                                          QStringLiteral("Compare the open challenge with FILE."), QStringLiteral("FILE"));
+  const QCommandLineOption Difference_Option(QStringLiteral("difference"),
+                                             QStringLiteral("Select LINE of the differences (from 0)."),
+                                             QStringLiteral("LINE"));
+  Parser.addOptions({Select_Option, Blocks_Option, Cells_Option, Page_Option, Menu_Option, About_Option, Compare_Option,
+                     Difference_Option});
   Parser.process(Application);
 
-  TMainForm Window(std::make_unique<TYes_Dialogs>(Make_Qt_User_Dialogs()));
+  TMainForm Window(std::make_unique<TYes_Dialogs>(Make_Qt_User_Dialogs(), Parser.value(Compare_Option)));
   TAboutBox About;
   Korvane_Show_Window(Window, About, Parser);
   // Once the window has settled, as a person would act on it.
   QTimer::singleShot(300, &Window, [&] {
     if (Parser.isSet(Select_Option))
-      Select_Line(Window, Parser.value(Select_Option).toInt());
+      Select_Line(Window, "List_Block_ListBox", Parser.value(Select_Option).toInt());
     if (Parser.isSet(Blocks_Option))
       Select_Blocks(Window, Parser.value(Blocks_Option));
     if (Parser.isSet(Page_Option))
       Show_Page(Window, Parser.value(Page_Option));
     if (Parser.isSet(Cells_Option))
       Select_Cells(Window, Parser.value(Cells_Option));
+    if (Parser.isSet(Compare_Option))
+      Trigger(Window, "ChallengeCompare_Item");
+    if (Parser.isSet(Difference_Option))
+      Select_Line(Window, "Compare_ListBox", Parser.value(Difference_Option).toInt());
     if (Parser.isSet(Menu_Option))
       if (auto* Menu = Window.findChild<QMenu*>(QStringLiteral("Challenge_Menu")))
         Window.menuBar()->setActiveAction(Menu->menuAction());

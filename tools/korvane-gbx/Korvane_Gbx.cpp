@@ -42,6 +42,7 @@ constexpr TCommand_Entry Commands[] = {
   {"thumbnail", "write the map's thumbnail as an upright JPEG", Tool_Thumbnail},
   {"preview", "draw the map seen from above into a PNG, as the editor's Map page", Tool_Preview},
   {"check", "find what would break a map: checkpoint list, blocks outside, times, identity, CRC", Tool_Check},
+  {"diff", "list what differs between two versions of a map (exit 1 when they differ)", Tool_Diff},
   {"help", "describe a command, or list them all", Help},
 };
 

@@ -37,10 +37,10 @@ void Print_Lines(const TTool_Challenge& Challenge, std::int32_t Size_Delta, std:
   Text.reserve(Piece_Size + Piece_Margin);
   TMF_Append_Block_Count_Line(Text, Challenge.List.Block_Count());
   Text += '\n';
+  const TTMF_Block_Lines Lines(Challenge.List, Size_Delta);
   for (std::uint32_t Block = 0; Block < Challenge.List.Block_Count(); Block += Lines_Per_Step)
   {
-    TMF_Append_Shown_Block_List_Lines(Text, Image, Challenge.List, Block, Block + Lines_Per_Step, Size_Delta,
-                                      Xor_Key);
+    Lines.Append_Lines(Text, Image, Xor_Key, Block, Block + Lines_Per_Step);
     Flush_Piece(Text, false);
   }
   Flush_Piece(Text, true);

@@ -22,3 +22,4 @@ using TTool_Command = int (*)(const QStringList& Arguments, std::uint8_t Xor_Key
 [[nodiscard]] int Tool_Thumbnail(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Preview(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Check(const QStringList& Arguments, std::uint8_t Xor_Key);
+[[nodiscard]] int Tool_Diff(const QStringList& Arguments, std::uint8_t Xor_Key);

@@ -49,7 +49,8 @@ int Tool_Preview(const QStringList& Arguments, std::uint8_t Xor_Key)
   if (!Challenge)
     return Tool_Exit::Failure;
   const TTMF_Map_Layout Layout = TMF_Map_Layout(Challenge->File.Image, Challenge->List, Xor_Key);
-  const std::vector<std::uint8_t> Png = Encoded_Image_Bytes(Map_Render_Image(Layout, QSize(int(*Size), int(*Size))), "PNG");
+  // Drawn at the size asked for, and encoded for speed: the picture is flat colour.
+  const std::vector<std::uint8_t> Png = Fast_Png_Bytes(Map_Render_Image(Layout, QSize(int(*Size), int(*Size))));
   if (Png.empty())
     return Tool_Fail(Path, "the picture could not be drawn");
   if (!Tool_Write_Output(Output, Png))

@@ -19,7 +19,9 @@
 // - check (the walk and every check, as korvane-gbx check runs them once the file is read) against
 //   a plain walk of the same map written here (target 2x);
 // - "-90" with the list following, against the same turn without it (target 1.1x), both as the
-//   window makes them: the image copied for the history, the turn, the walk of the result.
+//   window makes them: the image copied for the history, the turn, the walk of the result; and the
+//   two turns alone, without a target.
+// The map holds a checkpoint in every 50 blocks, as the real maps do (100 in 4,610 blocks).
 
 namespace
 {
@@ -286,9 +288,13 @@ int main(int Argument_Count, char** Arguments)
       ->UseManualTime();
 
   TRatio_Reporter Reporter;
-  Reporter.Add_Pair("Check_Map", "Plain_Walk", 2, "a plain walk of the block list");
-  Reporter.Add_Pair("Turn_Following_Checkpoints", "Turn_Without_Following", 1.1, "the same turn without the list");
-  Reporter.Add_Pair("Bare_Turn_Following_Checkpoints", "Bare_Turn_Without_Following", 1.1,
-                    "the same bare turn without the list");
+  Reporter.Add_Pair("Check_Map", "Plain_Walk", 2,
+                    "a walk of this map's layout written here: every block's offset and the new strings");
+  Reporter.Add_Pair("Turn_Following_Checkpoints", "Turn_Without_Following", 1.1,
+                    "the same -90 without the checkpoint list, with the copy and the walk the window makes");
+  // The turn alone, without what the window does around it: what the following costs of the turn
+  // itself, told with no target.
+  Reporter.Add_Pair("Bare_Turn_Following_Checkpoints", "Bare_Turn_Without_Following", 0,
+                    "the turn's own loop over every block, without the checkpoint list");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

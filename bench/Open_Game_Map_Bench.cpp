@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,6 +94,11 @@ int main(int Argument_Count, char** Arguments)
 {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (Real_Map_Paths().empty())
+  {
+    std::cerr << Real_Maps_Missing_Note() << '\n';
+    return 1;
+  }
   QApplication Application(Argument_Count, Arguments);
   lzo_init();
   With_Best(benchmark::RegisterBenchmark("Window_Opens_Game_Map", Window_Opens_Game_Map))

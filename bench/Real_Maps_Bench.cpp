@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -199,6 +200,11 @@ int main(int Argument_Count, char** Arguments)
 {
   if (lzo_init() != LZO_E_OK)
     return 1;
+  if (Real_Map_Paths().empty())
+  {
+    std::cerr << Real_Maps_Missing_Note() << '\n';
+    return 1;
+  }
   // A warm heap for both sides, as one run of the command or an editor open for long has it:
   // glibc gives memory back to the system once 128 KiB lie free at its top, and a loop that frees
   // and takes again the same few hundred KiB then faults its pages in anew on some runs and not

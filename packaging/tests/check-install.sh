@@ -15,6 +15,12 @@ Work=$(mktemp -d)
 trap 'rm -rf "$Work"' EXIT
 Failures=0
 
+# The real maps lie in the build's shared folder, or in $KORVANE_SHARED_DIR/maps when that is set;
+# the checks that need only some map of the game take the fixture builder's, so they run in every clone.
+[ -n "${KORVANE_SHARED_DIR:-}" ] && Maps_Dir=$KORVANE_SHARED_DIR/maps
+Game_Map=$Work/Fixture.Challenge.Gbx
+"$Build_Dir/bin/write_fixture_map" "$Game_Map" || { echo "FAIL: write_fixture_map cannot write $Game_Map"; exit 1; }
+
 Fail() {
   echo "FAIL: $*"
   Failures=$((Failures + 1))
@@ -228,8 +234,9 @@ Check_Layout() {
     Fail "the installed korvane-gbx --version says \"$("$Root/bin/korvane-gbx" --version)\", not \"korvane-gbx $Version\""
   # Every real map, described by the installed program.
   local Maps=("$Maps_Dir"/*.Gbx)
-  [ -f "${Maps[0]}" ] || Fail "no real map in $Maps_Dir"
-  if ! "$Root/bin/korvane-gbx" info "${Maps[@]}" >"$Work/info.txt" 2>&1; then
+  if [ ! -f "${Maps[0]}" ]; then
+    echo "SKIP: the installed korvane-gbx info on every real map: no real maps (*.Gbx) in $Maps_Dir: set KORVANE_SHARED_DIR to a folder whose maps/ holds some"
+  elif ! "$Root/bin/korvane-gbx" info "${Maps[@]}" >"$Work/info.txt" 2>&1; then
     Fail "the installed korvane-gbx info fails on the real maps: $(grep -v '^[A-Z][a-z ]*: ' "$Work/info.txt" | head -3)"
   elif [ "$(grep -c '^Environment: ' "$Work/info.txt")" != "${#Maps[@]}" ]; then
     Fail "the installed korvane-gbx info names the environment of $(grep -c '^Environment: ' "$Work/info.txt") of ${#Maps[@]} maps"
@@ -242,8 +249,8 @@ Check_Layout() {
 # and not in the user's folder, which is empty here.
 Check_Installed_Editor_Finds_Its_Names() {
   local Root=$1 Map="$Work/Stadium.Challenge.Gbx" Log="$Work/editor.log" Expected Editor_Pid
-  "$Root/bin/korvane-gbx" expand -o "$Map" "$Maps_Dir/aoGbxParser__A01-Race.Challenge.Gbx" >/dev/null 2>&1 ||
-    { Fail "the installed korvane-gbx cannot expand a real map"; return; }
+  "$Root/bin/korvane-gbx" expand -o "$Map" "$Game_Map" >/dev/null 2>&1 ||
+    { Fail "the installed korvane-gbx cannot expand a game map"; return; }
   Expected="korvane.namelists: block name list for Stadium is $Root/share/korvane-light/Blocks-Stadium.Lst"
   mkdir -p "$Work/editor-home"
   env HOME="$Work/editor-home" XDG_DATA_HOME="$Work/editor-home/data" QT_QPA_PLATFORM=offscreen \
@@ -464,8 +471,8 @@ EOF
   for Program in korvane korvane-gbx; do
     [[ $(file -b "$Work/data/usr/bin/$Program") == *", stripped"* ]] || Fail "the packaged $Program is not stripped"
   done
-  "$Work/data/usr/bin/korvane-gbx" info "$Maps_Dir/gbxnet__StarStadiumE.Challenge.Gbx" >/dev/null 2>&1 ||
-    Fail "the packaged korvane-gbx info fails on a real map"
+  "$Work/data/usr/bin/korvane-gbx" info "$Game_Map" >/dev/null 2>&1 ||
+    Fail "the packaged korvane-gbx info fails on a game map"
 
   # Lintian, with every tag shown down to the pedantic and experimental ones, finds nothing to say. It
   # warns on standard error when run as root, as in a container: that line is no finding.

@@ -226,10 +226,7 @@ private:
     if (!Read_And_Append(Cursor, Table, Place))
       return false;
   Stretches.Last_Fixed_Offset = Cursor.Position();
-  if (!Cursor.Skip(20))
-    return false;
-  Stretches.Block_Count_Offset = Cursor.Position();
-  return true;
+  return Cursor.Skip(20);
 }
 
 // A path group: a 0 takes 4 bytes, anything else is the first of two length-prefixed texts.
@@ -289,11 +286,14 @@ TTMF_Challenge_Block_Address_List Gbx_Read_Block_Address_List(const TFlexible_By
   TImage_Reader Cursor(Image, Xor_Key);
 
   std::uint32_t Block_Count = 0;
-  if (!Walk_To_Block_Count(Cursor, Table) || !Cursor.Read_Cardinal(Block_Count))
+  const bool Count_Reached = Walk_To_Block_Count(Cursor, Table);
+  const std::uint32_t Count_Offset = Cursor.Position();
+  if (!Count_Reached || !Cursor.Read_Cardinal(Block_Count))
   {
     List.Walk_Cut_Short = true;
     return List;
   }
+  List.Block_Count_Offset = Count_Offset;
 
   // A count that cannot fit is not trusted for the arrays' size; the loop below still walks
   // every block that does fit and stops, cut short, at the first that does not.
@@ -328,6 +328,6 @@ TTMF_Challenge_Block_Address_List Gbx_Read_Block_Address_List(const TFlexible_By
     }
   }
   if (!List.Walk_Cut_Short)
-    List.Stretches.Block_List_End = Cursor.Position();
+    List.Block_List_End = Cursor.Position();
   return List;
 }

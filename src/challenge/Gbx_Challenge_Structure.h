@@ -46,8 +46,7 @@ private:
   std::vector<std::size_t> Ends;
 };
 
-// Where the walk met the body's stretches before the block list and the list's end, as image
-// offsets, for the readers of the chunks they belong to (TMF_Challenge_Chunks.h): the walk steps
+// Where the walk met the body's stretches before the block count, as image offsets, for the readers of the chunks they belong to (TMF_Challenge_Chunks.h): the walk steps
 // over them by position alone and checks no identifier. An offset of 0 (a place of Size 0) was
 // not reached: the image ended before it.
 class TTMF_Body_Stretches
@@ -61,8 +60,6 @@ public:
   std::uint32_t Name_Offset = 0;                    // the length field of the text after them
   std::array<TGbx_String_Place, 3> Second_Strings{}; // the three strings after that text
   std::uint32_t Last_Fixed_Offset = 0;              // the 20 fixed bytes before the block count
-  std::uint32_t Block_Count_Offset = 0;
-  std::uint32_t Block_List_End = 0; // just past the last block and what follows it; 0 when cut short
 };
 
 // Everything the editor knows of a challenge's inner structure: where the two body-size fields
@@ -77,6 +74,11 @@ public:
   std::uint32_t First_Block_Name_Index = 0;
   std::vector<std::uint32_t> Block_Last_String_Index;
   std::vector<std::uint32_t> Block_Offsets;
+  // Where the block count lies, and the end of the last block's record (its author and skin
+  // included): where what follows the block list begins. Both 0 when the walk was cut short
+  // before reaching them.
+  std::uint32_t Block_Count_Offset = 0;
+  std::uint32_t Block_List_End = 0;
   // The index of every listed block whose name TMF_Is_Checkpoint_Name takes, in block order: the
   // checkpoint list's rule reads these blocks alone.
   std::vector<std::uint32_t> Checkpoint_Blocks;

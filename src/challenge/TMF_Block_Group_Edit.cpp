@@ -41,7 +41,7 @@ public:
 
 std::uint32_t Record_End(const TTMF_Challenge_Block_Address_List& List, std::uint32_t Block)
 {
-  return Block + 1 < List.Block_Count() ? List.Block_Offsets[Block + 1] : List.Stretches.Block_List_End;
+  return Block + 1 < List.Block_Count() ? List.Block_Offsets[Block + 1] : List.Block_List_End;
 }
 
 // The record's parts within the extent the walk gave it; false when they do not read as a name,
@@ -92,7 +92,7 @@ TTMF_Group_Outcome Refused(TTMF_Group_Refusal Refusal, std::uint32_t Block = 0)
 [[nodiscard]] TTMF_Group_Refusal Check_Selection(const TTMF_Challenge_Block_Address_List& List,
                                                  const std::vector<std::uint32_t>& Blocks, std::uint32_t& Block)
 {
-  if (List.Walk_Cut_Short || List.Stretches.Block_List_End == 0)
+  if (List.Walk_Cut_Short || List.Block_List_End == 0)
     return TTMF_Group_Refusal::List_Incomplete;
   if (Blocks.empty())
     return TTMF_Group_Refusal::No_Blocks;
@@ -312,7 +312,7 @@ private:
     return TTMF_Group_Refusal::Image_Too_Large;
   if (Refusal != TTMF_Edit_Refusal::None)
     return TTMF_Group_Refusal::List_Incomplete;
-  std::uint32_t Cursor = List.Stretches.Block_Count_Offset;
+  std::uint32_t Cursor = List.Block_Count_Offset;
   const std::uint32_t Count = Read_Cardinal(Image, Cursor, false, Xor_Key);
   Write_Cardinal(Image, Cursor, Count + static_cast<std::uint32_t>(Count_Change), false, Xor_Key);
   return TTMF_Group_Refusal::None;
@@ -478,7 +478,7 @@ TTMF_Group_Outcome TMF_Duplicate_Blocks(TFlexible_Byte_Array& Image, const TTMF_
     }
   }
   const auto Growth = static_cast<std::int64_t>(Copies.Plain.size());
-  const std::uint32_t End = List.Stretches.Block_List_End;
+  const std::uint32_t End = List.Block_List_End;
   if (const TTMF_Group_Refusal Refusal =
           Replace_Records(Image, List, End, End, Copies, static_cast<std::int64_t>(Selected.size()), Xor_Key);
       Refusal != TTMF_Group_Refusal::None)
@@ -722,7 +722,7 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
     return Outcome;
   const std::uint32_t First = Selected.front();
   const std::uint32_t Region_Start = List.Block_Offsets[First];
-  const std::uint32_t Region_End = List.Stretches.Block_List_End;
+  const std::uint32_t Region_End = List.Block_List_End;
   // The records are written in place, so every refusal comes before the first write: the body
   // sizes must lie in front of them, as the span replacement at the end asks.
   if (std::uint64_t{List.Sizes_Offset} + 8 > Region_Start)

@@ -88,7 +88,7 @@ TTMF_Block_Save_Outcome TMF_Save_Block(TFlexible_Byte_Array& Image, const TTMF_C
   (void)TMF_Write_Block_Bytes(Image, List, Request.Block, Request.Bytes, Xor_Key);
 
   // Only the eight bytes written: the walk finds every block where it was, and a big map is not
-  // walked for it.
+  // walked for it; the list it was given names the same checkpoint blocks.
   if (Outcome.Wrote_Bytes_Only())
   {
     Outcome.Checkpoints = TMF_Follow_Checkpoint_List(Image, List, Checkpoints, Xor_Key);

@@ -274,7 +274,7 @@ void Read_Map(TImage_Reader& Reader, const TTMF_Challenge_Block_Address_List& Li
                Stretches.Name_Offset != 0 && Reader.Jump_To(Stretches.Name_Offset) && Read_Name(Reader, Identity);
   for (std::size_t I = 0; Whole && I < Part.Decoration.size(); ++I)
     Whole = Read_Body_String(Reader, List, Stretches.Second_Strings[I], Part.Decoration[I]);
-  Whole = Whole && Stretches.Block_Count_Offset != 0 && Reader.Jump_To(Stretches.Last_Fixed_Offset) &&
+  Whole = Whole && List.Block_Count_Offset != 0 && Reader.Jump_To(Stretches.Last_Fixed_Offset) &&
           Reader.Fits(20 + 4);
   if (!Whole)
   {
@@ -284,10 +284,10 @@ void Read_Map(TImage_Reader& Reader, const TTMF_Challenge_Block_Address_List& Li
   Part.Size_Offset = Stretches.Last_Fixed_Offset;
   for (std::size_t Axis = 0; Axis < Part.Size.size(); ++Axis)
     Part.Size[Axis] = Reader.Cardinal_At(Part.Size_Offset + 4 * static_cast<std::uint32_t>(Axis));
-  Part.Block_Count_Offset = Stretches.Block_Count_Offset;
+  Part.Block_Count_Offset = List.Block_Count_Offset;
   Part.Block_Count = Reader.Cardinal_At(Part.Block_Count_Offset);
   Part.Offset = Stretches.Map_Offset;
-  const std::uint32_t End = Stretches.Block_List_End != 0 ? Stretches.Block_List_End : Part.Block_Count_Offset + 4;
+  const std::uint32_t End = List.Block_List_End != 0 ? List.Block_List_End : Part.Block_Count_Offset + 4;
   Part.Length = End - Part.Offset;
   Set_Found(Part);
 }
@@ -391,12 +391,12 @@ TStep Step_Over_Chunk(TImage_Reader& Reader, std::uint32_t Identifier)
 void Read_Password(TImage_Reader& Reader, const TTMF_Challenge_Chunks& Chunks,
                    const TTMF_Challenge_Block_Address_List& List, TTMF_Password_Chunk& Part)
 {
-  if (Chunks.Body_End == 0 || List.Stretches.Block_List_End == 0)
+  if (Chunks.Body_End == 0 || List.Block_List_End == 0)
   {
     Set_Absent(Part, "the walk did not reach the end of the block list");
     return;
   }
-  if (!Reader.Jump_To(List.Stretches.Block_List_End))
+  if (!Reader.Jump_To(List.Block_List_End))
   {
     Set_Absent(Part, "the block list runs past the body's end");
     return;
@@ -431,7 +431,7 @@ void Read_Password(TImage_Reader& Reader, const TTMF_Challenge_Chunks& Chunks,
     break;
   }
   // The chunks before it cannot be stepped through: the game always writes it third from the end.
-  if (const std::uint32_t Offset = Password_Before_Body_End(Reader, List.Stretches.Block_List_End, Chunks.Body_End))
+  if (const std::uint32_t Offset = Password_Before_Body_End(Reader, List.Block_List_End, Chunks.Body_End))
     Read_Password_At(Reader, Offset, Part);
   else
     Set_Absent(Part, Why_Not + ", and the body does not end with chunk 0x03043029");

@@ -26,6 +26,15 @@ constexpr bool Has_Byte(std::uint64_t Word, std::uint8_t Value)
   const std::uint64_t Differences = Word ^ (Ones * Value);
   return ((Differences - Ones) & ~Differences & Highs) != 0;
 }
+
+void Append_Hex_Escape(std::string& Out, char Character)
+{
+  static constexpr char Hex_Digits[] = "0123456789ABCDEF";
+  const auto Byte = static_cast<unsigned char>(Character);
+  Out += "\\x";
+  Out += Hex_Digits[Byte >> 4];
+  Out += Hex_Digits[Byte & 0xF];
+}
 }
 
 namespace
@@ -78,13 +87,6 @@ std::string Gbx_Escaped_Text(std::string_view Text)
 
 void Gbx_Append_Escaped_Text(std::string& Out, std::string_view Text)
 {
-  static constexpr char Hex_Digits[] = "0123456789ABCDEF";
-  const auto Append_Hex = [&Out](char Character) {
-    const auto Byte = static_cast<unsigned char>(Character);
-    Out += "\\x";
-    Out += Hex_Digits[Byte >> 4];
-    Out += Hex_Digits[Byte & 0xF];
-  };
   for (std::size_t Place = 0; Place < Text.size(); ++Place)
   {
     const char Character = Text[Place];
@@ -104,14 +106,66 @@ void Gbx_Append_Escaped_Text(std::string& Out, std::string_view Text)
       break;
     default:
       if (Gbx_Is_Control_Byte(Character))
-        Append_Hex(Character);
+        Append_Hex_Escape(Out, Character);
       else if (Place + 1 < Text.size() && Gbx_Is_C1_Control(Character, Text[Place + 1]))
       {
-        Append_Hex(Character);
-        Append_Hex(Text[++Place]);
+        Append_Hex_Escape(Out, Character);
+        Append_Hex_Escape(Out, Text[++Place]);
       }
       else
         Out += Character;
     }
   }
+}
+
+std::size_t Gbx_Utf8_Character_Length(std::string_view Text)
+{
+  if (Text.empty())
+    return 0;
+  const auto Byte = [&Text](std::size_t Place) { return static_cast<unsigned char>(Text[Place]); };
+  const unsigned char Lead = Byte(0);
+  if (Lead < 0x80)
+    return 1;
+  std::size_t Length = 0;
+  unsigned char Lowest = 0x80;
+  unsigned char Highest = 0xBF;
+  if (Lead >= 0xC2 && Lead <= 0xDF)
+    Length = 2;
+  else if (Lead >= 0xE0 && Lead <= 0xEF)
+  {
+    Length = 3;
+    Lowest = Lead == 0xE0 ? 0xA0 : 0x80;
+    Highest = Lead == 0xED ? 0x9F : 0xBF;
+  }
+  else if (Lead >= 0xF0 && Lead <= 0xF4)
+  {
+    Length = 4;
+    Lowest = Lead == 0xF0 ? 0x90 : 0x80;
+    Highest = Lead == 0xF4 ? 0x8F : 0xBF;
+  }
+  if (Length == 0 || Text.size() < Length || Byte(1) < Lowest || Byte(1) > Highest)
+    return 0;
+  for (std::size_t Place = 2; Place < Length; ++Place)
+    if (Byte(Place) < 0x80 || Byte(Place) > 0xBF)
+      return 0;
+  return Length;
+}
+
+std::string Gbx_Readable_Name(std::string_view Name)
+{
+  std::string Shown;
+  Shown.reserve(Name.size());
+  std::size_t Place = 0;
+  while (Place < Name.size())
+  {
+    // Each run of UTF-8 is escaped as any text is; a byte that is no part of a character, alone.
+    std::size_t End = Place;
+    for (std::size_t Length; (Length = Gbx_Utf8_Character_Length(Name.substr(End))) > 0;)
+      End += Length;
+    Gbx_Append_Escaped_Text(Shown, Name.substr(Place, End - Place));
+    if (End < Name.size())
+      Append_Hex_Escape(Shown, Name[End++]);
+    Place = End;
+  }
+  return Shown;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,3 +34,15 @@
 [[nodiscard]] std::string Gbx_Escaped_Text(std::string_view Text);
 // The same, appended to Out.
 void Gbx_Append_Escaped_Text(std::string& Out, std::string_view Text);
+
+// The length of the UTF-8 character that Text starts with, 1 to 4 bytes, or 0 when it starts with
+// none: an empty text, a lone continuation byte, an overlong form, a surrogate, a value past
+// U+10FFFF, or a character cut short.
+[[nodiscard]] std::size_t Gbx_Utf8_Character_Length(std::string_view Text);
+
+// A file's name (bytes in the system's encoding, UTF-8) as a message or a line of output shows it,
+// readable and on one line: its UTF-8 escaped as Gbx_Escaped_Text escapes (its characters as they
+// are, a backslash, the control bytes and the C1 control characters escaped), and every byte that is
+// no part of a UTF-8 character as \xNN (Caf\xE9 for the Latin-1 "Café"), so that every escape reads
+// back one way.
+[[nodiscard]] std::string Gbx_Readable_Name(std::string_view Name);

@@ -7,8 +7,8 @@
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Block_Save.h"
 #include "challenge/TMF_Challenge_Header.h"
-#include "challenge/TMF_Map_Compare.h"
 #include "challenge/TMF_Map_Checks.h"
+#include "challenge/TMF_Map_Compare.h"
 #include "challenge/TMF_Map_Layout.h"
 #include "challenge/TMF_Map_Turn.h"
 #include "game/TMF_Base_Tools.h"
@@ -1014,7 +1014,7 @@ void TMainForm::ChallengeSaveAs_ActionExecute()
     return;
   const std::string File_Name = Local_Path(Path);
   if (Gbx_File_Exists(File_Name) &&
-      !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"), tr(SOverwrite).arg(Path)))
+      !Dialogs->Ask_Yes_No(this, TUser_Box_Icon::Question, tr("Confirm"), tr(SOverwrite).arg(Shown_Path(Path))))
     return;
   const TGbx_Save_Lock Lock = Gbx_Lock_For_Saving(File_Name);
   if (!Lock.Held())
@@ -1281,7 +1281,6 @@ bool TMainForm::Edit_Image(const std::function<std::optional<QString>()>& Edit, 
   }
   else
     Map_Page_Stale = true;
-  // The map's checks read more than the blocks' bytes (the checkpoint list, the size): made again.
   Checks_Stale = true;
   Show_Summary_Page();
   return true;

@@ -1,5 +1,7 @@
 #include "gui/User_Dialogs.h"
 
+#include "qt_shared/File_Text.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -11,6 +13,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
+#include <QUrl>
 
 namespace
 {
@@ -56,6 +59,19 @@ QMessageBox::StandardButton Run_Box(QWidget* Parent, TUser_Box_Icon Icon, const 
   return static_cast<QMessageBox::StandardButton>(Box.exec());
 }
 
+// The file a dialog was accepted with, empty when it was cancelled. A platform's dialog passes a
+// name that is not UTF-8 as a URL of its bytes, which its file name, decoded by Qt, has lost (U+FFFD
+// in their place): the URL's bytes are taken then. Otherwise the file name is the name, as typed or
+// chosen, its escaped bytes (File_Text) included.
+QString Chosen_Path(QFileDialog& Dialog)
+{
+  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty() || Dialog.selectedUrls().isEmpty())
+    return QString();
+  const QString File = Dialog.selectedFiles().constFirst();
+  const QUrl Url = Dialog.selectedUrls().constFirst();
+  return Url == QUrl::fromLocalFile(File) ? File : From_Local_Url(Url);
+}
+
 class TQt_User_Dialogs final : public TUser_Dialogs
 {
 public:
@@ -69,9 +85,7 @@ public:
     Dialog.setNameFilter(Filter);
     Dialog.setDirectory(Start_Folder);
     Dialog.setSizeGripEnabled(true);
-    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
-      return QString();
-    return Dialog.selectedFiles().constFirst();
+    return Chosen_Path(Dialog);
   }
 
   QString Ask_Save_File_Name(QWidget* Parent, const QString& File_Name, const QString& Filter) override
@@ -87,9 +101,7 @@ public:
     Dialog.setDefaultSuffix(QStringLiteral("Challenge.Gbx"));
     Dialog.selectFile(File_Name);
     Dialog.setSizeGripEnabled(true);
-    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
-      return QString();
-    return Dialog.selectedFiles().constFirst();
+    return Chosen_Path(Dialog);
   }
 
   QString Ask_Compare_File_Name(QWidget* Parent, const QString& Offered_File, const QString& Start_Folder,

@@ -28,6 +28,7 @@ class Challenge_Read_Real_Maps : public testing::TestWithParam<std::string>
 
 TEST_P(Challenge_Read_Real_Maps, Walk_To_A_Plausible_Block_List)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const std::uint8_t Xor_Key = 0x4B;
   const TFlexible_Byte_Array File = Stored_Image(Rewrite_As_Literal_Run(Read_File_Bytes(GetParam())), Xor_Key);
   TFlexible_Byte_Array Image;
@@ -62,7 +63,7 @@ TEST_P(Challenge_Read_Real_Maps, Walk_To_A_Plausible_Block_List)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, Challenge_Read_Real_Maps, testing::ValuesIn(Real_Map_Paths()), [](const auto& Info) {
+INSTANTIATE_TEST_SUITE_P(Maps, Challenge_Read_Real_Maps, testing::ValuesIn(Real_Map_Cases()), [](const auto& Info) {
   return Real_Map_Test_Name(Info.param);
 });
 

@@ -471,6 +471,7 @@ void Expect_Loads_Again(const TFlexible_Byte_Array& Image)
 
 TEST_P(Block_Group_Real_Maps, Every_Edit_Lists_The_Expected_Blocks)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const TFlexible_Byte_Array Original = Real_Map_Expanded_Image(GetParam(), Key);
   const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Original, Key);
   ASSERT_FALSE(List.Walk_Cut_Short);
@@ -550,6 +551,6 @@ TEST_P(Block_Group_Real_Maps, Every_Edit_Lists_The_Expected_Blocks)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, Block_Group_Real_Maps, testing::ValuesIn(Real_Map_Paths()),
+INSTANTIATE_TEST_SUITE_P(Maps, Block_Group_Real_Maps, testing::ValuesIn(Real_Map_Cases()),
                          [](const auto& Info) { return Real_Map_Test_Name(Info.param); });
 }

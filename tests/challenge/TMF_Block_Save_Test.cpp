@@ -167,6 +167,7 @@ TEST(Block_Save, Of_The_Eight_Bytes_Alone_Keeps_The_List_As_It_Was)
 // save is refused and the map stays byte for byte as it was, and the name is never offered.
 TEST(Block_Save, Never_Makes_A_Real_Map_Unreadable)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   int Maps_With_A_Reference = 0;
   for (const std::string& Map : Real_Map_Paths())
   {

@@ -56,6 +56,7 @@ class Challenge_Chunks_Real_Maps : public testing::TestWithParam<std::string>
 // identity agree with one another and with the header's description.
 TEST_P(Challenge_Chunks_Real_Maps, Finds_Every_Chunk_And_Its_Copies_Agree)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const TFlexible_Byte_Array Image = Real_Map_Expanded_Image(GetParam(), Xor_Key);
   const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Image, Xor_Key);
   const TTMF_Challenge_Chunks Chunks = TMF_Read_Challenge_Chunks(Image, List, Xor_Key);
@@ -103,7 +104,7 @@ TEST_P(Challenge_Chunks_Real_Maps, Finds_Every_Chunk_And_Its_Copies_Agree)
   EXPECT_GT(Chunks.Map.Size[0], 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, Challenge_Chunks_Real_Maps, testing::ValuesIn(Real_Map_Paths()),
+INSTANTIATE_TEST_SUITE_P(Maps, Challenge_Chunks_Real_Maps, testing::ValuesIn(Real_Map_Cases()),
                          [](const auto& Info) { return Real_Map_Test_Name(Info.param); });
 
 TTMF_Challenge_Chunks Read_Chunks(const TFlexible_Byte_Array& Image)

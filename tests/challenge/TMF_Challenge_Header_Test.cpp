@@ -466,6 +466,7 @@ class Challenge_Header_Real_Maps : public testing::TestWithParam<std::string>
 
 TEST_P(Challenge_Header_Real_Maps, Read_Whole_From_The_File_And_From_The_Expanded_Image)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const std::vector<std::uint8_t> File = Read_File_Bytes(GetParam());
   const TTMF_Challenge_Header Header = Read(File);
   EXPECT_TRUE(Header.Problems.empty()) << testing::PrintToString(Texts(Header));
@@ -501,12 +502,13 @@ TEST_P(Challenge_Header_Real_Maps, Read_Whole_From_The_File_And_From_The_Expande
   EXPECT_EQ(From_Image.Gold_Time, Header.Gold_Time);
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, Challenge_Header_Real_Maps, testing::ValuesIn(Real_Map_Paths()),
+INSTANTIATE_TEST_SUITE_P(Maps, Challenge_Header_Real_Maps, testing::ValuesIn(Real_Map_Cases()),
                          [](const auto& Info) { return Real_Map_Test_Name(Info.param); });
 
 // The names of the real maps, as the game shows them.
 TEST(Challenge_Header, Real_Map_Names_Read_As_The_Game_Shows_Them)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   std::set<std::string> Names;
   for (const std::string& Path : Real_Map_Paths())
     Names.insert(TMF_Plain_Text(Read(Read_File_Bytes(Path)).Name));

@@ -83,6 +83,7 @@ class Checkpoint_List_Real_Maps : public testing::TestWithParam<std::string>
 
 TEST_P(Checkpoint_List_Real_Maps, Follows_The_Rule)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const TFlexible_Byte_Array Image = Real_Map_Expanded_Image(GetParam(), Xor_Key);
   const TTMF_Challenge_Block_Address_List List = Walk(Image);
   const TTMF_Checkpoint_List_State State = TMF_Check_Checkpoint_List(Image, List, Xor_Key);
@@ -93,7 +94,7 @@ TEST_P(Checkpoint_List_Real_Maps, Follows_The_Rule)
   EXPECT_TRUE(TMF_Note_Checkpoint_List(Image, List, Xor_Key).Followed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, Checkpoint_List_Real_Maps, testing::ValuesIn(Real_Map_Paths()),
+INSTANTIATE_TEST_SUITE_P(Maps, Checkpoint_List_Real_Maps, testing::ValuesIn(Real_Map_Cases()),
                          [](const auto& Info) { return Real_Map_Test_Name(Info.param); });
 
 // One edit of the project, applied with the checkpoint list following, and the plain edit it
@@ -157,6 +158,7 @@ class Checkpoint_List_Follows_Edits : public testing::TestWithParam<std::tuple<s
 // the plain edit writes.
 TEST_P(Checkpoint_List_Follows_Edits, On_Real_Maps)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const auto& [Path, Edit] = GetParam();
   TFlexible_Byte_Array Image = Real_Map_Expanded_Image(Path, Xor_Key);
   if (Recomputed_List(Image).empty())
@@ -176,10 +178,11 @@ std::vector<std::string> Maps_With_Checkpoints()
   for (const std::string& Path : Real_Map_Paths())
     if (!Recomputed_List(Real_Map_Expanded_Image(Path, Xor_Key)).empty())
       Paths.push_back(Path);
-  // At most a handful: every map shows the same, and each edit runs on each.
+  // At most a handful: every map shows the same, and each edit runs on each. Without real maps, the
+  // one empty case of Real_Map_Cases, so that the tests are listed and skip.
   if (Paths.size() > 4)
     Paths.resize(4);
-  return Paths;
+  return Paths.empty() ? Real_Map_Cases() : Paths;
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, Checkpoint_List_Follows_Edits,
@@ -206,6 +209,7 @@ TTMF_Block_Save_Outcome Save_Name(TFlexible_Byte_Array& Image, std::uint32_t Blo
 // the body with it, and the map comes back byte for byte.
 TEST_P(Checkpoint_List_Follows_Renames, Out_Of_And_Back_Into_The_List)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   TFlexible_Byte_Array Image = Real_Map_Expanded_Image(GetParam(), Xor_Key);
   const TFlexible_Byte_Array Original = Image;
   const std::uint32_t Block = First_Checkpoint_Block(Image);

@@ -39,6 +39,7 @@ class Map_Checks_Real_Maps : public testing::TestWithParam<std::string>
 // Every map the game saved is clean, but for the maps never driven through.
 TEST_P(Map_Checks_Real_Maps, Find_Nothing_But_A_Missing_Author_Time)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const TFlexible_Byte_Array Image = Real_Map_Expanded_Image(GetParam(), Xor_Key);
   const std::vector<TTMF_Map_Problem> Problems = Check(Image);
   if (!TMF_Read_Challenge_Header(Image, Xor_Key).Author_Time)
@@ -51,7 +52,7 @@ TEST_P(Map_Checks_Real_Maps, Find_Nothing_But_A_Missing_Author_Time)
     EXPECT_TRUE(Problems.empty()) << Lines(Problems);
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, Map_Checks_Real_Maps, testing::ValuesIn(Real_Map_Paths()),
+INSTANTIATE_TEST_SUITE_P(Maps, Map_Checks_Real_Maps, testing::ValuesIn(Real_Map_Cases()),
                          [](const auto& Info) { return Real_Map_Test_Name(Info.param); });
 
 TChallenge_Fixture Clean_Map()

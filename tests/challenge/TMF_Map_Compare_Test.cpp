@@ -351,6 +351,7 @@ class Map_Compare_Real_Maps : public testing::TestWithParam<std::string>
 
 TEST_P(Map_Compare_Real_Maps, Against_Itself_Is_The_Same)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const TReal_Map Map(GetParam());
   const TTMF_Map_Comparison Comparison = TMF_Compare_Maps(Map.Side(), Map.Side());
   EXPECT_TRUE(Comparison.Same()) << testing::PrintToString(Lines_Of(Comparison));
@@ -359,6 +360,7 @@ TEST_P(Map_Compare_Real_Maps, Against_Itself_Is_The_Same)
 
 TEST_P(Map_Compare_Real_Maps, After_A_Block_Save_Finds_The_One_Block_Moved_Turned_Or_Changed)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const TReal_Map Original(GetParam());
   const TTMF_Compare_Side Old = Original.Side();
   const std::uint32_t Block = Lone_Block(Old);
@@ -405,6 +407,7 @@ TEST_P(Map_Compare_Real_Maps, After_A_Block_Save_Finds_The_One_Block_Moved_Turne
 
 TEST_P(Map_Compare_Real_Maps, After_A_Rename_Every_Block_Of_The_Type_Is_Removed_And_Added_Under_Its_New_Name)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   TReal_Map Edited(GetParam());
   const TTMF_Compare_Side Old = Edited.Side();
   // The first block that holds its name: renaming it renames its whole type.
@@ -434,6 +437,7 @@ TEST_P(Map_Compare_Real_Maps, After_A_Rename_Every_Block_Of_The_Type_Is_Removed_
 
 TEST_P(Map_Compare_Real_Maps, After_A_Turn_The_Differences_Lead_To_The_Turned_Map)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   constexpr std::uint8_t Zone = 44;
   TReal_Map Edited(GetParam());
   const TTMF_Compare_Side Old = Edited.Side();
@@ -471,6 +475,7 @@ std::optional<std::uint32_t> Lone_Plain_Block(const TReal_Map& Map, const TTMF_C
 
 TEST_P(Map_Compare_Real_Maps, After_A_Group_Move_Duplicate_Or_Delete_Finds_That_One_Difference)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const TReal_Map Original(GetParam());
   const TTMF_Compare_Side Old = Original.Side();
   const std::optional<std::uint32_t> Found = Lone_Plain_Block(Original, Old);
@@ -528,7 +533,8 @@ std::vector<std::string> Maps_With_Blocks()
     if (Loaded.Opened() && Gbx_Read_Block_Address_List(Loaded.Image, Key).Block_Count() > 0)
       Paths.push_back(Path);
   }
-  return Paths;
+  // Without real maps, one case that skips, naming the folder looked in.
+  return Real_Map_Paths().empty() ? Real_Map_Cases() : Paths;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, Map_Compare_Real_Maps, testing::ValuesIn(Maps_With_Blocks()),

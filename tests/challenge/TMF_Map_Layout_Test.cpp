@@ -299,6 +299,7 @@ class Map_Of_Real_Maps : public testing::TestWithParam<std::string>
 
 TEST_P(Map_Of_Real_Maps, Holds_Every_Listed_Block_Once_In_A_Sorted_Stack)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   TTMF_Challenge_Block_Address_List List;
   const TTMF_Map_Layout Layout = Real_Map_Layout(GetParam(), List);
   ASSERT_GT(List.Block_Count(), 0u);
@@ -323,7 +324,7 @@ TEST_P(Map_Of_Real_Maps, Holds_Every_Listed_Block_Once_In_A_Sorted_Stack)
   EXPECT_EQ(std::count(Seen.begin(), Seen.end(), true), std::ptrdiff_t{List.Block_Count()});
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, Map_Of_Real_Maps, testing::ValuesIn(Real_Map_Paths()), [](const auto& Info) {
+INSTANTIATE_TEST_SUITE_P(Maps, Map_Of_Real_Maps, testing::ValuesIn(Real_Map_Cases()), [](const auto& Info) {
   return Real_Map_Test_Name(Info.param);
 });
 
@@ -331,6 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Maps, Map_Of_Real_Maps, testing::ValuesIn(Real_Map_Path
 // far less often than one time in TMF_Name_Colour_Count, as a random pick would.
 TEST(Map_Of_Real_Maps, Gives_Different_Neighbouring_Names_Different_Colours)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   std::uint32_t Neighbours = 0;
   std::uint32_t Same_Colour = 0;
   for (const std::string& Path : Real_Map_Paths())

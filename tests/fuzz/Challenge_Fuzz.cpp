@@ -57,7 +57,7 @@ TTMF_Compare_Side Walk_And_Read_Names(const TFlexible_Byte_Array& Image)
 
   const TTMF_Challenge_Chunks Chunks = TMF_Read_Challenge_Chunks(Image, List, Xor_Key);
   const TTMF_Chunk_Place* const Places[] = {&Chunks.Vehicle, &Chunks.Parameters, &Chunks.Checkpoints, &Chunks.Laps,
-                                            &Chunks.Mod,     &Chunks.Play_Mode,  &Chunks.Map,         &Chunks.Password};
+                                             &Chunks.Mod,     &Chunks.Play_Mode,  &Chunks.Map,         &Chunks.Password};
   for (const TTMF_Chunk_Place* Chunk : Places)
     Require(!Chunk->Found || std::uint64_t{Chunk->Offset} + Chunk->Length <= Image.Length(), "a chunk found lies inside");
   Require(!Chunks.Checkpoints.Found ||
@@ -71,6 +71,7 @@ TTMF_Compare_Side Walk_And_Read_Names(const TFlexible_Byte_Array& Image)
   (void)TMF_Turn_Map(Turned, List, 31, 1, Xor_Key);
   Require(Turned.Length() == Image.Length(), "a turn keeps the length");
   Require(!Followed || TMF_Note_Checkpoint_List(Turned, List, Xor_Key).Followed, "the list follows a turn");
+
   return TMF_Compare_Side(Image, List, Xor_Key);
 }
 }

@@ -238,6 +238,7 @@ TEST_F(Gbx_File, A_Short_Write_Gives_1102_And_Leaves_The_Target_As_It_Was)
 // literal run, each must load to exactly the body liblzo2 reads, and save and load byte for byte.
 TEST_F(Gbx_File, Every_Real_Map_Loads_With_Its_Code_And_Round_Trips_As_A_Literal_Run)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const std::vector<std::string> Maps = Real_Map_Paths();
   ASSERT_FALSE(Maps.empty());
   const std::uint8_t Key = 0xB4;

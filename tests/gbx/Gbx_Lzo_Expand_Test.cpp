@@ -1,8 +1,10 @@
 #include "gbx/Gbx_Lzo_Expand.h"
 
+#include "gbx/Gbx_Codes.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
 #include "Byte_Literals.h"
+#include "Game_Map_Fixture.h"
 #include "Lzo_Test_Helpers.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@ class Lzo_Expand_Real_Maps : public ::testing::TestWithParam<std::string>
 // same map rewritten as one literal run, under any scramble byte.
 TEST_P(Lzo_Expand_Real_Maps, Gives_The_Image_Of_The_Map_Rewritten_As_A_Literal_Run)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const Bytes File = Read_File_Bytes(GetParam());
   for (const std::uint8_t Key : {std::uint8_t{0x00}, std::uint8_t{0x5A}, std::uint8_t{0xFF}})
   {
@@ -35,9 +38,31 @@ TEST_P(Lzo_Expand_Real_Maps, Gives_The_Image_Of_The_Map_Rewritten_As_A_Literal_R
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, Lzo_Expand_Real_Maps, ::testing::ValuesIn(Real_Map_Paths()), [](const auto& Info) {
+INSTANTIATE_TEST_SUITE_P(Maps, Lzo_Expand_Real_Maps, ::testing::ValuesIn(Real_Map_Cases()), [](const auto& Info) {
   return Real_Map_Test_Name(Info.param);
 });
+
+// The fixture builder's game map, compressed by liblzo2 as the game compresses, is refused by the
+// editor's own reader and expands to the very image the builder lays out, under any scramble byte.
+TEST(Lzo_Expand, A_Fixture_Game_Map_Expands_To_The_Fixtures_Image)
+{
+  for (const std::uint32_t Block_Count : {1u, 300u, 5000u})
+  {
+    SCOPED_TRACE(Block_Count);
+    const TChallenge_Fixture Fixture = Game_Map_Challenge(Block_Count);
+    const Bytes File = Fixture.Game_File();
+    EXPECT_LT(File.size(), Fixture.Plain_File().size());
+    for (const std::uint8_t Key : {std::uint8_t{0x00}, std::uint8_t{0xA7}})
+    {
+      TFlexible_Byte_Array Unpacked;
+      EXPECT_EQ(Gbx_Unpack(Stored_Image(File, Key), Unpacked, Key), Gbx_Code::Instruction_Refused);
+      TFlexible_Byte_Array Expanded;
+      const TGbx_Lzo_Expand_Result Result = Gbx_Lzo_Expand_File(TFlexible_Byte_Array(File), Expanded, Key);
+      ASSERT_TRUE(Result.Ok) << Result.Reason;
+      EXPECT_EQ(Expanded, Fixture.Expanded_Image(Key));
+    }
+  }
+}
 
 // A body that does not decompress to exactly the declared size, consuming all of it, is refused
 // and leaves nothing behind, even where the image had room made for it.

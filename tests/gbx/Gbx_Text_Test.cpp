@@ -93,4 +93,34 @@ TEST(Gbx_Text, Needs_Escaping_For_A_C1_Control_Character_Wherever_It_Lies)
       }
     }
 }
+
+// A file name keeps its UTF-8 characters; a byte that is no part of one, a control byte and a C1
+// control character are escaped as the block list escapes, so that the name stays readable and on
+// one line, and every escape reads back one way.
+TEST(Gbx_Text, Readable_Name_Keeps_Utf8_And_Escapes_Every_Other_Byte)
+{
+  const std::pair<std::string, std::string> Cases[] = {
+    {"Track.Challenge.Gbx", "Track.Challenge.Gbx"},
+    {"", ""},
+    {"Caf\xC3\xA9.Challenge.Gbx", "Caf\xC3\xA9.Challenge.Gbx"},          // "Café" in UTF-8
+    {"Caf\xE9.Challenge.Gbx", "Caf\\xE9.Challenge.Gbx"},                 // "Café" in Latin-1
+    {"\xE2\x82\xAC \xF0\x9F\x8F\x81", "\xE2\x82\xAC \xF0\x9F\x8F\x81"},  // three and four bytes
+    {"a\nb\tc\\d", "a\\nb\\tc\\\\d"},
+    {std::string("\0\x1B[2J\x7F", 6), "\\x00\\x1B[2J\\x7F"},
+    {"\xC2\x9B" "31m", "\\xC2\\x9B31m"},                                  // U+009B, a terminal's CSI
+    {"\xC2\xA0", "\xC2\xA0"},                                             // U+00A0 is no control
+    {"\x80\xBF", "\\x80\\xBF"},                                           // continuations alone
+    {"\xC0\xAF \xE0\x80\xAF", "\\xC0\\xAF \\xE0\\x80\\xAF"},              // overlong forms of "/"
+    {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                                  // a surrogate
+    {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},                         // past U+10FFFF
+    {"\xE2\x82", "\\xE2\\x82"},                                           // cut short at the end
+    {"\xE2\x82" "A", "\\xE2\\x82A"},                                      // cut short by ASCII
+    {"\xFF\xFE", "\\xFF\\xFE"},
+  };
+  for (const auto& [Name, Shown] : Cases)
+  {
+    SCOPED_TRACE(Shown);
+    EXPECT_EQ(Gbx_Readable_Name(Name), Shown);
+  }
+}
 }

@@ -2,6 +2,7 @@
 
 #include "Byte_Literals.h"
 #include "Challenge_Fixture.h"
+#include "Game_Map_Fixture.h"
 #include "Lzo_Test_Helpers.h"
 #include "challenge/TMF_Block_Edit.h"
 #include "gbx/Gbx_Memory_Tools.h"
@@ -72,7 +73,7 @@ private slots:
     QTest::addColumn<QString>("Message");
     QTest::newRow("missing file") << QStringLiteral("Missing.Challenge.Gbx") << QStringLiteral("Error (1001) loading file");
     QTest::newRow("empty file") << QStringLiteral("Empty.Challenge.Gbx") << QStringLiteral("Error (2001) loading file");
-    QTest::newRow("real map with a damaged LZO body") << QStringLiteral("<real>")
+    QTest::newRow("game map with a damaged LZO body") << QStringLiteral("<game>")
                                                      << QStringLiteral("Error (2201) loading file");
   }
 
@@ -81,10 +82,10 @@ private slots:
     QFETCH(QString, File);
     QFETCH(QString, Message);
     QString Failing = Folder.filePath(File);
-    if (File == QStringLiteral("<real>"))
+    if (File == QStringLiteral("<game>"))
     {
       // Its end-of-stream mark broken, the body does not expand, so no question is asked.
-      std::vector<std::uint8_t> Damaged = Read_File_Bytes(Real_Map_Paths().front());
+      std::vector<std::uint8_t> Damaged = Game_Map_Challenge().Game_File();
       std::fill(Damaged.end() - 3, Damaged.end(), std::uint8_t{0xFF});
       Failing = Folder.filePath(QStringLiteral("Damaged.Challenge.Gbx"));
       Write_File_Bytes(Failing.toStdString(), Damaged);

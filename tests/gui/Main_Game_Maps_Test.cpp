@@ -1,6 +1,7 @@
 #include "Main_Test_Support.h"
 
 #include "Challenge_Fixture.h"
+#include "Game_Map_Fixture.h"
 #include "Lzo_Test_Helpers.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
@@ -95,35 +96,22 @@ private slots:
     QDir().mkpath(Folder.path());
   }
 
-  // Every real map opens through Yes exactly as its expanded file does, saves as one literal run of the
-  // same body, and its backup is the game's file byte for byte.
+  // A game map made by the fixture builder and every real map open through Yes exactly as their
+  // expanded files do, save as one literal run of the same body, and their backups are the game's
+  // files byte for byte.
+  void A_Game_Map_Opens_Expanded_And_Saves_With_The_Original_As_Backup()
+  {
+    Opens_Expanded_And_Saves_With_The_Original_As_Backup(Game_Map_Challenge().Game_File());
+  }
+
   void Every_Real_Map_Opens_Expanded_And_Saves_With_The_Original_As_Backup()
   {
+    QSKIP_WITHOUT_REAL_MAPS();
     for (const std::string& Map : Real_Map_Paths())
     {
-      const QString Game_File = Folder.filePath(QStringLiteral("Game.Challenge.Gbx"));
-      Write_File_Bytes(Game_File.toStdString(), Read_File_Bytes(Map));
-      const QString Expanded = Folder.filePath(QStringLiteral("Expanded.Challenge.Gbx"));
-      Run_Tool({QStringLiteral("expand"), Game_File, QStringLiteral("-o"), Expanded});
-      const QStringList Expected = Run_Tool({QStringLiteral("blocks"), Expanded}).split(u'\n', Qt::SkipEmptyParts);
-
-      TWindow_Under_Test Test;
-      Test.Dialogs->Answers.push_back(true);
-      Test.Open(Game_File);
-      QCOMPARE(Test.Dialogs->Shown.size(), 2u);
-      QVERIFY(Is_Compressed_Question(Test.Dialogs->Shown[1]));
-      QCOMPARE(Test.List_Lines(), Expected);
-      QCOMPARE(Test.Probe->Current_File_Name(), Game_File);
-      QCOMPARE(Test.Probe->Current_Folder(), Folder.path() + u'/');
-      QVERIFY(Test.Child<QStatusBar>("Main_StatusBar")->currentMessage().startsWith(QStringLiteral("Expanded")));
-
-      Test.Trigger("ChallengeSave_Item");
-      QCOMPARE(Test.Dialogs->Shown.size(), 2u);
-      const Bytes Saved = Read_File_Bytes(Game_File.toStdString());
-      QVERIFY(Saved == Rewrite_As_Literal_Run(Read_File_Bytes(Map)));
-      QVERIFY(Lzo_Decompress_Body(Saved) == Lzo_Decompress_Body(Read_File_Bytes(Map)));
-      QVERIFY(Read_File_Bytes(Game_File.toStdString() + ".bak1") == Read_File_Bytes(Map));
-      cleanup();
+      Opens_Expanded_And_Saves_With_The_Original_As_Backup(Read_File_Bytes(Map));
+      if (QTest::currentTestFailed())
+        QFAIL(Map.c_str());
     }
   }
 
@@ -135,7 +123,7 @@ private slots:
     Fixture.Add_Block("RoadMain").Add_Block("RoadMain");
     Write_Challenge(Plain, Fixture);
     const QString Game_File = Folder.filePath(QStringLiteral("Game.Challenge.Gbx"));
-    Write_File_Bytes(Game_File.toStdString(), Read_File_Bytes(Real_Map_Paths().front()));
+    Write_File_Bytes(Game_File.toStdString(), Game_Map_Challenge().Game_File());
 
     TWindow_Under_Test Fresh;
     Fresh.Open(Game_File);
@@ -168,9 +156,9 @@ private slots:
   void A_Body_That_Does_Not_Expand_Gives_Only_The_Error()
   {
     QFETCH(int, Damage);
-    for (const std::string& Map : Real_Map_Paths())
+    for (const std::uint32_t Block_Count : {300u, 3000u})
     {
-      const Bytes Original = Read_File_Bytes(Map);
+      const Bytes Original = Game_Map_Challenge(Block_Count).Game_File();
       const Bytes File = Damage == 0 ? Damaged(Original) : Damage == 1 ? Truncated(Original) : Lying_Size(Original);
       const QString Path = Folder.filePath(QStringLiteral("Broken.Challenge.Gbx"));
       Write_File_Bytes(Path.toStdString(), File);
@@ -196,7 +184,7 @@ private slots:
   void Reload_Before_And_After_Save()
   {
     const QString Game_File = Folder.filePath(QStringLiteral("Game.Challenge.Gbx"));
-    Write_File_Bytes(Game_File.toStdString(), Read_File_Bytes(Real_Map_Paths().front()));
+    Write_File_Bytes(Game_File.toStdString(), Game_Map_Challenge().Game_File());
     TWindow_Under_Test Test;
     Test.Dialogs->Answers.push_back(true);
     Test.Open(Game_File);
@@ -219,7 +207,7 @@ private slots:
   void Command_Line_Opens_Its_File()
   {
     const QString Game_File = Folder.filePath(QStringLiteral("Game.Challenge.Gbx"));
-    Write_File_Bytes(Game_File.toStdString(), Read_File_Bytes(Real_Map_Paths().front()));
+    Write_File_Bytes(Game_File.toStdString(), Game_Map_Challenge().Game_File());
     TWindow_Under_Test Compressed;
     Compressed.Dialogs->Answers.push_back(true);
     Compressed.Window->Open_Named_File(Game_File);
@@ -250,6 +238,7 @@ private slots:
   // The Summary page follows Open, Reload, an edit, a failed Open and Read Challenge turned off.
   void Summary_Follows_The_Open_Challenge()
   {
+    QSKIP_WITHOUT_REAL_MAPS();
     const QString Game_File = Folder.filePath(QStringLiteral("Game.Challenge.Gbx"));
     Write_File_Bytes(Game_File.toStdString(), Read_File_Bytes(Real_Map_Path("A01-Race")));
     const QString Other = Folder.filePath(QStringLiteral("Other.Gbx"));
@@ -312,6 +301,34 @@ private slots:
   }
 
 private:
+  // Run by the two slots above; a failed check returns from it and leaves the test failed.
+  void Opens_Expanded_And_Saves_With_The_Original_As_Backup(const Bytes& Original)
+  {
+    const QString Game_File = Folder.filePath(QStringLiteral("Game.Challenge.Gbx"));
+    Write_File_Bytes(Game_File.toStdString(), Original);
+    const QString Expanded = Folder.filePath(QStringLiteral("Expanded.Challenge.Gbx"));
+    Run_Tool({QStringLiteral("expand"), Game_File, QStringLiteral("-o"), Expanded});
+    const QStringList Expected = Run_Tool({QStringLiteral("blocks"), Expanded}).split(u'\n', Qt::SkipEmptyParts);
+
+    TWindow_Under_Test Test;
+    Test.Dialogs->Answers.push_back(true);
+    Test.Open(Game_File);
+    QCOMPARE(Test.Dialogs->Shown.size(), 2u);
+    QVERIFY(Is_Compressed_Question(Test.Dialogs->Shown[1]));
+    QCOMPARE(Test.List_Lines(), Expected);
+    QCOMPARE(Test.Probe->Current_File_Name(), Game_File);
+    QCOMPARE(Test.Probe->Current_Folder(), Folder.path() + u'/');
+    QVERIFY(Test.Child<QStatusBar>("Main_StatusBar")->currentMessage().startsWith(QStringLiteral("Expanded")));
+
+    Test.Trigger("ChallengeSave_Item");
+    QCOMPARE(Test.Dialogs->Shown.size(), 2u);
+    const Bytes Saved = Read_File_Bytes(Game_File.toStdString());
+    QVERIFY(Saved == Rewrite_As_Literal_Run(Original));
+    QVERIFY(Lzo_Decompress_Body(Saved) == Lzo_Decompress_Body(Original));
+    QVERIFY(Read_File_Bytes(Game_File.toStdString() + ".bak1") == Original);
+    cleanup();
+  }
+
   QTemporaryDir Folder;
 };
 

@@ -1,6 +1,7 @@
 #include "Main_Test_Support.h"
 
 #include "Challenge_Fixture.h"
+#include "Game_Map_Fixture.h"
 #include "Lzo_Test_Helpers.h"
 #include "gui/Edit_History.h"
 #include "gui/Speed_Button.h"
@@ -223,7 +224,7 @@ private slots:
     else
     {
       const QString Game_File = Folder.filePath(QStringLiteral("Game.Challenge.Gbx"));
-      Write_File_Bytes(Game_File.toStdString(), Read_File_Bytes(Real_Map_Paths().front()));
+      Write_File_Bytes(Game_File.toStdString(), Game_Map_Challenge().Game_File());
       Test->Dialogs->Answers.push_back(false);
       Test->Open(Game_File);
       QCOMPARE(Test->Dialogs->Shown.back().Kind, TScripted_Dialogs::TKind::Yes_No);

@@ -228,6 +228,7 @@ private slots:
   // typed by hand changes nothing and says why.
   void Pointing_A_Real_Map_Block_At_The_Author_Is_Refused()
   {
+    QSKIP_WITHOUT_REAL_MAPS();
     int Maps_Tried = 0;
     for (const std::string& Map : Real_Map_Paths())
     {

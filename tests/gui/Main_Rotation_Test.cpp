@@ -212,6 +212,7 @@ private slots:
 
   void Real_Maps_Come_Back_After_Four_Turns()
   {
+    QSKIP_WITHOUT_REAL_MAPS();
     int Turned = 0;
     for (const std::string& Map : Real_Map_Paths())
     {

@@ -144,6 +144,7 @@ private slots:
 
 void TSummary_Page_Test::Shows_A_Map_Then_Another_Then_Nothing()
 {
+  QSKIP_WITHOUT_REAL_MAPS();
   TShown_Page Shown;
   QVERIFY(Shown.Label("Summary_Empty_Label")->isVisible());
   QVERIFY(Shown.Shown_Values().isEmpty());
@@ -200,6 +201,7 @@ void TSummary_Page_Test::Shows_A_Map_Then_Another_Then_Nothing()
 
 void TSummary_Page_Test::Every_Real_Map_Shows_Its_Name_Times_And_Thumbnail_data()
 {
+  QSKIP_WITHOUT_REAL_MAPS();
   QTest::addColumn<QString>("Path");
   for (const std::string& Path : Real_Map_Paths())
     QTest::newRow(Path.substr(Path.find_last_of('/') + 1).c_str()) << QString::fromStdString(Path);
@@ -332,6 +334,7 @@ void TSummary_Page_Test::Rows_Show_Only_What_The_Header_Says()
 
 void TSummary_Page_Test::Name_Keeps_The_Games_Colours_And_Styles()
 {
+  QSKIP_WITHOUT_REAL_MAPS();
   TShown_Page Shown;
   Shown.Page.Show_Challenge(Real_Map_Header("Akantor"), 1, TSummary_Body_Form::Expanded_From_Compressed);
   QLabel* Name = Shown.Label("Summary_Name_Label");
@@ -413,7 +416,8 @@ void TSummary_Page_Test::Block_Count_Follows_Edits()
   TShown_Page Shown;
   Shown.Page.Set_Block_Count(9);
   QCOMPARE(Shown.Shown("Summary_Blocks_Label"), QString());
-  Shown.Page.Show_Challenge(Real_Map_Header("A01-Race"), 1234, TSummary_Body_Form::Literal_Runs);
+  Shown.Page.Show_Challenge(Header_Of_File(THeader_Fixture::Game_Like().Plain_File()), 1234,
+                            TSummary_Body_Form::Literal_Runs);
   Shown.Page.Set_Block_Count(1233);
   QCOMPARE(Shown.Shown("Summary_Blocks_Label"), QStringLiteral("1233"));
   Shown.Page.Set_Block_Count(0);
@@ -421,7 +425,7 @@ void TSummary_Page_Test::Block_Count_Follows_Edits()
   // Opened without reading its blocks: no count to show.
   Shown.Page.Set_Block_Count(std::nullopt);
   QCOMPARE(Shown.Shown("Summary_Blocks_Label"), QString());
-  QCOMPARE(Shown.Shown("Summary_Name_Label"), QStringLiteral("A01-Race"));
+  QCOMPARE(Shown.Shown("Summary_Name_Label"), QStringLiteral("Fixture Map"));
   Shown.Page.Clear();
   Shown.Page.Set_Block_Count(5);
   QCOMPARE(Shown.Shown("Summary_Blocks_Label"), QString());
@@ -461,6 +465,7 @@ void TSummary_Page_Test::Values_Are_Read_With_Their_Captions()
 // The page inside the window's page control when the window is at its smallest.
 void TSummary_Page_Test::Smallest_Size_Scrolls_And_Cuts_Nothing_Off()
 {
+  QSKIP_WITHOUT_REAL_MAPS();
   TShown_Page Shown(QSize(345, 230));
   Shown.Page.Show_Challenge(Real_Map_Header("Kappa"), 1234, TSummary_Body_Form::Expanded_From_Compressed);
   Shown.Settle();

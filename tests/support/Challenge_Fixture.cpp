@@ -1,7 +1,7 @@
 #include "Challenge_Fixture.h"
 
+#include "Lzo_Test_Helpers.h"
 #include "challenge/TMF_Block_Lines.h"
-
 #include "challenge/TMF_Map_Checks.h"
 
 #include <algorithm>
@@ -482,6 +482,18 @@ std::vector<std::uint8_t> TChallenge_Fixture::Plain_File() const
   Bytes.insert(Bytes.end(), Run.begin(), Run.end());
   Bytes.insert(Bytes.end(), Built.Body.begin(), Built.Body.end());
   Bytes.insert(Bytes.end(), std::begin(Final_Bytes), std::end(Final_Bytes));
+  return Bytes;
+}
+
+std::vector<std::uint8_t> TChallenge_Fixture::Game_File() const
+{
+  TBuilt Built;
+  Build(Built);
+  const std::vector<std::uint8_t> Packed = Lzo_Compress(Built.Body);
+  std::vector<std::uint8_t> Bytes = Header_Start(User_Data_Bytes_Written(), Header_Node_Count);
+  Put_Cardinal(Bytes, static_cast<std::uint32_t>(Built.Body.size()));
+  Put_Cardinal(Bytes, static_cast<std::uint32_t>(Packed.size()));
+  Bytes.insert(Bytes.end(), Packed.begin(), Packed.end());
   return Bytes;
 }
 

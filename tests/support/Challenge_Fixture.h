@@ -22,7 +22,8 @@
 //   TFlexible_Byte_Array Image = Fixture.Expanded_Image(Xor_Key);
 //   TChallenge_Fixture_Facts Facts = Fixture.Facts();   // Facts.Block_Offsets, Facts.String_Table...
 //
-// Save it as a real file with Gbx_Save_File(Name, Image, 0, Xor_Key), or take Plain_File().
+// Save it as a real file with Gbx_Save_File(Name, Image, 0, Xor_Key), or take Plain_File() (as the
+// editor writes it) or Game_File() (as the game writes it).
 //
 // By default the body's fixed stretches are patterns that the walk steps over by position. Game_Like()
 // writes them as the game does instead, with every copy of the map's facts agreeing:
@@ -181,6 +182,9 @@ public:
   // The plain bytes of a file holding the same challenge, its body packed as literal runs (one
   // long run; a body of 0 bytes has none). Gbx_Unpack turns it into Expanded_Image.
   [[nodiscard]] std::vector<std::uint8_t> Plain_File() const;
+  // The plain bytes of a file holding the same challenge as the game saves it: its body compressed
+  // by liblzo2's lzo1x_1_compress. Gbx_Unpack refuses it (2201); expanded, it is Expanded_Image.
+  [[nodiscard]] std::vector<std::uint8_t> Game_File() const;
   [[nodiscard]] TChallenge_Fixture_Facts Facts() const;
 
 private:

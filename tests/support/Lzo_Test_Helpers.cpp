@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,14 +32,39 @@ TGbx_Compression_Info Plain_Info(const std::vector<std::uint8_t>& Plain_File)
 }
 }
 
-std::vector<std::string> Real_Map_Paths()
+std::string Real_Maps_Folder()
 {
-  std::vector<std::string> Paths;
-  for (const auto& Entry : std::filesystem::recursive_directory_iterator(KORVANE_MAPS_DIR))
-    if (Entry.is_regular_file() && Entry.path().extension() == ".Gbx")
-      Paths.push_back(Entry.path().string());
-  std::sort(Paths.begin(), Paths.end());
+  const char* Shared = std::getenv("KORVANE_SHARED_DIR");
+  return std::string(Shared != nullptr && *Shared != 0 ? Shared : KORVANE_DEFAULT_SHARED_DIR) + "/maps";
+}
+
+const std::vector<std::string>& Real_Map_Paths()
+{
+  static const std::vector<std::string> Paths = [] {
+    std::vector<std::string> Found;
+    // A folder that cannot be listed holds no real maps for the tests: they skip rather than fail.
+    std::error_code Error;
+    for (auto Entry = std::filesystem::recursive_directory_iterator(Real_Maps_Folder(), Error);
+         !Error && Entry != std::filesystem::recursive_directory_iterator(); Entry.increment(Error))
+      if (Entry->is_regular_file(Error) && Entry->path().extension() == ".Gbx")
+        Found.push_back(Entry->path().string());
+    if (Error)
+      Found.clear();
+    std::sort(Found.begin(), Found.end());
+    return Found;
+  }();
   return Paths;
+}
+
+std::string Real_Maps_Missing_Note()
+{
+  return "no real maps (*.Gbx) in " + Real_Maps_Folder() +
+         ": set KORVANE_SHARED_DIR to a folder whose maps/ holds some to run this test";
+}
+
+std::vector<std::string> Real_Map_Cases()
+{
+  return Real_Map_Paths().empty() ? std::vector<std::string>{std::string()} : Real_Map_Paths();
 }
 
 std::string Real_Map_Path(const std::string& Name_Part)
@@ -51,6 +77,8 @@ std::string Real_Map_Path(const std::string& Name_Part)
 
 std::string Real_Map_Test_Name(const std::string& Path)
 {
+  if (Path.empty())
+    return "Without_Real_Maps";
   std::string Name = Path.substr(Path.find_last_of('/') + 1);
   for (char& Letter : Name)
     if (!std::isalnum(static_cast<unsigned char>(Letter)))
@@ -99,8 +127,7 @@ std::vector<std::uint8_t> Rewrite_As_Literal_Run(const std::vector<std::uint8_t>
   return Join({Header, Cardinal_Bytes(Packed_Size), Instruction, Body, {0x11, 0x00, 0x00}});
 }
 
-std::vector<std::uint8_t> Lzo_Compress_Body_File(const std::vector<std::uint8_t>& Body, bool Best,
-                                                 const std::vector<std::uint8_t>& User_Data)
+std::vector<std::uint8_t> Lzo_Compress(const std::vector<std::uint8_t>& Body, bool Best)
 {
   Start_Lzo();
   std::vector<std::uint8_t> Packed(Body.size() + Body.size() / 16 + 64 + 3);
@@ -113,7 +140,14 @@ std::vector<std::uint8_t> Lzo_Compress_Body_File(const std::vector<std::uint8_t>
   if (Result != LZO_E_OK)
     throw std::runtime_error("lzo1x compression gave " + std::to_string(Result));
   Packed.resize(Packed_Length);
-  return Join({Gbx_Header_Bytes(static_cast<std::uint32_t>(Body.size()), static_cast<std::uint32_t>(Packed_Length),
+  return Packed;
+}
+
+std::vector<std::uint8_t> Lzo_Compress_Body_File(const std::vector<std::uint8_t>& Body, bool Best,
+                                                 const std::vector<std::uint8_t>& User_Data)
+{
+  const std::vector<std::uint8_t> Packed = Lzo_Compress(Body, Best);
+  return Join({Gbx_Header_Bytes(static_cast<std::uint32_t>(Body.size()), static_cast<std::uint32_t>(Packed.size()),
                                 User_Data),
                Packed});
 }

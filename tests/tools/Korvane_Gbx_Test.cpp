@@ -12,6 +12,7 @@
 
 #include "Byte_Literals.h"
 #include "Challenge_Fixture.h"
+#include "Game_Map_Fixture.h"
 #include "Header_Fixture.h"
 #include "Lzo_Test_Helpers.h"
 
@@ -60,7 +61,9 @@ public:
 TRun Result_Of(QProcess& Process)
 {
   TRun Result;
-  if (!Process.waitForFinished(120000) || Process.exitStatus() != QProcess::NormalExit)
+  // A wait for its input to be written may have seen it end already.
+  const bool Ended = Process.state() == QProcess::NotRunning || Process.waitForFinished(120000);
+  if (!Ended || Process.exitStatus() != QProcess::NormalExit)
     return Result;
   Result.Exit_Code = Process.exitCode();
   Result.Out = Process.readAllStandardOutput().toStdString();
@@ -117,6 +120,13 @@ protected:
   std::string Copy_Of(const std::string& Source, const std::string& Name) const
   {
     Write_File_Bytes(Path(Name), Read_File_Bytes(Source));
+    return Path(Name);
+  }
+
+  // A map that the fixture builder makes, written under Name as the game saves it (compressed).
+  std::string Game_Map(const std::string& Name, std::uint32_t Block_Count = 300) const
+  {
+    Write_File_Bytes(Path(Name), Game_Map_Challenge(Block_Count).Game_File());
     return Path(Name);
   }
 
@@ -222,6 +232,7 @@ TEST(Help, Is_Offered_By_Every_Command)
 // Every real map expands into a file the editor's own loader opens, whose block list lies inside it.
 TEST_F(Tool, Expands_Every_Real_Map_Into_A_File_Whose_Blocks_Lie_Inside_It)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const std::vector<std::string> Maps = Real_Map_Paths();
   ASSERT_FALSE(Maps.empty());
   for (const std::string& Map : Maps)
@@ -267,6 +278,7 @@ TEST_F(Tool, Expands_Every_Real_Map_Into_A_File_Whose_Blocks_Lie_Inside_It)
 // The expanded file survives the editor's load and save: liblzo2 still reads the same body.
 TEST_F(Tool, Expanded_Real_Maps_Survive_The_Editors_Load_And_Save)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   for (const std::string& Map : Real_Map_Paths())
   {
     SCOPED_TRACE(Map);
@@ -287,6 +299,7 @@ TEST_F(Tool, Expanded_Real_Maps_Survive_The_Editors_Load_And_Save)
 // Four turns restore every real map byte for byte, also when the input is still compressed.
 TEST_F(Tool, Four_Turns_Restore_Every_Real_Map)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   for (const std::string& Map : Real_Map_Paths())
   {
     SCOPED_TRACE(Map);
@@ -325,16 +338,16 @@ class Corrupted_Map : public ::testing::TestWithParam<TCorruption>
 {
 };
 
-// A damaged map is refused with one line naming it, exit 1, and nothing is written: no output,
-// no backup, the file itself unchanged.
+// A damaged game map, small or large, is refused with one line naming it, exit 1, and nothing is
+// written: no output, no backup, the file itself unchanged.
 TEST_P(Corrupted_Map, Is_Refused_And_Nothing_Is_Written)
 {
-  for (const std::string& Map : Real_Map_Paths())
+  for (const std::uint32_t Block_Count : {40u, 3000u})
   {
-    SCOPED_TRACE(Map);
+    SCOPED_TRACE(Block_Count);
     QTemporaryDir Folder;
     const std::string File = Folder.filePath(QStringLiteral("Broken.Challenge.Gbx")).toStdString();
-    const Bytes Damaged = GetParam().Damage(Read_File_Bytes(Map));
+    const Bytes Damaged = GetParam().Damage(Game_Map_Challenge(Block_Count).Game_File());
     Write_File_Bytes(File, Damaged);
     const std::string Out = Folder.filePath(QStringLiteral("Out.Challenge.Gbx")).toStdString();
 
@@ -394,8 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, Corrupted_Map,
 // and a map already there is backed up before it is replaced.
 TEST_F(Tool, Expands_Several_Maps_Into_A_Folder)
 {
-  const std::vector<std::string> Maps = Real_Map_Paths();
-  ASSERT_GE(Maps.size(), 2u);
+  const std::vector<std::string> Maps = {Game_Map("First.Challenge.Gbx", 300), Game_Map("Second.Challenge.Gbx", 120)};
   const std::string Plain = Path("Plain.Challenge.Gbx");
   Write_File_Bytes(Plain, Rewrite_As_Literal_Run(Read_File_Bytes(Maps[0])));
   const std::string Out = Path("Out");
@@ -422,6 +434,7 @@ TEST_F(Tool, A_Missing_File_Gives_The_Cores_Code)
 // info --json holds the header's layout and the map's own description.
 TEST_F(Tool, Info_Json_Describes_A_Real_Map)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const std::string Map = Real_Map_Path("A01-Race");
   const TRun Result = Run_Tool({QStringLiteral("info"), QStringLiteral("--json"), Q(Map), Q(Map)});
   ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
@@ -455,6 +468,7 @@ TEST_F(Tool, Info_Json_Describes_A_Real_Map)
 // thumbnail writes the picture upright, as the editor's Summary page shows it.
 TEST_F(Tool, Thumbnail_Writes_The_Upright_Picture)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   for (const std::string& Map : Real_Map_Paths())
   {
     SCOPED_TRACE(Map);
@@ -476,6 +490,10 @@ TEST_F(Tool, Thumbnail_Writes_The_Upright_Picture)
         Difference += std::abs(qGray(Read.pixel(X, Y)) - qGray(Upright.pixel(X, Y)));
     EXPECT_LT(Difference / (64 * 64), 6.0);
   }
+}
+
+TEST_F(Tool, Thumbnail_Refuses_A_Map_Without_One)
+{
   // The fixture's header holds no chunks at all.
   TChallenge_Fixture Fixture;
   Fixture.Add_Block("RoadMain");
@@ -490,7 +508,7 @@ TEST_F(Tool, Thumbnail_Writes_The_Upright_Picture)
 // preview draws the map from above at the size asked, and the picture turns with the map.
 TEST_F(Tool, Preview_Draws_The_Map_And_Follows_A_Turn)
 {
-  const std::string Copy = Copy_Of(Real_Map_Paths().front(), "Map.Challenge.Gbx");
+  const std::string Copy = Game_Map("Map.Challenge.Gbx");
   const std::string Before = Path("Before.png");
   const TRun Drawn = Run_Tool({QStringLiteral("preview"), Q(Copy), QStringLiteral("-o"), Q(Before),
                                QStringLiteral("--size"), QStringLiteral("300")});
@@ -519,7 +537,7 @@ TEST_F(Tool, Preview_Draws_The_Map_And_Follows_A_Turn)
 
 TEST_F(Tool, Info_Tells_A_Compressed_Body_From_A_Plain_One)
 {
-  const std::string Map = Real_Map_Paths().front();
+  const std::string Map = Game_Map("Game.Challenge.Gbx");
   const TRun Compressed = Run_Tool({QStringLiteral("info"), Q(Map)});
   ASSERT_EQ(Compressed.Exit_Code, 0) << Compressed.Err;
   EXPECT_NE(Compressed.Out.find("File type: 2 (challenge"), std::string::npos) << Compressed.Out;
@@ -810,10 +828,11 @@ TEST_F(Tool, Expands_A_Body_With_Real_Matches)
 
 TEST_F(Tool, Names_Writes_Sorted_Lists_And_Merges_With_Those_There)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const std::string Lists = Path("Lists");
   std::filesystem::create_directories(Lists);
   Write_File_Bytes(Lists + "/Blocks-Stadium.Lst", Text_Bytes("ZzKeptName\r\nAaKeptName\rStadiumRoadMain\n"));
-  const TRun Result = Run_Tool({QStringLiteral("names"), QStringLiteral(KORVANE_MAPS_DIR), QStringLiteral("-o"), Q(Lists)});
+  const TRun Result = Run_Tool({QStringLiteral("names"), Q(Real_Maps_Folder()), QStringLiteral("-o"), Q(Lists)});
   ASSERT_EQ(Result.Exit_Code, 0) << Result.Err;
 
   for (const char* Environment : {"Stadium", "Alpine"})
@@ -880,12 +899,12 @@ TEST_F(Tool, Expand_Refuses_To_Replace_A_Fifo)
 {
   const std::string Fifo = Path("Out.Challenge.Gbx");
   ASSERT_EQ(::mkfifo(Fifo.c_str(), 0644), 0);
-  const TRun Result = Run_Tool({QStringLiteral("expand"), Q(Real_Map_Paths().front()), QStringLiteral("-o"), Q(Fifo)});
+  const TRun Result = Run_Tool({QStringLiteral("expand"), Q(Game_Map("Game.Challenge.Gbx")), QStringLiteral("-o"), Q(Fifo)});
   EXPECT_EQ(Result.Exit_Code, 1);
   EXPECT_TRUE(Is_One_Line_Naming(Result.Err, Fifo)) << Result.Err;
   EXPECT_NE(Result.Err.find("it is not a regular file (a FIFO)"), std::string::npos) << Result.Err;
   EXPECT_TRUE(std::filesystem::is_fifo(Fifo));
-  EXPECT_EQ(Files_In_Folder(), std::vector<std::string>{"Out.Challenge.Gbx"});
+  EXPECT_EQ(Files_In_Folder(), (std::vector<std::string>{"Game.Challenge.Gbx", "Out.Challenge.Gbx"}));
 }
 
 TEST_F(Tool, Names_Skips_An_Environment_That_Cannot_Name_A_File)
@@ -912,6 +931,7 @@ TEST_F(Tool, Names_Skips_An_Environment_That_Cannot_Name_A_File)
 // take it for an author and lose the rest of the list: refused, one line, the map untouched.
 TEST_F(Tool, Set_Block_Refuses_A_Name_That_Would_Cut_The_List_Short)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   int Maps_Tried = 0;
   for (const std::string& Map : Real_Map_Paths())
   {
@@ -985,9 +1005,11 @@ const QString Full_Disk = QStringLiteral("/dev/full");
 // are printed or only when the last of them are flushed at the end.
 TEST_F(Tool, A_Failed_Write_To_Standard_Output_Is_One_Line_And_Exit_1)
 {
-  for (const std::string& Map : Real_Map_Paths())
+  // 5 blocks' lines wait in the buffer to the end; 5000 blocks' fill it while they are printed.
+  for (const std::uint32_t Block_Count : {5u, 5000u})
   {
-    SCOPED_TRACE(Map);
+    SCOPED_TRACE(Block_Count);
+    const std::string Map = Game_Map("Game.Challenge.Gbx", Block_Count);
     const TRun Result =
       Run_Tool({QStringLiteral("blocks"), Q(Map)}, QProcessEnvironment::systemEnvironment(), Full_Disk);
     EXPECT_EQ(Result.Exit_Code, 1);
@@ -1015,11 +1037,10 @@ TEST_F(Tool, Every_Command_Fails_When_Its_Results_Cannot_Be_Written)
 // Each way of replacing a file refuses in its own words when no backup can be made, and writes nothing.
 TEST_F(Tool, A_Refused_Backup_Is_Told_In_Each_Commands_Words)
 {
-  const std::vector<std::string> Maps = Real_Map_Paths();
-  ASSERT_FALSE(Maps.empty());
+  const std::string Game = Game_Map("Game.Challenge.Gbx");
   const std::string Edited = Saved_By_The_Editor(Road_Map(), Path("Road.Challenge.Gbx"));
   const std::string Plain = Path("Plain.Challenge.Gbx");
-  Write_File_Bytes(Plain, Rewrite_As_Literal_Run(Read_File_Bytes(Maps[0])));
+  Write_File_Bytes(Plain, Rewrite_As_Literal_Run(Read_File_Bytes(Game)));
   const std::string Target = Path("Target.Challenge.Gbx");
   Write_File_Bytes(Target, {0x42});
   for (int Number = 1; Number <= 9; ++Number)
@@ -1033,7 +1054,7 @@ TEST_F(Tool, A_Refused_Backup_Is_Told_In_Each_Commands_Words)
     {{QStringLiteral("rotate"), Q(Edited), QStringLiteral("--zone"), QStringLiteral("44")}, Edited + All_Taken},
     {{QStringLiteral("set-block"), Q(Edited), QStringLiteral("0"), QStringLiteral("--x"), QStringLiteral("1")},
      Edited + All_Taken},
-    {{QStringLiteral("expand"), Q(Maps[0]), QStringLiteral("-o"), Q(Target)}, Target + All_Taken},
+    {{QStringLiteral("expand"), Q(Game), QStringLiteral("-o"), Q(Target)}, Target + All_Taken},
     {{QStringLiteral("expand"), Q(Plain), QStringLiteral("-o"), Q(Target)},
      Target + ": cannot make a backup copy before replacing it; nothing was written\n"},
   };
@@ -1048,7 +1069,7 @@ TEST_F(Tool, A_Refused_Backup_Is_Told_In_Each_Commands_Words)
     EXPECT_EQ(Read_File_Bytes(Edited), Edited_Before);
     EXPECT_EQ(Read_File_Bytes(Target), Bytes{0x42});
   }
-  EXPECT_EQ(Files_In_Folder().size(), 21u);
+  EXPECT_EQ(Files_In_Folder().size(), 22u);
 }
 
 // A block past the list is refused in the same words whether it is to be changed or its names listed.
@@ -1092,7 +1113,7 @@ TEST_F(Tool, Opens_The_Same_Classes_As_The_Editor)
 // the limit does not kill the program.
 TEST_F(Tool, A_File_Size_Limit_Gives_1102_And_Leaves_Nothing)
 {
-  const std::string Map = Real_Map_Paths().back();
+  const std::string Map = Game_Map("Game.Challenge.Gbx", 1000);
   const std::string Out = Path("Out.Challenge.Gbx");
   QProcess Process;
   Process.start(QStringLiteral("prlimit"), {QStringLiteral("--fsize=4096"), QStringLiteral(KORVANE_GBX_PATH),
@@ -1103,7 +1124,7 @@ TEST_F(Tool, A_File_Size_Limit_Gives_1102_And_Leaves_Nothing)
   const std::string Err = Process.readAllStandardError().toStdString();
   EXPECT_TRUE(Is_One_Line_Naming(Err, Out)) << Err;
   EXPECT_NE(Err.find("Error (1102) saving file"), std::string::npos) << Err;
-  EXPECT_TRUE(Files_In_Folder().empty());
+  EXPECT_EQ(Files_In_Folder(), std::vector<std::string>{"Game.Challenge.Gbx"});
 }
 
 // A header that claims far more than its body holds costs what the body really expands to: under an
@@ -1334,11 +1355,12 @@ TRun Run_Tool_Fed(const QStringList& Arguments, const Bytes& Input)
   Process.start(QStringLiteral(KORVANE_GBX_PATH), Arguments);
   if (!Process.waitForStarted(30000))
     return {};
-  // Written whole before the channel is closed: without an event loop, only waiting writes.
+  // Written whole before the channel is closed: without an event loop, only waiting writes. A command
+  // that refuses its input ends without reading it, and the rest is not written.
   Process.write(reinterpret_cast<const char*>(Input.data()), static_cast<qint64>(Input.size()));
-  while (Process.bytesToWrite() > 0)
+  while (Process.bytesToWrite() > 0 && Process.state() == QProcess::Running)
     if (!Process.waitForBytesWritten(30000))
-      return {};
+      break;
   Process.closeWriteChannel();
   return Result_Of(Process);
 }
@@ -1502,9 +1524,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Tool, Diff_Of_A_Real_Map_Against_Itself_Prints_The_Count_Alone_And_Exits_0)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const std::vector<std::string> Maps = Real_Map_Paths();
-  if (Maps.empty())
-    GTEST_SKIP() << "no real maps in " << KORVANE_MAPS_DIR;
   for (const std::string& Map : Maps)
   {
     SCOPED_TRACE(Map);
@@ -1525,9 +1546,8 @@ TEST_F(Tool, Diff_Of_A_Real_Map_Against_Itself_Prints_The_Count_Alone_And_Exits_
 
 TEST_F(Tool, Diff_Of_A_Real_Map_After_A_Block_Move_Is_That_One_Line)
 {
+  SKIP_WITHOUT_REAL_MAPS();
   const std::vector<std::string> Maps = Real_Map_Paths();
-  if (Maps.empty())
-    GTEST_SKIP() << "no real maps in " << KORVANE_MAPS_DIR;
   const std::string Map = Real_Map_Path("A01-Race");
   const std::string Copy = Copy_Of(Map, "Moved.Challenge.Gbx");
   TGbx_Loaded_File Loaded = Gbx_Load_File_Any_Body(Map, Key);

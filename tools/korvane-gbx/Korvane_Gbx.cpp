@@ -3,6 +3,7 @@
 #include "Tool_Report.h"
 
 #include "Korvane_Version.h"
+#include "qt_shared/File_Text.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -146,7 +147,8 @@ int main(int Argument_Count, char* Arguments[])
   // never reached standard output (a full disk) fail the run as well.
   try
   {
-    return Tool_Finish(Run(QCoreApplication::arguments()));
+    // The arguments as the system gave them: a file name that is not UTF-8 keeps its bytes.
+    return Tool_Finish(Run(From_Local_Arguments(Argument_Count, Arguments)));
   }
   catch (const std::exception& Failure)
   {

@@ -2,7 +2,7 @@
 
 #include "Tool_Report.h"
 
-#include <QFile>
+#include "qt_shared/File_Text.h"
 
 #include <algorithm>
 
@@ -133,5 +133,5 @@ std::vector<std::string> Tool_Nearest_Names(const std::string& Word, const std::
 
 std::string Tool_Path_Of(const QString& Argument)
 {
-  return QFile::encodeName(Argument).toStdString();
+  return Local_Path(Argument);
 }

@@ -55,5 +55,5 @@ private:
 [[nodiscard]] std::vector<std::string> Tool_Nearest_Names(const std::string& Word,
                                                           const std::vector<std::string>& Names);
 
-// A command-line argument as a path in the system's file-name encoding.
+// A command-line argument as a path in the system's file-name encoding: the bytes it was given as.
 [[nodiscard]] std::string Tool_Path_Of(const QString& Argument);

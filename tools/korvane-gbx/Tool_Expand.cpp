@@ -10,6 +10,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace
@@ -47,7 +49,9 @@ std::optional<int> Parse(const QStringList& Arguments, std::vector<TExpansion>& 
   if (const std::optional<int> Exit = Line.Check_Standard_Input(In_Place))
     return Exit;
   const QString Output = Line.Value(Output_Option);
-  const bool Into_Folder = !In_Place && QFileInfo(Output).isDir();
+  // Asked of the file system by the name's bytes: Qt would lose those of a name that is not UTF-8.
+  std::error_code Error;
+  const bool Into_Folder = !In_Place && std::filesystem::is_directory(Tool_Path_Of(Output), Error);
   if (!In_Place && Line.Positionals().size() > 1 && !Into_Folder)
     return Line.Usage_Error("with several FILEs, -o must name an existing folder");
   const QStringList Sources = Line.Positionals();
@@ -68,9 +72,10 @@ std::optional<int> Parse(const QStringList& Arguments, std::vector<TExpansion>& 
 // so that OUT holds the openable map either way.
 int Copy_Plain(const TExpansion& Expansion)
 {
-  if (Expansion.In_Place || QFileInfo(QFile::decodeName(Expansion.Target.c_str())) == QFileInfo(Expansion.Source))
+  std::error_code Error;
+  if (Expansion.In_Place || std::filesystem::equivalent(Expansion.Target, Expansion.Path, Error))
   {
-    Tool_Print(Expansion.Path + ": already plain literal runs, left as it is\n");
+    Tool_Print(Tool_Shown_Path(Expansion.Path) + ": already plain literal runs, left as it is\n");
     return Tool_Exit::Ok;
   }
   Tool_Working_On(Expansion.Target);
@@ -89,7 +94,8 @@ int Copy_Plain(const TExpansion& Expansion)
   {
     return Tool_Fail(Expansion.Target, std::string("cannot be written: ") + Failure.what());
   }
-  Tool_Print(Expansion.Path + ": already plain literal runs, copied unchanged to " + Expansion.Target +
+  Tool_Print(Tool_Shown_Path(Expansion.Path) + ": already plain literal runs, copied unchanged to " +
+             Tool_Shown_Path(Expansion.Target) +
              Tool_Save_Note(Backup.Name, false) + '\n');
   return Tool_Exit::Ok;
 }
@@ -117,12 +123,13 @@ int Expand(const TExpansion& Expansion, std::uint8_t Xor_Key)
   if (Tool_Is_Standard_Stream(Expansion.Target))
     return Tool_Exit::Ok;
   if (!File->Expanded_From_Lzo)
-    Tool_Print(Expansion.Path + ": already plain literal runs, copied unchanged to " + Expansion.Target +
+    Tool_Print(Tool_Shown_Path(Expansion.Path) + ": already plain literal runs, copied unchanged to " +
+             Tool_Shown_Path(Expansion.Target) +
                Tool_Save_Note(*Backup, false) + '\n');
   else
-    Tool_Print(Expansion.Path + ": expanded " + std::to_string(File->Info.Compressed_Size) + " body bytes to " +
-               std::to_string(File->Info.Uncompressed_Size) + ", written to " + Expansion.Target +
-               Tool_Save_Note(*Backup, false) + '\n');
+    Tool_Print(Tool_Shown_Path(Expansion.Path) + ": expanded " + std::to_string(File->Info.Compressed_Size) +
+               " body bytes to " + std::to_string(File->Info.Uncompressed_Size) + ", written to " +
+               Tool_Shown_Path(Expansion.Target) + Tool_Save_Note(*Backup, false) + '\n');
   return Tool_Exit::Ok;
 }
 }

@@ -192,7 +192,7 @@ int Tool_Edit_Map(const std::string& Path, std::uint8_t Xor_Key,
   const std::optional<std::string> Backup = Tool_Save_File(Path, Challenge->File.Image, Xor_Key);
   if (!Backup)
     return Tool_Exit::Failure;
-  Tool_Print(Path + ": " + *Done + Tool_Save_Note(*Backup, Challenge->File.Expanded_From_Lzo) + '\n');
+  Tool_Print(Tool_Shown_Path(Path) + ": " + *Done + Tool_Save_Note(*Backup, Challenge->File.Expanded_From_Lzo) + '\n');
   return Tool_Exit::Ok;
 }
 
@@ -224,7 +224,7 @@ std::string Tool_Save_Note(const std::string& Backup_Name, bool Was_Compressed)
 {
   std::string Note;
   if (!Backup_Name.empty())
-    Note += ", backup " + Backup_Name;
+    Note += ", backup " + Tool_Shown_Path(Backup_Name);
   if (Was_Compressed)
     Note += ", its LZO1X body now stored as the editor writes it";
   return Note;

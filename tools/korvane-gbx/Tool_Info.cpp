@@ -19,16 +19,16 @@ class TFile_Facts
 {
 public:
   std::string Path;
-  std::string Shown_Path; // as given, in UTF-8
+  std::string Shown_Path; // as Tool_Shown_Path shows it
   TGbx_Loaded_File File;
   TTMF_Challenge_Block_Address_List List;
   TTMF_Challenge_Header Header;
   QSize Thumbnail_Size;
 };
 
-TFile_Facts Facts_Of(const std::string& Path, const QString& Argument, TGbx_Loaded_File File, std::uint8_t Xor_Key)
+TFile_Facts Facts_Of(const std::string& Path, TGbx_Loaded_File File, std::uint8_t Xor_Key)
 {
-  TFile_Facts Facts{Path, Argument.toStdString(), std::move(File), {}, {}, {}};
+  TFile_Facts Facts{Path, Tool_Shown_Path(Path), std::move(File), {}, {}, {}};
   if (!Facts.File.Opened())
     return Facts;
   Facts.List = Gbx_Read_Block_Address_List(Facts.File.Image, Xor_Key);
@@ -56,7 +56,7 @@ void Print_Time(std::string& Text, const char* Caption, std::optional<std::uint3
 void Print_Text(const TFile_Facts& Facts)
 {
   const TGbx_Loaded_File& File = Facts.File;
-  std::string Text = "File: " + Facts.Path + "\nFile type: " + std::to_string(File.File_Type) + " (" +
+  std::string Text = "File: " + Facts.Shown_Path + "\nFile type: " + std::to_string(File.File_Type) + " (" +
                      Tool_File_Type_Name(File.File_Type) + ")\nFile length: " + std::to_string(File.File_Length) +
                      "\nData offset: " + std::to_string(File.Info.Data_Offset) +
                      "\nUncompressed size: " + std::to_string(File.Info.Uncompressed_Size) +
@@ -169,7 +169,7 @@ int Tool_Info(const QStringList& Arguments, std::uint8_t Xor_Key)
       Exit_Code = File ? Tool_Fail(Path, Tool_Load_Error(*File)) : Tool_Exit::Failure;
       continue;
     }
-    const TFile_Facts Facts = Facts_Of(Path, Argument, std::move(*File), Xor_Key);
+    const TFile_Facts Facts = Facts_Of(Path, std::move(*File), Xor_Key);
     Tool_Print(Separator);
     Separator = Json ? ",\n" + std::string(File_Indent, ' ') : "\n";
     if (Json)

@@ -8,12 +8,14 @@
 #include "challenge/TMF_Block_Name_Lists.h"
 #include "challenge/TMF_Block_Record.h"
 #include "gbx/Gbx_Text.h"
+#include "qt_shared/File_Text.h"
 #include "qt_shared/TMF_Name_Lists.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <map>
 
 namespace
@@ -26,15 +28,25 @@ QStringList Maps_Of(const QStringList& Sources, int& Exit_Code)
   QStringList Maps;
   for (const QString& Source : Sources)
   {
-    if (!QFileInfo(Source).isDir())
+    // Walked by the names' bytes: Qt's listings leave out the names that are not UTF-8.
+    std::error_code Error;
+    if (!std::filesystem::is_directory(Tool_Path_Of(Source), Error))
     {
       Maps.append(Source);
       continue;
     }
     QStringList Found;
-    QDirIterator Walk(Source, QStringList{QStringLiteral("*.gbx")}, QDir::Files, QDirIterator::Subdirectories);
-    while (Walk.hasNext())
-      Found << Walk.next();
+    const auto Options = std::filesystem::directory_options::skip_permission_denied;
+    for (auto Entry = std::filesystem::recursive_directory_iterator(Tool_Path_Of(Source), Options, Error);
+         !Error && Entry != std::filesystem::recursive_directory_iterator(); Entry.increment(Error))
+    {
+      std::string Extension = Entry->path().extension().string();
+      std::transform(Extension.begin(), Extension.end(), Extension.begin(),
+                     [](unsigned char Letter) { return static_cast<char>(std::tolower(Letter)); });
+      std::error_code Kind_Error;
+      if (Extension == ".gbx" && Entry->is_regular_file(Kind_Error))
+        Found << From_Local_Path(Entry->path().string());
+    }
     Found.sort();
     if (Found.isEmpty())
       Exit_Code = Tool_Fail(Tool_Path_Of(Source), "holds no *.Gbx file");
@@ -99,7 +111,7 @@ bool Write_List(const QString& Folder, const std::string& Environment, const TNa
   Merged.insert(Names.begin(), Names.end());
   if (!Tool_Write_Output(List_Path, Tool_Name_List_Bytes(Merged)))
     return false;
-  Tool_Print(List_Path + ": " + std::to_string(Merged.size()) + " names, " + std::to_string(Merged.size() - Before) +
+  Tool_Print(Tool_Shown_Path(List_Path) + ": " + std::to_string(Merged.size()) + " names, " + std::to_string(Merged.size() - Before) +
              " new\n");
   return true;
 }
@@ -129,8 +141,13 @@ int Tool_Names(const QStringList& Arguments, std::uint8_t Xor_Key)
     if (!Collect(Map, Names, Xor_Key))
       Exit_Code = Tool_Exit::Failure;
   const QString Output = Line.Is_Set(Output_Option) ? Line.Value(Output_Option) : TMF_User_Name_List_Folder();
-  if (!Names.empty() && !QDir().mkpath(Output))
-    return Tool_Fail(Tool_Path_Of(Output), "the folder cannot be made");
+  if (!Names.empty())
+  {
+    std::error_code Error;
+    std::filesystem::create_directories(Tool_Path_Of(Output), Error);
+    if (!std::filesystem::is_directory(Tool_Path_Of(Output), Error))
+      return Tool_Fail(Tool_Path_Of(Output), "the folder cannot be made");
+  }
   for (const auto& [Environment, Found] : Names)
     if (!Write_List(Output, Environment, Found))
       Exit_Code = Tool_Exit::Failure;

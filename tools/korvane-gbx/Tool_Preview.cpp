@@ -56,7 +56,7 @@ int Tool_Preview(const QStringList& Arguments, std::uint8_t Xor_Key)
   if (!Tool_Write_Output(Output, Png))
     return Tool_Exit::Failure;
   if (!Tool_Is_Standard_Stream(Output))
-    Tool_Print(Path + ": " + std::to_string(Layout.Width) + " x " + std::to_string(Layout.Height) +
-             " cells drawn to " + Output + '\n');
+    Tool_Print(Tool_Shown_Path(Path) + ": " + std::to_string(Layout.Width) + " x " + std::to_string(Layout.Height) +
+               " cells drawn to " + Tool_Shown_Path(Output) + '\n');
   return Tool_Exit::Ok;
 }

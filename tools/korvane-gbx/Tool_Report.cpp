@@ -48,11 +48,17 @@ bool Tool_Is_Standard_Stream(const std::string& Path)
   return Path == "-";
 }
 
+std::string Tool_Shown_Path(const std::string& Path)
+{
+  return Gbx_Readable_Name(Path);
+}
+
 int Tool_Fail(const std::string& File, const std::string& Message)
 {
   // Results printed so far come first, so that a script reading both sees them in order.
   Flush_Results();
-  const std::string Line = (Tool_Is_Standard_Stream(File) ? "standard input" : File) + ": " + Message + '\n';
+  const std::string Named = Tool_Is_Standard_Stream(File) ? "standard input" : Tool_Shown_Path(File);
+  const std::string Line = Named + ": " + Message + '\n';
   std::fwrite(Line.data(), 1, Line.size(), stderr);
   return Tool_Exit::Failure;
 }

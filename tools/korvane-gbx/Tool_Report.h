@@ -21,8 +21,12 @@ void Tool_Print(const std::string& Text);
 // "-" names standard input among the files a command reads, and standard output after -o.
 [[nodiscard]] bool Tool_Is_Standard_Stream(const std::string& Path);
 
-// One failure line, "FILE: MESSAGE", where a FILE "-" is named "standard input"; returns
-// Tool_Exit::Failure.
+// A file's path as the results and the failure lines show it: readable, on one line, the bytes that
+// are no UTF-8 escaped (Gbx_Readable_Name).
+[[nodiscard]] std::string Tool_Shown_Path(const std::string& Path);
+
+// One failure line, "FILE: MESSAGE", FILE shown by Tool_Shown_Path, or named "standard input" when
+// it is "-"; returns Tool_Exit::Failure.
 int Tool_Fail(const std::string& File, const std::string& Message);
 
 // Flushes the results when the program ends and returns its exit code: Exit_Code, or, when any result

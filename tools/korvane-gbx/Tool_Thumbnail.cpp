@@ -39,6 +39,6 @@ int Tool_Thumbnail(const QStringList& Arguments, std::uint8_t Xor_Key)
   if (!Tool_Write_Output(Output, Jpeg))
     return Tool_Exit::Failure;
   if (!Tool_Is_Standard_Stream(Output))
-    Tool_Print(Path + ": thumbnail written to " + Output + '\n');
+    Tool_Print(Tool_Shown_Path(Path) + ": thumbnail written to " + Tool_Shown_Path(Output) + '\n');
   return Tool_Exit::Ok;
 }

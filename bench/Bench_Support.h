@@ -60,16 +60,19 @@ void Plain_Write_Flushed(const std::string& Path, const std::uint8_t* Bytes, std
 benchmark::internal::Benchmark* With_Best(benchmark::internal::Benchmark* Benchmark);
 
 // Times Baseline and then Measured in every iteration, back to back, so that the load of a shared
-// machine falls on both alike. Register with UseManualTime(): the time reported is Measured's; the
-// counters are the baseline's time ("baseline_us") and the ratio of the two sums ("ratio").
-template <typename TBaseline, typename TMeasured>
-void Run_Paired(benchmark::State& State, TBaseline&& Baseline, TMeasured&& Measured)
+// machine falls on both alike, after Prepare, which is not timed (work that changes what it works
+// on starts each time from a fresh copy). Register with UseManualTime(): the time reported is
+// Measured's; the counters are the baseline's time ("baseline_us") and the ratio of the two sums
+// ("ratio").
+template <typename TPrepare, typename TBaseline, typename TMeasured>
+void Run_Paired_Prepared(benchmark::State& State, TPrepare&& Prepare, TBaseline&& Baseline, TMeasured&& Measured)
 {
   using TClock = std::chrono::steady_clock;
   TClock::duration Baseline_Time{};
   TClock::duration Measured_Time{};
   for (auto _ : State)
   {
+    Prepare();
     const TClock::time_point Start = TClock::now();
     Baseline();
     const TClock::time_point Middle = TClock::now();
@@ -82,6 +85,13 @@ void Run_Paired(benchmark::State& State, TBaseline&& Baseline, TMeasured&& Measu
   State.counters["baseline_us"] =
       std::chrono::duration<double, std::micro>(Baseline_Time).count() / static_cast<double>(State.iterations());
   State.counters["ratio"] = static_cast<double>(Measured_Time.count()) / static_cast<double>(Baseline_Time.count());
+}
+
+// The same with nothing to prepare.
+template <typename TBaseline, typename TMeasured>
+void Run_Paired(benchmark::State& State, TBaseline&& Baseline, TMeasured&& Measured)
+{
+  Run_Paired_Prepared(State, [] {}, Baseline, Measured);
 }
 
 // The console's report, then one line per pair: both best real times, their ratio and the target

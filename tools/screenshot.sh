@@ -8,7 +8,9 @@
 #                   saves it is opened expanded (the question is answered Yes)
 #   --map FILE      the same as --open
 #   --select LINE   then select this line of the block list as a person would (line 1 is block 0)
+#   --select-blocks LIST  then select these blocks ("3,7-12", block numbers as the list shows them)
 #   --page CAPTION  then show the page of this caption ("Summary", "Mapping Zone", "Map")
+#   --select-cells X0,Y0,X1,Y1  then, on the Map page, select every block in these cells as a dragged rectangle does
 #   --compare FILE  then compare the open challenge with FILE (Challenge > Compare With...), on the Map page
 #   --difference N  then select line N of the differences (from 0), as a person would
 #   --menu          then open the Challenge menu
@@ -31,13 +33,15 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --open|--map) open_file=$2; shift 2 ;;
     --select) requests+=(--select "$2"); shift 2 ;;
+    --select-blocks) requests+=(--select-blocks "$2"); shift 2 ;;
     --page) requests+=(--page "$2"); shift 2 ;;
+    --select-cells) requests+=(--select-cells "$2"); shift 2 ;;
     --compare) requests+=(--compare "$(realpath "$2")"); shift 2 ;;
     --difference) requests+=(--difference "$2"); shift 2 ;;
     --menu) requests+=(--menu); shift ;;
     --about) requests+=(--about); shift ;;
     --wait) wait_seconds=$2; shift 2 ;;
-    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "screenshot.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
     *) output=$1; shift ;;
   esac

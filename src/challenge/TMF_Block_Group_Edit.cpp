@@ -1,12 +1,17 @@
 #include "challenge/TMF_Block_Group_Edit.h"
 
+#include "challenge/Gbx_String_Places.h"
 #include "challenge/TMF_Block_Edit.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/TMF_Block_Record.h"
+#include "challenge/TMF_Challenge_Chunks.h"
+#include "challenge/TMF_Checkpoint_List.h"
+#include "challenge/TMF_Block_Lines.h"
 #include "image/Image_Reader.h"
 #include "image/Memory_Tools.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -40,8 +45,9 @@ std::uint32_t Record_End(const TTMF_Challenge_Block_Address_List& List, std::uin
 }
 
 // The record's parts within the extent the walk gave it; false when they do not read as a name,
-// eight bytes and, if anything follows, an author and a node index.
-[[nodiscard]] bool Read_Parts(const TImage_Reader& Image_Reader, const TTMF_Challenge_Block_Address_List& List,
+// eight bytes and, if anything follows, an author and a node index. Always inline: a delete reads
+// every later record through it, twice.
+[[nodiscard, gnu::always_inline]] inline bool Read_Parts(const TImage_Reader& Image_Reader, const TTMF_Challenge_Block_Address_List& List,
                               std::uint32_t Block, TRecord_Parts& Parts)
 {
   TImage_Reader Reader = Image_Reader;
@@ -163,46 +169,7 @@ void Write_Bytes_At(TFlexible_Byte_Array& Image, std::uint32_t Offset, const TTM
   Xor_Copy_Bytes(Bytes.data(), Image.Data() + Offset, Bytes.size(), Xor_Key);
 }
 
-// Adds Change to both body sizes and Count_Change to the block count: fields that lie in front of
-// every block record, so a length change behind them never moves them.
-void Update_Counts(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List, std::int64_t Change,
-                   std::int64_t Count_Change, std::uint8_t Xor_Key)
-{
-  std::uint32_t Cursor = List.Sizes_Offset;
-  for (int Field = 0; Field < 2; ++Field)
-  {
-    const std::uint32_t Size = Read_Cardinal(Image, Cursor, false, Xor_Key);
-    Write_Cardinal(Image, Cursor, Size + static_cast<std::uint32_t>(Change), true, Xor_Key);
-  }
-  Cursor = List.Block_Count_Offset;
-  const std::uint32_t Count = Read_Cardinal(Image, Cursor, false, Xor_Key);
-  Write_Cardinal(Image, Cursor, Count + static_cast<std::uint32_t>(Count_Change), false, Xor_Key);
-}
-
-// Puts Stored (scrambled bytes) in place of the image's bytes from Start up to End, moving what
-// follows once.
-void Replace_Range(TFlexible_Byte_Array& Image, std::uint32_t Start, std::uint32_t End,
-                   const std::vector<std::uint8_t>& Stored)
-{
-  const std::uint32_t Old_Length = Image.Length();
-  const std::uint32_t Tail_Length = Old_Length - End;
-  const auto New_Size = static_cast<std::uint32_t>(Stored.size());
-  if (New_Size > End - Start)
-  {
-    Image.Set_Length_For_Overwrite(Old_Length + (New_Size - (End - Start)));
-    std::memmove(Image.Data() + Start + New_Size, Image.Data() + End, Tail_Length);
-    std::memcpy(Image.Data() + Start, Stored.data(), New_Size);
-  }
-  else
-  {
-    if (New_Size > 0)
-      std::memcpy(Image.Data() + Start, Stored.data(), New_Size);
-    std::memmove(Image.Data() + Start + New_Size, Image.Data() + End, Tail_Length);
-    Image.Set_Length(Old_Length - ((End - Start) - New_Size));
-  }
-}
-
-// Scrambled bytes of records as they are written anew.
+// Plain bytes of records as they are written anew, to replace a span of the body.
 class TRecord_Writer
 {
 public:
@@ -211,38 +178,159 @@ public:
   void Cardinal(std::uint32_t Value)
   {
     for (int Shift = 0; Shift < 32; Shift += 8)
-      Stored.push_back(static_cast<std::uint8_t>(Value >> Shift) ^ Xor_Key);
+      Plain.push_back(static_cast<std::uint8_t>(Value >> Shift));
   }
   void Reference(std::uint32_t Flags, std::uint32_t Entry) { Cardinal(Flags << 16 | Entry); }
   void New_String(std::uint32_t Flags, std::string_view Text)
   {
     Cardinal(Flags << 16);
     Cardinal(static_cast<std::uint32_t>(Text.size()));
-    const std::size_t At = Stored.size();
-    Stored.resize(At + Text.size());
-    Xor_Copy_Bytes(Text.data(), Stored.data() + At, Text.size(), Xor_Key);
+    Plain.insert(Plain.end(), Text.begin(), Text.end());
   }
-  void Bytes(const TTMF_Block_Bytes& Plain)
-  {
-    for (const std::uint8_t Byte : Plain)
-      Stored.push_back(Byte ^ Xor_Key);
-  }
-  // Stored bytes of the image copied as they are.
+  void Bytes(const TTMF_Block_Bytes& Block_Bytes) { Plain.insert(Plain.end(), Block_Bytes.begin(), Block_Bytes.end()); }
+  // Bytes of the image, unscrambled.
   void Copy(const TFlexible_Byte_Array& Image, std::uint32_t Offset, std::uint32_t Count)
   {
-    Stored.insert(Stored.end(), Image.Data() + Offset, Image.Data() + Offset + Count);
+    // Inserted as they are, then unscrambled in place: growth by resize would clear them first.
+    const std::size_t At = Plain.size();
+    Plain.insert(Plain.end(), Image.Data() + Offset, Image.Data() + Offset + Count);
+    Xor_Copy_Bytes(Plain.data() + At, Plain.data() + At, Count, Xor_Key);
   }
 
-  std::vector<std::uint8_t> Stored;
+  std::vector<std::uint8_t> Plain;
 
 private:
   std::uint8_t Xor_Key;
 };
 
-[[nodiscard]] bool Fits_Image(const TFlexible_Byte_Array& Image, std::int64_t Change)
+// Writes nothing: a delete's first run over its records, which only decides.
+class TCounting_Writer
 {
-  return static_cast<std::int64_t>(Image.Length()) + Change <= static_cast<std::int64_t>(Largest_Image_Length);
+public:
+  void New_String(std::uint32_t, std::string_view) {}
+  void Copy(const TFlexible_Byte_Array&, std::uint32_t, std::uint32_t) {}
+  void Copy_As(const TFlexible_Byte_Array&, std::uint32_t, std::uint32_t) {}
+  void Stored(const std::vector<std::uint8_t>&) {}
+};
+
+// Writes records anew in the image itself, from Cursor on, over records already read: a delete
+// writes no record longer than what it read up to there (a string or node passed on to a later
+// record was paid for by the deleted record that held it), so the writing never overtakes the
+// reading. Bytes copied as they are gather into runs moved at once.
+class TIn_Place_Writer
+{
+public:
+  TIn_Place_Writer(TFlexible_Byte_Array& Image, std::uint32_t Cursor, std::uint8_t Xor_Key)
+      : Image(Image), Cursor(Cursor), Xor_Key(Xor_Key)
+  {
+  }
+
+  void Cardinal(std::uint32_t Value)
+  {
+    Flush();
+    for (int Shift = 0; Shift < 32; Shift += 8)
+      Image[Cursor++] = static_cast<std::uint8_t>(Value >> Shift) ^ Xor_Key;
+  }
+  void New_String(std::uint32_t Flags, std::string_view Text)
+  {
+    Cardinal(Flags << 16);
+    Cardinal(static_cast<std::uint32_t>(Text.size()));
+    Xor_Copy_Bytes(Text.data(), Image.Data() + Cursor, Text.size(), Xor_Key);
+    Cursor += static_cast<std::uint32_t>(Text.size());
+  }
+  void Copy(const TFlexible_Byte_Array&, std::uint32_t Offset, std::uint32_t Count)
+  {
+    if (Run_Count > 0 && Offset == Run_Offset + Run_Count)
+    {
+      Run_Count += Count;
+      return;
+    }
+    Flush();
+    Run_Offset = Offset;
+    Run_Count = Count;
+  }
+  // The 4-byte word at Offset, written as Value: moved with its run, then written over, so that a
+  // record whose numbers change still moves in one piece with its neighbours.
+  void Copy_As(const TFlexible_Byte_Array& From, std::uint32_t Offset, std::uint32_t Value)
+  {
+    Copy(From, Offset, 4);
+    Patches.push_back({Run_Count - 4, Value});
+  }
+  void Stored(const std::vector<std::uint8_t>& Bytes)
+  {
+    Flush();
+    std::memcpy(Image.Data() + Cursor, Bytes.data(), Bytes.size());
+    Cursor += static_cast<std::uint32_t>(Bytes.size());
+  }
+  // Moves the run gathered; returns where the writing ends.
+  std::uint32_t Flush()
+  {
+    if (Run_Count > 0 && Run_Offset != Cursor)
+      std::memmove(Image.Data() + Cursor, Image.Data() + Run_Offset, Run_Count);
+    const std::uint32_t Key_Word = 0x01010101u * Xor_Key;
+    for (const TPatch& Patch : Patches)
+    {
+      // Little-endian, each byte XOR the scramble byte: the same in every byte, so one XOR.
+      std::uint32_t Stored = Patch.Value;
+      if constexpr (std::endian::native == std::endian::big)
+        Stored = __builtin_bswap32(Stored);
+      Stored ^= Key_Word;
+      std::memcpy(Image.Data() + Cursor + Patch.Run_Offset, &Stored, sizeof Stored);
+    }
+    Patches.clear();
+    Cursor += Run_Count;
+    Run_Count = 0;
+    return Cursor;
+  }
+
+private:
+  class TPatch
+  {
+  public:
+    std::uint32_t Run_Offset;
+    std::uint32_t Value;
+  };
+
+  TFlexible_Byte_Array& Image;
+  std::uint32_t Cursor;
+  std::uint8_t Xor_Key;
+  std::uint32_t Run_Offset = 0;
+  std::uint32_t Run_Count = 0;
+  std::vector<TPatch> Patches;
+};
+
+// Puts the writer's bytes in place of the body's span from Start up to End, with both body sizes,
+// and adds Count_Change to the block count, which lies in front of every record.
+[[nodiscard]] TTMF_Group_Refusal Replace_Records(TFlexible_Byte_Array& Image,
+                                                 const TTMF_Challenge_Block_Address_List& List, std::uint32_t Start,
+                                                 std::uint32_t End, const TRecord_Writer& Writer,
+                                                 std::int64_t Count_Change, std::uint8_t Xor_Key)
+{
+  const TTMF_Edit_Refusal Refusal =
+      TMF_Replace_Body_Span(Image, List.Sizes_Offset, Start, End - Start, Writer.Plain, Xor_Key);
+  if (Refusal == TTMF_Edit_Refusal::Image_Too_Large)
+    return TTMF_Group_Refusal::Image_Too_Large;
+  if (Refusal != TTMF_Edit_Refusal::None)
+    return TTMF_Group_Refusal::List_Incomplete;
+  std::uint32_t Cursor = List.Block_Count_Offset;
+  const std::uint32_t Count = Read_Cardinal(Image, Cursor, false, Xor_Key);
+  Write_Cardinal(Image, Cursor, Count + static_cast<std::uint32_t>(Count_Change), false, Xor_Key);
+  return TTMF_Group_Refusal::None;
 }
+
+}
+
+TTMF_Group_Map TMF_Group_Map_Of(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                std::uint8_t Xor_Key)
+{
+  const TTMF_Challenge_Chunks Chunks = TMF_Read_Challenge_Chunks(Image, List, Xor_Key);
+  TTMF_Group_Map Map;
+  if (Chunks.Map.Found)
+    Map.Size = Chunks.Map.Size;
+  // Stepping from the block list's end to the password chunk meets every chunk there, and stops at
+  // the first that refers to a clip.
+  Map.Nothing_Refers_Past_List = Chunks.Password.Stepped_To;
+  return Map;
 }
 
 std::vector<std::uint32_t> TMF_Sorted_Selection(std::vector<std::uint32_t> Blocks)
@@ -277,74 +365,80 @@ std::vector<std::uint32_t> TMF_Blocks_Named(const TFlexible_Byte_Array& Image,
   return Blocks;
 }
 
-TTMF_Group_Outcome TMF_Move_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                                   const std::vector<std::uint32_t>& Blocks, TTMF_Block_Step Step,
-                                   const TTMF_Group_Map& Map, std::uint8_t Xor_Key)
+namespace
+{
+// Reads the eight bytes of every selected block, lets Place make each block's new bytes from all of
+// them (returning its new coordinates, which may lie anywhere), and writes them only when every
+// block stays inside the map.
+template <typename TPlace>
+TTMF_Group_Outcome Place_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Map& Map,
+                                std::uint8_t Xor_Key, TPlace&& Place)
 {
   const std::vector<std::uint32_t> Selected = TMF_Sorted_Selection(Blocks);
   std::vector<TRecord_Parts> Parts;
   if (TTMF_Group_Outcome Outcome = Read_Selected(Image, List, Selected, Xor_Key, Parts); !Outcome.Done())
     return Outcome;
-  std::vector<TTMF_Block_Bytes> Moved(Selected.size());
+  std::vector<TTMF_Block_Bytes> Old(Selected.size());
+  for (std::size_t I = 0; I < Selected.size(); ++I)
+    Old[I] = TMF_Block_Bytes_At(Image, TTMF_Block_Record{Parts[I].Name, Parts[I].Bytes_Offset}, Xor_Key);
+  std::vector<TTMF_Block_Bytes> New = Old;
   for (std::size_t I = 0; I < Selected.size(); ++I)
   {
-    Moved[I] = TMF_Block_Bytes_At(Image, TTMF_Block_Record{Parts[I].Name, Parts[I].Bytes_Offset}, Xor_Key);
-    const TCoordinates Coordinates = Stepped(Moved[I], Step);
+    const TCoordinates Coordinates = Place(Old, I, New[I]);
     TTMF_Group_Outcome Outcome;
     if (!Check_Inside(Map, Selected[I], Coordinates, Outcome))
       return Outcome;
-    Set_Coordinates(Moved[I], Coordinates);
+    Set_Coordinates(New[I], Coordinates);
   }
   for (std::size_t I = 0; I < Selected.size(); ++I)
-    Write_Bytes_At(Image, Parts[I].Bytes_Offset, Moved[I], Xor_Key);
+    Write_Bytes_At(Image, Parts[I].Bytes_Offset, New[I], Xor_Key);
   TTMF_Group_Outcome Outcome;
   Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
   Outcome.Selection = Selected;
   return Outcome;
+}
+}
+
+TTMF_Group_Outcome TMF_Move_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                   const std::vector<std::uint32_t>& Blocks, TTMF_Block_Step Step,
+                                   const TTMF_Group_Map& Map, std::uint8_t Xor_Key)
+{
+  return Place_Blocks(Image, List, Blocks, Map, Xor_Key,
+                      [Step](const std::vector<TTMF_Block_Bytes>& Old, std::size_t I, TTMF_Block_Bytes&) {
+                        return Stepped(Old[I], Step);
+                      });
 }
 
 TTMF_Group_Outcome TMF_Turn_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                                    const std::vector<std::uint32_t>& Blocks, TTMF_Group_Turn Turn,
                                    const TTMF_Group_Map& Map, std::uint8_t Xor_Key)
 {
-  const std::vector<std::uint32_t> Selected = TMF_Sorted_Selection(Blocks);
-  std::vector<TRecord_Parts> Parts;
-  if (TTMF_Group_Outcome Outcome = Read_Selected(Image, List, Selected, Xor_Key, Parts); !Outcome.Done())
-    return Outcome;
-  std::vector<TTMF_Block_Bytes> Turned(Selected.size());
   std::int64_t X0 = 255, X1 = 0, Y0 = 255, Y1 = 0;
-  for (std::size_t I = 0; I < Selected.size(); ++I)
-  {
-    Turned[I] = TMF_Block_Bytes_At(Image, TTMF_Block_Record{Parts[I].Name, Parts[I].Bytes_Offset}, Xor_Key);
-    const std::int64_t X = Turned[I][TMF_Block_Byte::X];
-    const std::int64_t Y = Turned[I][TMF_Block_Byte::Y];
-    X0 = std::min(X0, X);
-    X1 = std::max(X1, X);
-    Y0 = std::min(Y0, Y);
-    Y1 = std::max(Y1, Y);
-  }
-  for (std::size_t I = 0; I < Selected.size(); ++I)
-  {
-    TTMF_Block_Bytes& Bytes = Turned[I];
-    const std::int64_t X = Bytes[TMF_Block_Byte::X];
-    const std::int64_t Y = Bytes[TMF_Block_Byte::Y];
-    const bool Minus = Turn == TTMF_Group_Turn::Minus_90;
-    const TCoordinates Coordinates = Minus ? TCoordinates{X0 + (Y - Y0), Bytes[TMF_Block_Byte::Z], Y0 + (X1 - X)}
-                                           : TCoordinates{X0 + (Y1 - Y), Bytes[TMF_Block_Byte::Z], Y0 + (X - X0)};
-    TTMF_Group_Outcome Outcome;
-    if (!Check_Inside(Map, Selected[I], Coordinates, Outcome))
-      return Outcome;
-    Set_Coordinates(Bytes, Coordinates);
-    const std::uint8_t Direction = Bytes[TMF_Block_Byte::Direction];
-    Bytes[TMF_Block_Byte::Direction] =
-        Minus ? TMF_Direction_After_Minus90(Direction) : TMF_Direction_After_Plus90(Direction);
-  }
-  for (std::size_t I = 0; I < Selected.size(); ++I)
-    Write_Bytes_At(Image, Parts[I].Bytes_Offset, Turned[I], Xor_Key);
-  TTMF_Group_Outcome Outcome;
-  Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
-  Outcome.Selection = Selected;
-  return Outcome;
+  bool Box_Known = false;
+  return Place_Blocks(
+      Image, List, Blocks, Map, Xor_Key,
+      [&](const std::vector<TTMF_Block_Bytes>& Old, std::size_t I, TTMF_Block_Bytes& New) {
+        if (!Box_Known)
+        {
+          for (const TTMF_Block_Bytes& Each : Old)
+          {
+            X0 = std::min<std::int64_t>(X0, Each[TMF_Block_Byte::X]);
+            X1 = std::max<std::int64_t>(X1, Each[TMF_Block_Byte::X]);
+            Y0 = std::min<std::int64_t>(Y0, Each[TMF_Block_Byte::Y]);
+            Y1 = std::max<std::int64_t>(Y1, Each[TMF_Block_Byte::Y]);
+          }
+          Box_Known = true;
+        }
+        const std::int64_t X = Old[I][TMF_Block_Byte::X];
+        const std::int64_t Y = Old[I][TMF_Block_Byte::Y];
+        const std::uint8_t Direction = Old[I][TMF_Block_Byte::Direction];
+        const bool Minus = Turn == TTMF_Group_Turn::Minus_90;
+        New[TMF_Block_Byte::Direction] =
+            Minus ? TMF_Direction_After_Minus90(Direction) : TMF_Direction_After_Plus90(Direction);
+        return Minus ? TCoordinates{X0 + (Y - Y0), Old[I][TMF_Block_Byte::Z], Y0 + (X1 - X)}
+                     : TCoordinates{X0 + (Y1 - Y), Old[I][TMF_Block_Byte::Z], Y0 + (X - X0)};
+      });
 }
 
 TTMF_Group_Outcome TMF_Duplicate_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
@@ -356,7 +450,7 @@ TTMF_Group_Outcome TMF_Duplicate_Blocks(TFlexible_Byte_Array& Image, const TTMF_
   if (TTMF_Group_Outcome Outcome = Read_Selected(Image, List, Selected, Xor_Key, Parts); !Outcome.Done())
     return Outcome;
   TRecord_Writer Copies(Xor_Key);
-  Copies.Stored.reserve(Selected.size() * 20);
+  Copies.Plain.reserve(Selected.size() * 20);
   for (std::size_t I = 0; I < Selected.size(); ++I)
   {
     const TRecord_Parts& Part = Parts[I];
@@ -383,11 +477,12 @@ TTMF_Group_Outcome TMF_Duplicate_Blocks(TFlexible_Byte_Array& Image, const TTMF_
       Copies.Cardinal(Part.Node);
     }
   }
-  const auto Growth = static_cast<std::int64_t>(Copies.Stored.size());
-  if (!Fits_Image(Image, Growth))
-    return Refused(TTMF_Group_Refusal::Image_Too_Large);
-  Replace_Range(Image, List.Block_List_End, List.Block_List_End, Copies.Stored);
-  Update_Counts(Image, List, Growth, static_cast<std::int64_t>(Selected.size()), Xor_Key);
+  const auto Growth = static_cast<std::int64_t>(Copies.Plain.size());
+  const std::uint32_t End = List.Block_List_End;
+  if (const TTMF_Group_Refusal Refusal =
+          Replace_Records(Image, List, End, End, Copies, static_cast<std::int64_t>(Selected.size()), Xor_Key);
+      Refusal != TTMF_Group_Refusal::None)
+    return Refused(Refusal);
   TTMF_Group_Outcome Outcome;
   Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
   Outcome.Length_Change = Growth;
@@ -422,7 +517,8 @@ public:
       Entry_Introducer[Entry] = Block + 1;
   }
 
-  void Write_String(TRecord_Writer& Writer, const TFlexible_Byte_Array& Image, const TGbx_String_Place& Place,
+  template <typename TWriter>
+  void Write_String(TWriter& Writer, const TFlexible_Byte_Array& Image, const TGbx_String_Place& Place,
                     std::uint32_t Entry)
   {
     if (Place.Index == 0)
@@ -444,27 +540,28 @@ public:
       Writer.New_String(Place.Flags, List.String_Table[Entry]);
       return;
     }
-    Writer.Reference(Place.Flags, Entry_Map[Entry]);
+    Writer.Copy_As(Image, Place.Offset, Place.Flags << 16 | Entry_Map[Entry]);
   }
 
-  void Lose_Node(const TRecord_Parts& Parts, std::uint32_t Block)
+  void Lose_Node(const TFlexible_Byte_Array& Image, const TRecord_Parts& Parts, std::uint32_t Block)
   {
     if (!Parts.Introduces_Node())
       return;
     TNode_State& State = Node_State[Parts.Node];
     State.Introducer = Block + 1;
-    State.Bytes_Offset = Parts.Node_Bytes_Offset;
-    State.Bytes_Length = Parts.End - Parts.Node_Bytes_Offset;
+    // Kept aside: the records written in place may reach these bytes before the record that
+    // takes the node over is met.
+    State.Stored_Bytes.assign(Image.Data() + Parts.Node_Bytes_Offset, Image.Data() + Parts.End);
   }
 
-  void Write_Node(TRecord_Writer& Writer, const TFlexible_Byte_Array& Image, const TRecord_Parts& Parts)
+  template <typename TWriter>
+  void Write_Node(TWriter& Writer, const TFlexible_Byte_Array& Image, const TRecord_Parts& Parts)
   {
     const auto Found = Node_State.find(Parts.Node);
     if (Found == Node_State.end())
     {
       // A node from in front of the edited stretch (or no node at all) keeps its number.
-      Writer.Cardinal(Parts.Node);
-      Writer.Copy(Image, Parts.Node_Bytes_Offset, Parts.End - Parts.Node_Bytes_Offset);
+      Writer.Copy(Image, Parts.Node_Bytes_Offset - 4, Parts.End - Parts.Node_Bytes_Offset + 4);
       return;
     }
     TNode_State& State = Found->second;
@@ -472,11 +569,11 @@ public:
     if (State.New_Number == 0 && (Parts.Introduces_Node() || Takes_Over))
       State.New_Number = Node_Numbers[Nodes_Introduced++];
     // A reference met before its node (which the game never writes) keeps its number.
-    Writer.Cardinal(State.New_Number != 0 ? State.New_Number : Parts.Node);
+    Writer.Copy_As(Image, Parts.Node_Bytes_Offset - 4, State.New_Number != 0 ? State.New_Number : Parts.Node);
     if (Parts.Introduces_Node())
       Writer.Copy(Image, Parts.Node_Bytes_Offset, Parts.End - Parts.Node_Bytes_Offset);
     else if (Takes_Over)
-      Writer.Copy(Image, State.Bytes_Offset, State.Bytes_Length);
+      Writer.Stored(State.Stored_Bytes);
   }
 
   // Whether every entry and node kept its number; else the refusal naming the deleted block
@@ -502,18 +599,26 @@ public:
     return {};
   }
 
+  // Entries and nodes still used that now have another number; and those no longer used at all.
   [[nodiscard]] std::uint32_t Entries_Renumbered() const
   {
     std::uint32_t Count = 0;
     for (std::uint32_t Entry = First_Entry; Entry < Entry_Map.size(); ++Entry)
-      Count += Entry_Map[Entry] != Entry ? 1 : 0;
+      Count += Entry_Map[Entry] != 0 && Entry_Map[Entry] != Entry ? 1 : 0;
+    return Count;
+  }
+  [[nodiscard]] std::uint32_t Entries_Dropped() const
+  {
+    std::uint32_t Count = 0;
+    for (std::uint32_t Entry = First_Entry; Entry < Entry_Map.size(); ++Entry)
+      Count += Entry_Map[Entry] == 0 ? 1 : 0;
     return Count;
   }
   [[nodiscard]] std::uint32_t Nodes_Renumbered() const
   {
     std::uint32_t Count = 0;
     for (const std::uint32_t Node : Region_Nodes)
-      Count += Node_State.at(Node).New_Number != Node ? 1 : 0;
+      Count += Node_State.at(Node).New_Number != 0 && Node_State.at(Node).New_Number != Node ? 1 : 0;
     return Count;
   }
   [[nodiscard]] std::uint32_t Nodes_Lost() const
@@ -529,8 +634,7 @@ private:
   public:
     std::uint32_t New_Number = 0;
     std::uint32_t Introducer = 0; // the deleted block that introduced it, plus one
-    std::uint32_t Bytes_Offset = 0;
-    std::uint32_t Bytes_Length = 0;
+    std::vector<std::uint8_t> Stored_Bytes; // the node's own bytes, as stored
   };
 
   // The deleted block behind a moved entry: the one that introduced it, or, for an entry that
@@ -569,6 +673,45 @@ void Lower_Node_Count(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Ad
 }
 }
 
+namespace
+{
+// One run over the records from the first deleted one on: deleted ones give up what they
+// introduce, the others are written through Writer with their strings and nodes numbered anew.
+template <typename TWriter>
+void Renumber_Records(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                      const std::vector<std::uint32_t>& Selected, TRenumbering& Numbers, TWriter& Writer,
+                      std::uint8_t Xor_Key)
+{
+  const TImage_Reader Reader(Image, Xor_Key);
+  TRecord_Parts Parts;
+  std::size_t Next_Deleted = 0;
+  for (std::uint32_t Block = Selected.front(); Block < List.Block_Count(); ++Block)
+  {
+    if (!Read_Parts(Reader, List, Block, Parts))
+    {
+      // Never for a list walked to its end; such a record would be kept as it is.
+      Writer.Copy(Image, List.Block_Offsets[Block], Record_End(List, Block) - List.Block_Offsets[Block]);
+      continue;
+    }
+    if (Next_Deleted < Selected.size() && Selected[Next_Deleted] == Block)
+    {
+      ++Next_Deleted;
+      Numbers.Lose_String(Parts.Name, Name_Entry(List, Block, Parts), Block);
+      if (Parts.Has_Author)
+        Numbers.Lose_String(Parts.Author, Author_Entry(List, Block, Parts), Block);
+      Numbers.Lose_Node(Image, Parts, Block);
+      continue;
+    }
+    Numbers.Write_String(Writer, Image, Parts.Name, Name_Entry(List, Block, Parts));
+    Writer.Copy(Image, Parts.Bytes_Offset, std::tuple_size_v<TTMF_Block_Bytes>);
+    if (!Parts.Has_Author)
+      continue;
+    Numbers.Write_String(Writer, Image, Parts.Author, Author_Entry(List, Block, Parts));
+    Numbers.Write_Node(Writer, Image, Parts);
+  }
+}
+}
+
 TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                                      const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Map& Map,
                                      std::uint8_t Xor_Key)
@@ -580,14 +723,17 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
   const std::uint32_t First = Selected.front();
   const std::uint32_t Region_Start = List.Block_Offsets[First];
   const std::uint32_t Region_End = List.Block_List_End;
-  TRecord_Writer Writer(Xor_Key);
+  // The records are written in place, so every refusal comes before the first write: the body
+  // sizes must lie in front of them, as the span replacement at the end asks.
+  if (std::uint64_t{List.Sizes_Offset} + 8 > Region_Start)
+    return Refused(TTMF_Group_Refusal::List_Incomplete);
+  TIn_Place_Writer Writer(Image, Region_Start, Xor_Key);
   TTMF_Group_Outcome Outcome;
 
   if (std::none_of(Deleted.begin(), Deleted.end(), Introduces_Anything))
   {
     // No deleted record introduces a string or node, so no number changes: the records kept are
     // moved down as they are, a run of them at a time.
-    Writer.Stored.reserve(Region_End - Region_Start);
     std::uint32_t Kept_From = Region_Start;
     for (const TRecord_Parts& Parts : Deleted)
     {
@@ -598,55 +744,106 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
   }
   else
   {
+    // The records from the first deleted one on are read first for the nodes they introduce, in
+    // order, when a deleted one introduces a node (else no node changes its number); then, when
+    // numbers must stay, once without writing to decide; then to be written.
     const TImage_Reader Reader(Image, Xor_Key);
-    // Every record from the first deleted one on is read: the nodes they introduce, in order.
-    std::vector<TRecord_Parts> Region(List.Block_Count() - First);
     std::vector<std::uint32_t> Region_Nodes;
-    for (std::uint32_t Block = First; Block < List.Block_Count(); ++Block)
-    {
-      TRecord_Parts& Parts = Region[Block - First];
-      if (!Read_Parts(Reader, List, Block, Parts))
-        return Refused(TTMF_Group_Refusal::Record_Not_Readable, Block);
-      if (Parts.Introduces_Node())
-        Region_Nodes.push_back(Parts.Node);
-    }
-    const TRecord_Parts& First_Parts = Region.front();
+    TRecord_Parts Parts;
+    const bool Nodes_Move = std::any_of(Deleted.begin(), Deleted.end(),
+                                        [](const TRecord_Parts& Each) { return Each.Introduces_Node(); });
+    // A record of a list walked to its end always reads (the walk stepped over it so); the first
+    // run reads them all only when it must, for the nodes or to decide.
+    if (Nodes_Move || !Map.Nothing_Refers_Past_List)
+      for (std::uint32_t Block = First; Block < List.Block_Count(); ++Block)
+      {
+        if (!Read_Parts(Reader, List, Block, Parts))
+          return Refused(TTMF_Group_Refusal::Record_Not_Readable, Block);
+        if (Nodes_Move && Parts.Introduces_Node())
+          Region_Nodes.push_back(Parts.Node);
+      }
+    TRecord_Parts First_Parts;
+    (void)Read_Parts(Reader, List, First, First_Parts);
     const std::uint32_t First_Entry = List.Block_Last_String_Index[First] + (First_Parts.Name.Index == 0 ? 0 : 1);
+    if (!Map.Nothing_Refers_Past_List)
+    {
+      TRenumbering Trial(List, First_Entry, Region_Nodes);
+      Trial.First_Deleted = First;
+      TCounting_Writer Nothing;
+      Renumber_Records(Image, List, Selected, Trial, Nothing, Xor_Key);
+      if (TTMF_Group_Outcome Kept = Trial.Numbers_Kept(); !Kept.Done())
+        return Kept;
+    }
     TRenumbering Numbers(List, First_Entry, std::move(Region_Nodes));
     Numbers.First_Deleted = First;
-    Writer.Stored.reserve(Region_End - Region_Start);
-    std::size_t Next_Deleted = 0;
-    for (std::uint32_t Block = First; Block < List.Block_Count(); ++Block)
-    {
-      const TRecord_Parts& Parts = Region[Block - First];
-      if (Next_Deleted < Selected.size() && Selected[Next_Deleted] == Block)
-      {
-        ++Next_Deleted;
-        Numbers.Lose_String(Parts.Name, Name_Entry(List, Block, Parts), Block);
-        if (Parts.Has_Author)
-          Numbers.Lose_String(Parts.Author, Author_Entry(List, Block, Parts), Block);
-        Numbers.Lose_Node(Parts, Block);
-        continue;
-      }
-      Numbers.Write_String(Writer, Image, Parts.Name, Name_Entry(List, Block, Parts));
-      Writer.Copy(Image, Parts.Bytes_Offset, std::tuple_size_v<TTMF_Block_Bytes>);
-      if (!Parts.Has_Author)
-        continue;
-      Numbers.Write_String(Writer, Image, Parts.Author, Author_Entry(List, Block, Parts));
-      Numbers.Write_Node(Writer, Image, Parts);
-    }
-    if (!Map.Nothing_Refers_Past_List)
-      if (TTMF_Group_Outcome Kept = Numbers.Numbers_Kept(); !Kept.Done())
-        return Kept;
+    Renumber_Records(Image, List, Selected, Numbers, Writer, Xor_Key);
     Outcome.Entries_Renumbered = Numbers.Entries_Renumbered();
     Outcome.Nodes_Renumbered = Numbers.Nodes_Renumbered();
-    Lower_Node_Count(Image, List, Numbers.Nodes_Lost(), Xor_Key);
+    Outcome.Entries_Dropped = Numbers.Entries_Dropped();
+    Outcome.Nodes_Dropped = Numbers.Nodes_Lost();
   }
 
-  const std::int64_t Change = static_cast<std::int64_t>(Writer.Stored.size()) - (Region_End - Region_Start);
-  Replace_Range(Image, Region_Start, Region_End, Writer.Stored);
-  Update_Counts(Image, List, Change, -static_cast<std::int64_t>(Selected.size()), Xor_Key);
+  // What is left between the records written and the list's old end goes, with both body sizes.
+  const std::uint32_t Written_End = Writer.Flush();
+  const TRecord_Writer Nothing_More(Xor_Key);
+  if (const TTMF_Group_Refusal Refusal = Replace_Records(Image, List, Written_End, Region_End, Nothing_More,
+                                                         -static_cast<std::int64_t>(Selected.size()), Xor_Key);
+      Refusal != TTMF_Group_Refusal::None)
+    return Refused(Refusal);
+  Lower_Node_Count(Image, List, Outcome.Nodes_Dropped, Xor_Key);
   Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
-  Outcome.Length_Change = Change;
+  Outcome.Length_Change = static_cast<std::int64_t>(Written_End) - Region_End;
+  return Outcome;
+}
+
+namespace
+{
+// Whether a selected block is a checkpoint: only then can the edit change what the checkpoint
+// list's rule gives (the others keep their order and places), and only then is the list followed.
+bool Selects_Checkpoint(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                        const std::vector<std::uint32_t>& Blocks, std::uint8_t Xor_Key)
+{
+  return std::any_of(Blocks.begin(), Blocks.end(), [&](std::uint32_t Block) {
+    return Block < List.Block_Count() &&
+           TMF_Is_Checkpoint_Name(TMF_Shown_Name(List, TMF_Read_Block_Name(Image, List, Block, Xor_Key)));
+  });
+}
+
+TTMF_Group_Outcome Make_Edit(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                             const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Edit& Edit,
+                             const TTMF_Group_Map& Map, std::uint8_t Xor_Key)
+{
+  switch (Edit.Kind)
+  {
+  case TTMF_Group_Edit_Kind::Move:
+    return TMF_Move_Blocks(Image, List, Blocks, Edit.Step, Map, Xor_Key);
+  case TTMF_Group_Edit_Kind::Turn:
+    return TMF_Turn_Blocks(Image, List, Blocks, Edit.Turn, Map, Xor_Key);
+  case TTMF_Group_Edit_Kind::Duplicate:
+    return TMF_Duplicate_Blocks(Image, List, Blocks, Edit.Step, Map, Xor_Key);
+  case TTMF_Group_Edit_Kind::Delete:
+    return TMF_Delete_Blocks(Image, List, Blocks, Map, Xor_Key);
+  }
+  return {};
+}
+}
+
+TTMF_Group_Outcome TMF_Edit_Block_Group(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                        const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Edit& Edit,
+                                        std::uint8_t Xor_Key)
+{
+  const TTMF_Group_Map Map = TMF_Group_Map_Of(Image, List, Xor_Key);
+  const bool Checkpoints = Selects_Checkpoint(Image, List, Blocks, Xor_Key);
+  const TTMF_Checkpoint_Note Note = Checkpoints ? TMF_Note_Checkpoint_List(Image, List, Xor_Key) : TTMF_Checkpoint_Note{};
+  TTMF_Group_Outcome Outcome = Make_Edit(Image, List, Blocks, Edit, Map, Xor_Key);
+  if (!Outcome.Done() || !Note.Followed)
+    return Outcome;
+  // A move or a turn keeps every offset; a copy or a delete moves what follows it.
+  const TTMF_Checkpoint_Outcome Followed =
+      Outcome.Length_Change == 0 ? TMF_Follow_Checkpoint_List(Image, List, Note, Xor_Key)
+                                 : TMF_Follow_Checkpoint_List(Image, Gbx_Read_Block_Address_List(Image, Xor_Key), Note,
+                                                              Xor_Key);
+  Outcome.Checkpoints = Followed.Rewrite;
+  Outcome.Length_Change += Followed.Length_Change;
   return Outcome;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "challenge/Gbx_Challenge_Structure.h"
+#include "challenge/TMF_Checkpoint_List.h"
 #include "image/Base_Structure.h"
 
 #include <array>
@@ -13,8 +14,8 @@
 // bounding box, duplicate and delete. Each takes the list walked from that same image and the
 // blocks to edit (numbers as the block list shows them, from 0); each either makes the whole edit
 // or refuses with the image left byte for byte as it was. An edit that changes the image's length
-// leaves the list stale: the caller walks again. The checkpoint list is kept in step by the
-// caller's Keep_Checkpoints step (see TMF_Block_Group_Edit's use in the window and the tool).
+// leaves the list stale: the caller walks again. TMF_Edit_Block_Group, which the window and
+// korvane-gbx call, also keeps the checkpoint list in step.
 
 // A step in the record's order: X, then the height (the record's second coordinate byte), then Y.
 class TTMF_Block_Step
@@ -42,6 +43,12 @@ public:
   bool Nothing_Refers_Past_List = false;
 };
 
+// The map's size from the map chunk 0x0304301F when it was found; and whether every chunk after
+// the block list could be stepped through up to the password chunk 0x03043029 without meeting a
+// MediaTracker clip, the one sure sign that nothing there refers back by number.
+[[nodiscard]] TTMF_Group_Map TMF_Group_Map_Of(const TFlexible_Byte_Array& Image,
+                                              const TTMF_Challenge_Block_Address_List& List, std::uint8_t Xor_Key);
+
 enum class TTMF_Group_Refusal
 {
   None,
@@ -50,7 +57,7 @@ enum class TTMF_Group_Refusal
   List_Incomplete,      // the walk stopped before the end of the block list
   Record_Not_Readable,  // a selected record's author or skin does not read as one
   Outside_Map,          // a block would leave the map's size (or the 0 to 255 of a byte)
-  Entry_Past_Index_Word,// a copy would refer to an entry the 16-bit index word cannot name
+  Entry_Past_Index_Word, // a copy would refer to an entry the 16-bit index word cannot name
   Name_Still_Needed,    // a deleted block introduces a string that later data refers to by number
   Skin_Still_Needed,    // a deleted block introduces a skin node that later data refers to by number
   Image_Too_Large       // the result would not count its length in 32 bits
@@ -78,11 +85,17 @@ public:
   // none after a delete).
   std::uint32_t Block_Count = 0;
   std::vector<std::uint32_t> Selection;
-  // When done: how far the length changed, and how many string entries and skin nodes a delete
-  // had to number anew (0 when every number stayed).
+  // When done: how far the length changed; for a delete, how many string entries and skin nodes
+  // still used have another number now, and how many are no longer used (all 0 when every number
+  // stayed).
   std::int64_t Length_Change = 0;
   std::uint32_t Entries_Renumbered = 0;
   std::uint32_t Nodes_Renumbered = 0;
+  std::uint32_t Entries_Dropped = 0;
+  std::uint32_t Nodes_Dropped = 0;
+  // What TMF_Edit_Block_Group did to the checkpoint list: Unchanged when no checkpoint was edited
+  // (the list's rule then gives what it gave).
+  TTMF_Checkpoint_Rewrite Checkpoints = TTMF_Checkpoint_Rewrite::Unchanged;
 
   [[nodiscard]] bool Done() const { return Refusal == TTMF_Group_Refusal::None; }
 };
@@ -129,3 +142,28 @@ public:
                                                    const TTMF_Challenge_Block_Address_List& List,
                                                    const std::vector<std::uint32_t>& Blocks,
                                                    const TTMF_Group_Map& Map, std::uint8_t Xor_Key);
+
+// One of the edits above, as the window and korvane-gbx ask for it.
+enum class TTMF_Group_Edit_Kind
+{
+  Move,
+  Turn,
+  Duplicate,
+  Delete
+};
+
+class TTMF_Group_Edit
+{
+public:
+  TTMF_Group_Edit_Kind Kind = TTMF_Group_Edit_Kind::Move;
+  TTMF_Block_Step Step;                             // Move and Duplicate
+  TTMF_Group_Turn Turn = TTMF_Group_Turn::Minus_90; // Turn
+};
+
+// Makes Edit on the blocks, over the map's facts as TMF_Group_Map_Of finds them, and keeps the
+// checkpoint list in step with the blocks (TMF_Follow_Checkpoint_List) when a selected block is a
+// checkpoint; Length_Change then includes the list's own change.
+[[nodiscard]] TTMF_Group_Outcome TMF_Edit_Block_Group(TFlexible_Byte_Array& Image,
+                                                      const TTMF_Challenge_Block_Address_List& List,
+                                                      const std::vector<std::uint32_t>& Blocks,
+                                                      const TTMF_Group_Edit& Edit, std::uint8_t Xor_Key);

@@ -1,5 +1,6 @@
 #include "challenge/TMF_Challenge_Chunks.h"
 
+#include "challenge/Gbx_String_Places.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/Gbx_String_Places.h"
 #include "image/Image_Reader.h"

@@ -192,6 +192,8 @@ void Read_Description(const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key, c
   const pugi::xml_node Root = Document.document_element();
   if (std::string_view(Root.name()) != "header")
   {
+    // The text without a root is appended from its literal: constructed from it, GCC stores its last
+    // word's tail as an immediate, which the package's spelling check reads as a misspelt "ment".
     Add_Problem(Header, TKind::Description_Not_Header,
                 Root ? "the description's root element is <" + Decoded(Root.name()) + ">, not <header>"
                      // Two parts: built whole from the code's immediates, the text left "ment" standing

@@ -399,6 +399,7 @@ void TMainForm::Build_Edit_Menu()
   connect(Stack, &QUndoStack::indexChanged, this, [this] { Show_History_State(); });
   connect(Stack, &QUndoStack::cleanChanged, this, [this] { Show_History_State(); });
   Show_History_State();
+  Build_Group_Menu();
 }
 
 void TMainForm::Show_History_State()
@@ -509,10 +510,14 @@ void TMainForm::Build_Client_Area()
   connect(List_Block_ListBox->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
     Map_View->Select_Block(Selected_Line_Block());
     if (!Changing_List_From_Code)
-      Run_Command(&TMainForm::List_Block_ListBoxDblClick);
+      Run_Command([this] {
+        List_Block_ListBoxDblClick();
+        Show_Selection();
+      });
   });
 
   Build_Block_Panel(Mapping_Page);
+  Build_Group_Controls(Mapping_Page);
   setTabOrder(List_Block_ListBox, Block_Name_ComboBox);
 
   Build_Zone_Controls();
@@ -1174,6 +1179,7 @@ void TMainForm::Show_Block_List(std::shared_ptr<const TTMF_Challenge_Block_Addre
   Show_Map_Page();
   Checks_Stale = true;
   Show_Summary_Page();
+  Show_Selection();
 }
 
 void TMainForm::Select_List_Line_From_Code(int Line)

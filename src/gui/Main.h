@@ -2,6 +2,7 @@
 
 #include "challenge/TMF_Block_Edit.h"
 #include "challenge/Gbx_Challenge_Structure.h"
+#include "challenge/TMF_Block_Group_Edit.h"
 #include "gbx/Gbx_File_Stamp.h"
 #include "gui/User_Dialogs.h"
 #include "image/Base_Structure.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -170,6 +172,29 @@ private:
   void Show_Error(const QString& Text);
   void Select_List_Line_From_Code(int Line);
 
+  // The group of blocks: the lines selected in the block list, marked on the Map page, and the
+  // Edit menu's commands over it (Main_Block_Group.cpp).
+  void Build_Group_Menu();
+  void Build_Group_Controls(QWidget* Page);
+  // The selected blocks, in list order.
+  [[nodiscard]] std::vector<std::uint32_t> Selected_Blocks() const;
+  // Selects the lines of Blocks (list order), instead of the selection or, with Add, besides it.
+  void Select_Blocks(const std::vector<std::uint32_t>& Blocks, bool Add);
+  // Takes Blocks out of the selection when all are in it, else adds them.
+  void Toggle_Blocks(const std::vector<std::uint32_t>& Blocks);
+  // The map's marks, the inspector (one block) or the count (several) and the Edit items follow
+  // the selection.
+  void Show_Selection();
+  // Makes Edit on the selected blocks as one step of the history, then selects what it names.
+  void Edit_Block_Group(const TTMF_Group_Edit& Edit);
+  void EditSelectAll_ItemClick();
+  void EditSelectType_ItemClick();
+  void EditMoveSelection_ItemClick();
+  void EditTurnMinus90_ItemClick();
+  void EditTurnPlus90_ItemClick();
+  void EditDuplicate_ItemClick();
+  void EditDelete_ItemClick();
+
   std::unique_ptr<TUser_Dialogs> Dialogs;
 
   std::uint8_t Xor_Key = 0;
@@ -204,6 +229,15 @@ private:
   QAction* EditUndo_Item = nullptr;
   QAction* EditRedo_Item = nullptr;
   TEdit_History* History = nullptr;
+  QAction* EditSelectAll_Item = nullptr;
+  QAction* EditSelectType_Item = nullptr;
+  QAction* EditMoveSelection_Item = nullptr;
+  QAction* EditTurnMinus90_Item = nullptr;
+  QAction* EditTurnPlus90_Item = nullptr;
+  QAction* EditDuplicate_Item = nullptr;
+  QAction* EditDelete_Item = nullptr;
+  // In the inspector's place while several blocks are selected: how many.
+  QLabel* Block_Selection_Label = nullptr;
   QAction* ChallengeNew_Item = nullptr;
   QAction* ChallengeOpen_Item = nullptr;
   QAction* ChallengeReload_Item = nullptr;

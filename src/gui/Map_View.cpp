@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QRegion>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -60,6 +61,7 @@ void TMap_View::Set_Map(TTMF_Map_Layout Layout, TBlock_Line_Source Line_Of)
   Map = std::move(Layout);
   Lines = std::move(Line_Of);
   Showing_Map = true;
+  Set_Group(Group_Blocks);
   if (Fit_Mode)
     Cell_Size = Fit_Cell_Size();
   Update_Scroll_Ranges();
@@ -115,6 +117,8 @@ void TMap_View::Clear(const QString& Reason)
   Showing_Map = false;
   Reason_Text = Reason;
   Selected = -1;
+  Group_Blocks.clear();
+  Group_Cells.clear();
   Fit_Mode = true;
   Cell_Size = Fit_Cell_Size();
   Update_Scroll_Ranges();
@@ -146,6 +150,98 @@ void TMap_View::Select_Block(int Block)
 void TMap_View::Show_Cell(std::uint32_t X, std::uint32_t Y)
 {
   Scroll_Into_View(X, Y);
+}
+
+void TMap_View::Set_Group(const std::vector<std::uint32_t>& Blocks)
+{
+  if (&Blocks != &Group_Blocks)
+    Group_Blocks = Blocks;
+  Group_Cells.assign(std::size_t{Map.Width} * Map.Height, false);
+  for (const std::uint32_t Block : Group_Blocks)
+    if (const TTMF_Map_Block* Found = Map.Find(Block))
+      Group_Cells[std::size_t{Found->Y} * Map.Width + Found->X] = true;
+  viewport()->update();
+}
+
+std::vector<std::uint32_t> TMap_View::Blocks_In_Cells(std::uint32_t X0, std::uint32_t Y0, std::uint32_t X1,
+                                                      std::uint32_t Y1) const
+{
+  std::vector<std::uint32_t> Blocks;
+  for (std::uint32_t Y = std::min(Y0, Y1); Y <= std::max(Y0, Y1) && Y < Map.Height; ++Y)
+    for (std::uint32_t X = std::min(X0, X1); X <= std::max(X0, X1) && X < Map.Width; ++X)
+      for (const TTMF_Map_Block& Block : Map.Stack(X, Y))
+        Blocks.push_back(Block.Block);
+  std::sort(Blocks.begin(), Blocks.end());
+  return Blocks;
+}
+
+QRect TMap_View::Rubber_Band() const
+{
+  if (!Pressed || !Dragging || Pressed_Button != Qt::LeftButton)
+    return {};
+  return QRect(Press_Position, Band_End).normalized();
+}
+
+void TMap_View::Paint_Group(QPainter& Painter, const QRect& Exposed) const
+{
+  const TMap_Geometry Placed = Geometry();
+  // The group shows on any cell colour: its cells lightened, each framed in amber inside a dark line.
+  const QColor Wash(255, 255, 255, 110);
+  const QColor Frame(255, 176, 0);
+  const QColor Edge(40, 40, 40);
+  if (Group_Cells.size() == std::size_t{Map.Width} * Map.Height)
+    for (std::uint32_t Y = 0; Y < Map.Height; ++Y)
+    {
+      if (Placed.Row_Edge(Y + 1) < Exposed.top() || Placed.Row_Edge(Y) > Exposed.bottom())
+        continue;
+      for (std::uint32_t X = 0; X < Map.Width; ++X)
+      {
+        if (!Group_Cells[std::size_t{Y} * Map.Width + X])
+          continue;
+        const QRect Cell = Placed.Cell_Rect(X, Y);
+        if (!Cell.intersects(Exposed))
+          continue;
+        Painter.fillRect(Cell, Wash);
+        Painter.setBrush(Qt::NoBrush);
+        Painter.setPen(QPen(Edge, 1));
+        Painter.drawRect(Cell.adjusted(0, 0, -1, -1));
+        if (Cell.width() > 6 && Cell.height() > 6)
+        {
+          Painter.setPen(QPen(Frame, 2));
+          Painter.drawRect(Cell.adjusted(2, 2, -2, -2));
+        }
+      }
+    }
+  const QRect Band = Rubber_Band();
+  if (!Band.isEmpty())
+  {
+    Painter.fillRect(Band, QColor(255, 176, 0, 50));
+    Painter.setPen(QPen(Edge, 1, Qt::DashLine));
+    Painter.setBrush(Qt::NoBrush);
+    Painter.drawRect(Band.adjusted(0, 0, -1, -1));
+  }
+}
+
+void TMap_View::Finish_Rectangle(QPoint End, bool Add)
+{
+  const TMap_Geometry Placed = Geometry();
+  const QRect Band = QRect(Press_Position, End).normalized().intersected(Placed.Map_Rect(Map));
+  std::vector<std::uint32_t> Blocks;
+  if (!Band.isEmpty())
+  {
+    // The corners' cells, each within the grid once the band is cut to it.
+    const auto Cell_Of = [&Placed](QPoint Pixel, std::uint32_t& X, std::uint32_t& Y, const TTMF_Map_Layout& Layout) {
+      const double Column = std::floor((Pixel.x() - Placed.Origin.x()) / Placed.Cell_Size);
+      const double Row = std::floor((Pixel.y() - Placed.Origin.y()) / Placed.Cell_Size);
+      X = static_cast<std::uint32_t>(std::clamp<double>(Column, 0, Layout.Width - 1));
+      Y = static_cast<std::uint32_t>(std::clamp<double>(Row, 0, Layout.Height - 1));
+    };
+    std::uint32_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    Cell_Of(Band.topLeft(), X0, Y0, Map);
+    Cell_Of(Band.bottomRight(), X1, Y1, Map);
+    Blocks = Blocks_In_Cells(X0, Y0, X1, Y1);
+  }
+  emit Cells_Selected(Blocks, Add);
 }
 
 void TMap_View::Fit_To_Page()
@@ -245,6 +341,7 @@ void TMap_View::paintEvent(QPaintEvent* Event)
   Options.Selected_Block = Selected;
   Options.Exposed = Event->rect();
   Map_Paint(Painter, Map, Geometry(), Options);
+  Paint_Group(Painter, Event->rect());
   Paint_Focus_Frame(Painter);
 }
 
@@ -285,8 +382,11 @@ void TMap_View::mousePressEvent(QMouseEvent* Event)
   }
   Pressed = true;
   Dragging = false;
+  Pressed_Button = Event->button();
+  Pressed_Modifiers = Event->modifiers();
   Press_Position = Event->position().toPoint();
   Last_Drag_Position = Press_Position;
+  Band_End = Press_Position;
   Event->accept();
 }
 
@@ -301,9 +401,14 @@ void TMap_View::mouseMoveEvent(QMouseEvent* Event)
   if (!Dragging && (Position - Press_Position).manhattanLength() >= QApplication::startDragDistance())
   {
     Dragging = true;
-    viewport()->setCursor(Qt::ClosedHandCursor);
+    viewport()->setCursor(Pressed_Button == Qt::MiddleButton ? Qt::ClosedHandCursor : Qt::CrossCursor);
   }
-  if (Dragging)
+  if (Dragging && Pressed_Button == Qt::LeftButton)
+  {
+    Band_End = Position;
+    viewport()->update();
+  }
+  else if (Dragging)
   {
     const QPoint Moved = Position - Last_Drag_Position;
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() - Moved.x());
@@ -320,14 +425,29 @@ void TMap_View::mouseReleaseEvent(QMouseEvent* Event)
     QAbstractScrollArea::mouseReleaseEvent(Event);
     return;
   }
-  const bool Was_Click = !Dragging && Event->button() == Qt::LeftButton;
+  const bool Left = Pressed_Button == Qt::LeftButton && Event->button() == Qt::LeftButton;
+  const bool Was_Click = !Dragging && Left;
+  const bool Was_Rectangle = Dragging && Left;
+  const bool Add = Pressed_Modifiers & Qt::ShiftModifier;
+  const bool Toggle = Pressed_Modifiers & Qt::ControlModifier;
   Pressed = false;
   Dragging = false;
+  Pressed_Button = Qt::NoButton;
   viewport()->unsetCursor();
+  viewport()->update();
   std::uint32_t X = 0;
   std::uint32_t Y = 0;
-  if (Was_Click && Showing_Map && Geometry().Cell_At(Map, Press_Position, X, Y))
-    Pick_Cell(X, Y);
+  if (Was_Rectangle && Showing_Map)
+    Finish_Rectangle(Event->position().toPoint(), Add);
+  else if (Was_Click && Showing_Map && Geometry().Cell_At(Map, Press_Position, X, Y))
+  {
+    if (Toggle)
+      emit Cell_Toggled(Blocks_In_Cells(X, Y, X, Y));
+    else if (Add)
+      emit Cells_Selected(Blocks_In_Cells(X, Y, X, Y), true);
+    else
+      Pick_Cell(X, Y);
+  }
   Event->accept();
 }
 
@@ -358,14 +478,26 @@ void TMap_View::keyPressEvent(QKeyEvent* Event)
     Zoom_Around_Pointer_Or_Centre(1 / Zoom_Step);
   else if (Control && Event->key() == Qt::Key_0)
     Fit_To_Page();
-  else if (Showing_Map && Modifiers == Qt::NoModifier && Event->key() == Qt::Key_Left)
+  else if (Showing_Map && Control && Event->key() == Qt::Key_Left)
     Move_Selection(-1, 0);
-  else if (Showing_Map && Modifiers == Qt::NoModifier && Event->key() == Qt::Key_Right)
+  else if (Showing_Map && Control && Event->key() == Qt::Key_Right)
     Move_Selection(1, 0);
-  else if (Showing_Map && Modifiers == Qt::NoModifier && Event->key() == Qt::Key_Up)
+  else if (Showing_Map && Control && Event->key() == Qt::Key_Up)
     Move_Selection(0, -1);
-  else if (Showing_Map && Modifiers == Qt::NoModifier && Event->key() == Qt::Key_Down)
+  else if (Showing_Map && Control && Event->key() == Qt::Key_Down)
     Move_Selection(0, 1);
+  else if (Showing_Map && Modifiers == Qt::NoModifier && Event->key() == Qt::Key_Left)
+    emit Move_Requested(-1, 0, 0);
+  else if (Showing_Map && Modifiers == Qt::NoModifier && Event->key() == Qt::Key_Right)
+    emit Move_Requested(1, 0, 0);
+  else if (Showing_Map && Modifiers == Qt::NoModifier && Event->key() == Qt::Key_Up)
+    emit Move_Requested(0, 0, -1);
+  else if (Showing_Map && Modifiers == Qt::NoModifier && Event->key() == Qt::Key_Down)
+    emit Move_Requested(0, 0, 1);
+  else if (Showing_Map && Modifiers == Qt::NoModifier && Event->key() == Qt::Key_PageUp)
+    emit Move_Requested(0, 1, 0);
+  else if (Showing_Map && Modifiers == Qt::NoModifier && Event->key() == Qt::Key_PageDown)
+    emit Move_Requested(0, -1, 0);
   else if (Showing_Map && Modifiers == Qt::NoModifier &&
            (Event->key() == Qt::Key_Space || Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter))
   {

@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPoint>
+#include <QRect>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -20,11 +21,18 @@ class QPainter;
 //
 // The whole map fits the page at first and after every resize, until the user zooms (Ctrl + wheel,
 // Ctrl++ / Ctrl+=, Ctrl+-, around the pointer when it is over the view, else round the centre);
-// Ctrl+0 fits it again. Ctrl+Shift+= (Ctrl+Plus on a US keyboard) zooms in too. A zoomed map scrolls with the wheel, the scroll bars or a drag.
+// Ctrl+0 fits it again. Ctrl+Shift+= (Ctrl+Plus on a US keyboard) zooms in too. A zoomed map scrolls
+// with the wheel, the scroll bars or a drag with the middle button.
 // A click on a cell picks its highest block; clicking the cell again, while one of its blocks is
-// the selected one, picks the next lower one, and after the lowest the highest again. The arrow
-// keys pick the nearest occupied cell in their direction; Space or Enter steps through the
-// selected cell's stack as a click does. Hovering a cell shows its blocks' list lines and bytes.
+// the selected one, picks the next lower one, and after the lowest the highest again. Ctrl and
+// the arrow keys pick the nearest occupied cell in their direction; Space or Enter steps through
+// the selected cell's stack as a click does. Hovering a cell shows its blocks' list lines and bytes.
+//
+// A group of blocks (the window's selection) is marked on its cells. Dragging a rectangle with the
+// left button selects every block in its cells, at every height (Shift+drag, and Shift+click, add
+// them); Ctrl+click toggles a cell's blocks; the middle button drags the map. The arrow keys ask to
+// move the group by one cell in X or Y, Page Up and Page Down by one in height. The view only
+// reports these; the window makes the selection and the edits.
 //
 // objectName "Map_View", accessible name "Map" (on its viewport too); the accessible description
 // tells the map's size and the selected block, or the text shown when there is nothing to show. A
@@ -62,6 +70,13 @@ public:
   // Scrolls cell (X, Y) into view, as selecting a block there would; selects nothing.
   void Show_Cell(std::uint32_t X, std::uint32_t Y);
 
+  // Marks the cells of Blocks (block numbers, any order) as the group; emits nothing.
+  void Set_Group(const std::vector<std::uint32_t>& Blocks);
+  [[nodiscard]] const std::vector<std::uint32_t>& Group() const { return Group_Blocks; }
+  // Every block in the cells from (X0, Y0) to (X1, Y1), corners included, in list order.
+  [[nodiscard]] std::vector<std::uint32_t> Blocks_In_Cells(std::uint32_t X0, std::uint32_t Y0, std::uint32_t X1,
+                                                           std::uint32_t Y1) const;
+
   // Fits the whole map into the page and follows later resizes again.
   void Fit_To_Page();
   // Multiplies the cell size by Factor (within the zoom's limits), keeping the map point under
@@ -83,6 +98,13 @@ signals:
   // The user picked a block on the map (a click, an arrow key, Space or Enter). The view already
   // outlines it.
   void Block_Clicked(int Block);
+  // The user dragged a rectangle (or Shift+clicked a cell): its blocks, in list order, to select
+  // instead of the group, or with Add to add to it.
+  void Cells_Selected(const std::vector<std::uint32_t>& Blocks, bool Add);
+  // Ctrl+click: the cell's blocks, to leave the group when they all are in it, else to join it.
+  void Cell_Toggled(const std::vector<std::uint32_t>& Blocks);
+  // An arrow key, Page Up or Page Down: move the group by this step (X, height, Y).
+  void Move_Requested(int X, int Z, int Y);
 
 protected:
   void paintEvent(QPaintEvent* Event) override;
@@ -107,6 +129,10 @@ private:
   void Scroll_Into_View(std::uint32_t X, std::uint32_t Y);
   void Zoom_Around_Pointer_Or_Centre(double Factor);
   void Update_Description();
+  // The rectangle being dragged, in viewport pixels; empty when none is.
+  [[nodiscard]] QRect Rubber_Band() const;
+  void Paint_Group(QPainter& Painter, const QRect& Exposed) const;
+  void Finish_Rectangle(QPoint End, bool Add);
   // Where the cell of Block (on the map) and the selection's outline round it may paint: nothing
   // for a block off the map.
   [[nodiscard]] QRect Block_Area(std::uint32_t Block) const;
@@ -126,4 +152,12 @@ private:
   QPoint Last_Drag_Position;
   bool Pressed = false;
   bool Dragging = false;
+  // The press that started it: left (a rectangle, a click) or middle (dragging the map).
+  Qt::MouseButton Pressed_Button = Qt::NoButton;
+  Qt::KeyboardModifiers Pressed_Modifiers;
+  QPoint Band_End;
+
+  std::vector<std::uint32_t> Group_Blocks;
+  // Per cell (Y * Width + X), whether a block of the group stands there.
+  std::vector<bool> Group_Cells;
 };

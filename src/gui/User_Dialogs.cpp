@@ -3,9 +3,13 @@
 #include "qt_shared/File_Text.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QSpinBox>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
@@ -143,6 +147,35 @@ public:
   {
     return Run_Box(Parent, Icon, Caption, Text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
            QMessageBox::Ok;
+  }
+
+  std::optional<TTMF_Block_Step> Ask_Block_Step(QWidget* Parent, const QString& Caption,
+                                                TTMF_Block_Step Start) override
+  {
+    QDialog Dialog(Parent);
+    Dialog.setObjectName(QStringLiteral("Block_Step_Dialog"));
+    Dialog.setWindowTitle(Caption);
+    auto* Form = new QFormLayout(&Dialog);
+    const auto Add_Step = [&Dialog, Form](const char* Name, const QString& Label, int Value) {
+      auto* Edit = new QSpinBox(&Dialog);
+      Edit->setObjectName(QString::fromLatin1(Name));
+      Edit->setRange(-TMF_Largest_Block_Step, TMF_Largest_Block_Step);
+      Edit->setValue(Value);
+      Form->addRow(Label, Edit);
+      return Edit;
+    };
+    QSpinBox* X = Add_Step("Step_X_SpinBox", QObject::tr("&X:"), Start.X);
+    QSpinBox* Z = Add_Step("Step_Z_SpinBox", QObject::tr("&Height (Z):"), Start.Z);
+    QSpinBox* Y = Add_Step("Step_Y_SpinBox", QObject::tr("&Y:"), Start.Y);
+    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dialog);
+    QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
+    QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+    Form->addRow(Buttons);
+    for (QSpinBox* Edit : {X, Z, Y})
+      Edit->setAccessibleName(static_cast<QLabel*>(Form->labelForField(Edit))->text().remove(QLatin1Char('&')));
+    if (Dialog.exec() != QDialog::Accepted)
+      return std::nullopt;
+    return TTMF_Block_Step{X->value(), Z->value(), Y->value()};
   }
 
   void Show_Modal(QDialog* Dialog) override

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "challenge/TMF_Block_Group_Edit.h"
+
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -49,6 +52,11 @@ public:
   // OK and Cancel buttons: true only for OK.
   [[nodiscard]] virtual bool Ask_Ok_Cancel(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption,
                                            const QString& Text) = 0;
+
+  // Asks for a step of blocks, X, height and Y, each -255 to 255, starting from Start: the step
+  // given, or nothing on cancel. Caption names the edit ("Move Selection").
+  [[nodiscard]] virtual std::optional<TTMF_Block_Step> Ask_Block_Step(QWidget* Parent, const QString& Caption,
+                                                                     TTMF_Block_Step Start) = 0;
 
   // Shows a dialog modally and returns when it closes.
   virtual void Show_Modal(QDialog* Dialog) = 0;

@@ -3,6 +3,9 @@
 #include "challenge/TMF_Block_Lines.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/TMF_Block_Record.h"
+#include "challenge/TMF_Challenge_Chunks.h"
+#include "challenge/TMF_Checkpoint_List.h"
+#include "challenge/TMF_Map_Checks.h"
 #include "gbx/Gbx_Memory_Tools.h"
 #include "image/Memory_Tools.h"
 
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -332,18 +336,129 @@ TEST(Block_Group_Selection, Names_Select_Every_Block_Of_A_Type)
   EXPECT_TRUE(TMF_Blocks_Named(Image, List, "roadmain", Key).empty());
 }
 
+// A game-like map: a real checkpoint list, map size and the chunks after the block list.
+TChallenge_Fixture Game_Map()
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Game_Like()
+      .Add_Block("StadiumRoadMain", {0, 10, 1, 20})
+      .Add_Block("StadiumRoadMainCheckpoint", {1, 11, 2, 21})
+      .Add_Block("StadiumPlatform", {2, 12, 3, 22})
+      .Add_Block("StadiumRoadMainCheckpoint", {3, 13, 4, 23});
+  return Fixture;
+}
+
+TTMF_Checkpoint_List_State Checkpoints_Of(const TFlexible_Byte_Array& Image)
+{
+  return TMF_Check_Checkpoint_List(Image, Gbx_Read_Block_Address_List(Image, Key), Key);
+}
+
+// The codes of the problems the map's check finds, in its order.
+std::vector<TTMF_Check_Code> Problems_Of(const TFlexible_Byte_Array& Image)
+{
+  std::vector<TTMF_Check_Code> Codes;
+  for (const TTMF_Map_Problem& Problem : TMF_Check_Map(Image, Gbx_Read_Block_Address_List(Image, Key), Key))
+    Codes.push_back(Problem.Code);
+  return Codes;
+}
+
+// The check finds no problem after an edit that it did not find before.
+void Expect_No_New_Problem(const TFlexible_Byte_Array& Before, const TFlexible_Byte_Array& After)
+{
+  const std::vector<TTMF_Check_Code> Old = Problems_Of(Before);
+  for (const TTMF_Check_Code Code : Problems_Of(After))
+    EXPECT_NE(std::find(Old.begin(), Old.end(), Code), Old.end()) << TMF_Check_Code_Name(Code);
+}
+
+class TGroup_Edit_Case
+{
+public:
+  const char* Name;
+  std::vector<std::uint32_t> Blocks;
+  TTMF_Group_Edit Edit;
+  std::vector<TListed_Block> Expected;
+};
+
+const TGroup_Edit_Case Game_Map_Cases[] = {
+  {"Move_A_Checkpoint", {1, 2}, {TTMF_Group_Edit_Kind::Move, {4, 1, -1}, {}},
+   {{"StadiumRoadMain", {0, 10, 1, 20}}, {"StadiumRoadMainCheckpoint", {1, 15, 3, 20}},
+    {"StadiumPlatform", {2, 16, 4, 21}}, {"StadiumRoadMainCheckpoint", {3, 13, 4, 23}}}},
+  {"Turn_Two_Checkpoints", {1, 3}, {TTMF_Group_Edit_Kind::Turn, {}, TTMF_Group_Turn::Minus_90},
+   {{"StadiumRoadMain", {0, 10, 1, 20}}, {"StadiumRoadMainCheckpoint", {0, 11, 2, 23}},
+    {"StadiumPlatform", {2, 12, 3, 22}}, {"StadiumRoadMainCheckpoint", {2, 13, 4, 21}}}},
+  {"Duplicate_A_Checkpoint", {1}, {TTMF_Group_Edit_Kind::Duplicate, {0, 1, 0}, {}},
+   {{"StadiumRoadMain", {0, 10, 1, 20}}, {"StadiumRoadMainCheckpoint", {1, 11, 2, 21}},
+    {"StadiumPlatform", {2, 12, 3, 22}}, {"StadiumRoadMainCheckpoint", {3, 13, 4, 23}},
+    {"StadiumRoadMainCheckpoint", {1, 11, 3, 21}}}},
+  // Without clips, the name block 1 introduces passes to block 3 although block 2's comes between.
+  {"Delete_A_Checkpoint", {1}, {TTMF_Group_Edit_Kind::Delete, {}, {}},
+   {{"StadiumRoadMain", {0, 10, 1, 20}}, {"StadiumPlatform", {2, 12, 3, 22}},
+    {"StadiumRoadMainCheckpoint", {3, 13, 4, 23}}}},
+};
+
+class Block_Group_Game_Map : public testing::TestWithParam<TGroup_Edit_Case>
+{
+};
+
+// Through the window's and the tool's one entry: the blocks expected, the checkpoint list still
+// following its rule, and undoing the edit's change in length.
+TEST_P(Block_Group_Game_Map, Keeps_The_Checkpoint_List_In_Step)
+{
+  const TGroup_Edit_Case& Case = GetParam();
+  TFlexible_Byte_Array Image = Game_Map().Expanded_Image(Key);
+  ASSERT_TRUE(Checkpoints_Of(Image).Follows_Rule);
+  const std::uint32_t Length = Image.Length();
+  const TTMF_Group_Outcome Outcome =
+      TMF_Edit_Block_Group(Image, Gbx_Read_Block_Address_List(Image, Key), Case.Blocks, Case.Edit, Key);
+  ASSERT_TRUE(Outcome.Done()) << static_cast<int>(Outcome.Refusal);
+  EXPECT_EQ(Listed_Blocks(Image), Case.Expected);
+  const TTMF_Checkpoint_List_State State = Checkpoints_Of(Image);
+  EXPECT_TRUE(State.Comparable) << State.Absent_Reason;
+  EXPECT_TRUE(State.Follows_Rule) << State.First_Difference;
+  EXPECT_EQ(std::int64_t{Image.Length()} - Length, Outcome.Length_Change);
+  EXPECT_NE(Outcome.Checkpoints, TTMF_Checkpoint_Rewrite::Unchanged);
+  EXPECT_TRUE(Problems_Of(Image).empty()) << TMF_Check_Code_Name(Problems_Of(Image).front());
+  // The password chunk is still where the chunks after the block list lead.
+  const TTMF_Challenge_Chunks Chunks = TMF_Read_Challenge_Chunks(Image, Gbx_Read_Block_Address_List(Image, Key), Key);
+  EXPECT_TRUE(Chunks.Password.Stepped_To) << Chunks.Password.Absent_Reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Block_Group_Game_Map, testing::ValuesIn(Game_Map_Cases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(Block_Group_Map_Facts, Come_From_The_Map_Chunk_And_The_Chunks_After_The_List)
+{
+  TChallenge_Fixture Fixture = Game_Map();
+  Fixture.Map_Size({45, 18, 40});
+  TFlexible_Byte_Array Image = Fixture.Expanded_Image(Key);
+  TTMF_Group_Map Map = TMF_Group_Map_Of(Image, Gbx_Read_Block_Address_List(Image, Key), Key);
+  EXPECT_EQ(Map.Size, (std::array<std::uint32_t, 3>{45, 18, 40}));
+  EXPECT_TRUE(Map.Nothing_Refers_Past_List);
+  // A height of 18 is past the map's 18 levels: refused, naming the block and nothing changed.
+  const TFlexible_Byte_Array Before = Image;
+  const TTMF_Group_Outcome Outcome = TMF_Edit_Block_Group(Image, Gbx_Read_Block_Address_List(Image, Key), {3},
+                                                          {TTMF_Group_Edit_Kind::Move, {0, 14, 0}, {}}, Key);
+  EXPECT_EQ(Outcome.Refusal, TTMF_Group_Refusal::Outside_Map);
+  EXPECT_EQ(Outcome.Coordinate, 18);
+  EXPECT_EQ(Image, Before);
+
+  Fixture.With_Clip();
+  Image = Fixture.Expanded_Image(Key);
+  Map = TMF_Group_Map_Of(Image, Gbx_Read_Block_Address_List(Image, Key), Key);
+  EXPECT_FALSE(Map.Nothing_Refers_Past_List);
+  // With clips the same delete as above would renumber block 2's name: refused, byte for byte.
+  const TFlexible_Byte_Array Clipped = Image;
+  const TTMF_Group_Outcome Refused = TMF_Edit_Block_Group(Image, Gbx_Read_Block_Address_List(Image, Key), {1},
+                                                          {TTMF_Group_Edit_Kind::Delete, {}, {}}, Key);
+  EXPECT_EQ(Refused.Refusal, TTMF_Group_Refusal::Name_Still_Needed);
+  EXPECT_EQ(Refused.Block, 1u);
+  EXPECT_EQ(Image, Clipped);
+}
+
 // Real maps: every edit's result walks to exactly the blocks expected and packs and unpacks again.
 class Block_Group_Real_Maps : public testing::TestWithParam<std::string>
 {
 };
-
-TFlexible_Byte_Array Expanded_Real_Map(const std::string& Path)
-{
-  const TFlexible_Byte_Array File = Stored_Image(Rewrite_As_Literal_Run(Read_File_Bytes(Path)), Key);
-  TFlexible_Byte_Array Image;
-  EXPECT_EQ(Gbx_Unpack(File, Image, Key), 0u);
-  return Image;
-}
 
 void Expect_Loads_Again(const TFlexible_Byte_Array& Image)
 {
@@ -357,7 +472,7 @@ void Expect_Loads_Again(const TFlexible_Byte_Array& Image)
 TEST_P(Block_Group_Real_Maps, Every_Edit_Lists_The_Expected_Blocks)
 {
   SKIP_WITHOUT_REAL_MAPS();
-  const TFlexible_Byte_Array Original = Expanded_Real_Map(GetParam());
+  const TFlexible_Byte_Array Original = Real_Map_Expanded_Image(GetParam(), Key);
   const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Original, Key);
   ASSERT_FALSE(List.Walk_Cut_Short);
   const std::vector<TListed_Block> Before = Listed_Blocks(Original);
@@ -365,21 +480,26 @@ TEST_P(Block_Group_Real_Maps, Every_Edit_Lists_The_Expected_Blocks)
   std::vector<std::uint32_t> Selected;
   for (std::uint32_t Block = 0; Block < List.Block_Count(); Block += 3)
     Selected.push_back(Block);
-  const TTMF_Group_Map Map;
+  const TTMF_Group_Map Map = TMF_Group_Map_Of(Original, List, Key);
 
+  const bool Followed = TMF_Check_Checkpoint_List(Original, List, Key).Follows_Rule;
   {
     TFlexible_Byte_Array Image = Original;
-    const TTMF_Group_Outcome Outcome = TMF_Duplicate_Blocks(Image, List, Selected, {0, 0, 0}, Map, Key);
+    const TTMF_Group_Outcome Outcome =
+        TMF_Edit_Block_Group(Image, List, Selected, {TTMF_Group_Edit_Kind::Duplicate, {0, 0, 0}, {}}, Key);
     ASSERT_TRUE(Outcome.Done());
     std::vector<TListed_Block> Expected = Before;
     for (const std::uint32_t Block : Selected)
       Expected.push_back(Before[Block]);
     EXPECT_EQ(Listed_Blocks(Image), Expected);
+    EXPECT_EQ(Checkpoints_Of(Image).Follows_Rule, Followed);
+    Expect_No_New_Problem(Original, Image);
     Expect_Loads_Again(Image);
   }
   {
     TFlexible_Byte_Array Image = Original;
-    const TTMF_Group_Outcome Outcome = TMF_Delete_Blocks(Image, List, Selected, Map, Key);
+    const TTMF_Group_Outcome Outcome =
+        TMF_Edit_Block_Group(Image, List, Selected, {TTMF_Group_Edit_Kind::Delete, {}, {}}, Key);
     if (Outcome.Done())
     {
       std::vector<TListed_Block> Expected;
@@ -387,22 +507,45 @@ TEST_P(Block_Group_Real_Maps, Every_Edit_Lists_The_Expected_Blocks)
         if (Block % 3 != 0)
           Expected.push_back(Before[Block]);
       EXPECT_EQ(Listed_Blocks(Image), Expected);
+      EXPECT_EQ(Checkpoints_Of(Image).Follows_Rule, Followed);
+      Expect_No_New_Problem(Original, Image);
       Expect_Loads_Again(Image);
     }
     else
     {
+      // Only clips can stop a delete: without them everything after it is numbered anew.
+      EXPECT_FALSE(Map.Nothing_Refers_Past_List);
       EXPECT_TRUE(Outcome.Refusal == TTMF_Group_Refusal::Name_Still_Needed ||
                   Outcome.Refusal == TTMF_Group_Refusal::Skin_Still_Needed);
       EXPECT_EQ(Image, Original);
     }
   }
   {
+    // A turn of the selection and its inverse give the map back, checkpoint list included; in
+    // between the list follows the turned checkpoints. A turn that leaves the map is refused whole.
+    TFlexible_Byte_Array Image = Original;
+    const TTMF_Group_Outcome Turned =
+        TMF_Edit_Block_Group(Image, List, Selected, {TTMF_Group_Edit_Kind::Turn, {}, TTMF_Group_Turn::Minus_90}, Key);
+    if (Turned.Done())
+    {
+      EXPECT_EQ(Checkpoints_Of(Image).Follows_Rule, Followed);
+      Expect_No_New_Problem(Original, Image);
+      ASSERT_TRUE(
+          TMF_Edit_Block_Group(Image, List, Selected, {TTMF_Group_Edit_Kind::Turn, {}, TTMF_Group_Turn::Plus_90}, Key)
+              .Done());
+    }
+    else
+      EXPECT_EQ(Turned.Refusal, TTMF_Group_Refusal::Outside_Map);
+    EXPECT_EQ(Image, Original);
+  }
+  {
     // Deleting the copies of a duplicate gives the map back byte for byte.
     TFlexible_Byte_Array Image = Original;
-    const TTMF_Group_Outcome Copies = TMF_Duplicate_Blocks(Image, List, Selected, {0, 0, 0}, Map, Key);
+    const TTMF_Group_Outcome Copies =
+        TMF_Edit_Block_Group(Image, List, Selected, {TTMF_Group_Edit_Kind::Duplicate, {0, 0, 0}, {}}, Key);
     ASSERT_TRUE(Copies.Done());
-    const TTMF_Group_Outcome Deleted =
-        TMF_Delete_Blocks(Image, Gbx_Read_Block_Address_List(Image, Key), Copies.Selection, Map, Key);
+    const TTMF_Group_Outcome Deleted = TMF_Edit_Block_Group(Image, Gbx_Read_Block_Address_List(Image, Key),
+                                                            Copies.Selection, {TTMF_Group_Edit_Kind::Delete, {}, {}}, Key);
     ASSERT_TRUE(Deleted.Done());
     EXPECT_EQ(Image, Original);
   }

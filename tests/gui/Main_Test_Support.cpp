@@ -72,6 +72,18 @@ bool TScripted_Dialogs::Ask_Ok_Cancel(QWidget*, TUser_Box_Icon Icon, const QStri
   return Next_Answer();
 }
 
+std::optional<TTMF_Block_Step> TScripted_Dialogs::Ask_Block_Step(QWidget*, const QString& Caption,
+                                                                 TTMF_Block_Step Start)
+{
+  Shown.push_back({TKind::Block_Step, TUser_Box_Icon::Question, Caption, QString(), QString(), nullptr});
+  Steps_Offered.push_back(Start);
+  if (Step_Answers.empty())
+    return std::nullopt;
+  const std::optional<TTMF_Block_Step> Answer = Step_Answers.front();
+  Step_Answers.pop_front();
+  return Answer;
+}
+
 void TScripted_Dialogs::Show_Modal(QDialog* Dialog)
 {
   Shown.push_back({TKind::Modal, TUser_Box_Icon::Question, QString(), QString(), QString(), Dialog});

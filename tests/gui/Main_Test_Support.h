@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ public:
     Yes_No,
     Yes_No_Default_No,
     Ok_Cancel,
+    Block_Step,
     Modal
   };
 
@@ -58,6 +60,8 @@ public:
   bool Ask_Yes_No_Default_No(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption,
                              const QString& Text) override;
   bool Ask_Ok_Cancel(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override;
+  std::optional<TTMF_Block_Step> Ask_Block_Step(QWidget* Parent, const QString& Caption,
+                                                TTMF_Block_Step Start) override;
   void Show_Modal(QDialog* Dialog) override;
 
   std::deque<QString> File_Answers;  // an empty text cancels
@@ -65,6 +69,8 @@ public:
   // Each modal dialog shown runs the next script, which plays the person (types, clicks OK); with
   // none queued the dialog closes untouched, rejected.
   std::deque<std::function<void(QDialog*)>> Modal_Scripts;
+  std::deque<std::optional<TTMF_Block_Step>> Step_Answers; // nothing cancels
+  std::vector<TTMF_Block_Step> Steps_Offered;              // the Start of every step asked
   std::vector<TShown> Shown;
 
 private:

@@ -17,6 +17,10 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <array>
+#include <tuple>
+#include <utility>
+#include <vector>
 #include <cmath>
 #include <cstdlib>
 
@@ -116,6 +120,9 @@ private slots:
   void Arrow_Keys_Move_To_The_Nearest_Cell_And_Space_Steps();
   void Direction_Above_3_Shows_No_Arrow();
   void Empty_State_Says_There_Is_Nothing_To_Show();
+  void Rectangles_And_Ctrl_Clicks_Select_Whole_Cells();
+  void Arrow_And_Page_Keys_Ask_To_Move_The_Group();
+  void Group_Marks_Its_Cells_Alone();
 };
 
 void TMap_View_Test::Names_Itself_For_Assistive_Technology()
@@ -340,10 +347,11 @@ void TMap_View_Test::Drag_Scrolls_Without_Picking()
   const int Across = Shown.View.horizontalScrollBar()->value();
   const int Down = Shown.View.verticalScrollBar()->value();
   const QPoint Start = Shown.Centre_Of(5, 9);
-  QTest::mousePress(Shown.View.viewport(), Qt::LeftButton, {}, Start);
+  // The middle button drags the map; the left one draws a selection rectangle.
+  QTest::mousePress(Shown.View.viewport(), Qt::MiddleButton, {}, Start);
   QTest::mouseMove(Shown.View.viewport(), Start - QPoint(20, 10));
   QTest::mouseMove(Shown.View.viewport(), Start - QPoint(50, 30));
-  QTest::mouseRelease(Shown.View.viewport(), Qt::LeftButton, {}, Start - QPoint(50, 30));
+  QTest::mouseRelease(Shown.View.viewport(), Qt::MiddleButton, {}, Start - QPoint(50, 30));
   QCOMPARE(Shown.View.horizontalScrollBar()->value(), Across + 50);
   QCOMPARE(Shown.View.verticalScrollBar()->value(), Down + 30);
   QCOMPARE(Spy.count(), 0);
@@ -353,19 +361,20 @@ void TMap_View_Test::Arrow_Keys_Move_To_The_Nearest_Cell_And_Space_Steps()
 {
   TShown_Map Shown(Stacked_Map());
   QSignalSpy Spy(&Shown.View, &TMap_View::Block_Clicked);
-  // Nothing selected: the first occupied cell, top left, is where a move starts.
-  QTest::keyClick(&Shown.View, Qt::Key_Right);
+  // Ctrl and an arrow pick (the plain arrows move the group). Nothing selected: the first occupied
+  // cell, top left, is where a move starts.
+  QTest::keyClick(&Shown.View, Qt::Key_Right, Qt::ControlModifier);
   // From (1, 1) to the right, (30, 2), nearly straight ahead, wins over (20, 20); (5, 9) lies outside
   // the quarter turn round "right".
-  QTest::keyClick(&Shown.View, Qt::Key_Right);
+  QTest::keyClick(&Shown.View, Qt::Key_Right, Qt::ControlModifier);
   // Nothing lies to the right of (30, 2): the selection stays.
-  QTest::keyClick(&Shown.View, Qt::Key_Right);
-  QTest::keyClick(&Shown.View, Qt::Key_Down);
+  QTest::keyClick(&Shown.View, Qt::Key_Right, Qt::ControlModifier);
+  QTest::keyClick(&Shown.View, Qt::Key_Down, Qt::ControlModifier);
   // From (20, 20) to the left, (5, 9) is nearer than (1, 1); then Space and Enter step down its stack.
-  QTest::keyClick(&Shown.View, Qt::Key_Left);
+  QTest::keyClick(&Shown.View, Qt::Key_Left, Qt::ControlModifier);
   QTest::keyClick(&Shown.View, Qt::Key_Space);
   QTest::keyClick(&Shown.View, Qt::Key_Return);
-  QTest::keyClick(&Shown.View, Qt::Key_Up);
+  QTest::keyClick(&Shown.View, Qt::Key_Up, Qt::ControlModifier);
   QCOMPARE(Picked(Spy), (QList<int>{3, 5, 4, 1, 2, 0, 3}));
   QCOMPARE(Shown.View.Selected_Block(), 3);
 }
@@ -420,4 +429,69 @@ void TMap_View_Test::Empty_State_Says_There_Is_Nothing_To_Show()
 }
 
 QTEST_MAIN(TMap_View_Test)
+void TMap_View_Test::Rectangles_And_Ctrl_Clicks_Select_Whole_Cells()
+{
+  TShown_Map Shown(Stacked_Map());
+  QSignalSpy Picks(&Shown.View, &TMap_View::Block_Clicked);
+  std::vector<std::pair<std::vector<std::uint32_t>, bool>> Selected;
+  std::vector<std::vector<std::uint32_t>> Toggled;
+  QObject::connect(&Shown.View, &TMap_View::Cells_Selected,
+                   [&Selected](const std::vector<std::uint32_t>& Blocks, bool Add) { Selected.emplace_back(Blocks, Add); });
+  QObject::connect(&Shown.View, &TMap_View::Cell_Toggled,
+                   [&Toggled](const std::vector<std::uint32_t>& Blocks) { Toggled.push_back(Blocks); });
+  const auto Drag = [&Shown](QPoint From, QPoint To, Qt::KeyboardModifiers Modifiers) {
+    QTest::mousePress(Shown.View.viewport(), Qt::LeftButton, Modifiers, From);
+    QTest::mouseMove(Shown.View.viewport(), (From + To) / 2);
+    QTest::mouseMove(Shown.View.viewport(), To);
+    QTest::mouseRelease(Shown.View.viewport(), Qt::LeftButton, Modifiers, To);
+  };
+  // From (4, 8) to (21, 21): the stack of three at (5, 9), at every height, and (20, 20).
+  Drag(Shown.Centre_Of(4, 8), Shown.Centre_Of(21, 21), {});
+  // Dragged backwards from (2, 2) to (0, 0) with Shift: block 3 at (1, 1), added.
+  Drag(Shown.Centre_Of(2, 2), Shown.Centre_Of(0, 0), Qt::ShiftModifier);
+  // A rectangle that runs off the grid keeps what lies inside: (30, 2).
+  Drag(Shown.Centre_Of(29, 3), QPoint(Shown.View.viewport()->width() - 1, 0), {});
+  QTest::mouseClick(Shown.View.viewport(), Qt::LeftButton, Qt::ControlModifier, Shown.Centre_Of(5, 9));
+  QTest::mouseClick(Shown.View.viewport(), Qt::LeftButton, Qt::ShiftModifier, Shown.Centre_Of(20, 20));
+  const std::vector<std::pair<std::vector<std::uint32_t>, bool>> Expected{
+    {{0, 1, 2, 4}, false}, {{3}, true}, {{5}, false}, {{4}, true}};
+  QVERIFY(Selected == Expected);
+  QVERIFY(Toggled == (std::vector<std::vector<std::uint32_t>>{{0, 1, 2}}));
+  QCOMPARE(Picks.count(), 0);
+}
+
+void TMap_View_Test::Arrow_And_Page_Keys_Ask_To_Move_The_Group()
+{
+  TShown_Map Shown(Stacked_Map());
+  std::vector<std::array<int, 3>> Steps;
+  QObject::connect(&Shown.View, &TMap_View::Move_Requested,
+                   [&Steps](int X, int Z, int Y) { Steps.push_back({X, Z, Y}); });
+  for (const Qt::Key Key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown})
+    QTest::keyClick(&Shown.View, Key);
+  // Up goes towards Y 0, as the map is drawn; Page Up one higher.
+  QVERIFY(Steps == (std::vector<std::array<int, 3>>{
+                     {-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, -1, 0}}));
+  QCOMPARE(Shown.View.Selected_Block(), -1);
+}
+
+void TMap_View_Test::Group_Marks_Its_Cells_Alone()
+{
+  TShown_Map Shown(Stacked_Map(), QSize(520, 520));
+  const QImage Before = Shown.Picture();
+  Shown.View.Set_Group({4, 0});
+  QVERIFY(Shown.View.Group() == (std::vector<std::uint32_t>{4, 0}));
+  const QImage Marked = Shown.Picture();
+  for (const auto& [X, Y, Marked_Cell] : {std::tuple{20u, 20u, true}, std::tuple{5u, 9u, true},
+                                          std::tuple{1u, 1u, false}, std::tuple{30u, 2u, false}})
+  {
+    const QPoint Inside = Shown.Centre_Of(X, Y) + QPoint(1, 1);
+    QCOMPARE(Before.pixel(Inside) != Marked.pixel(Inside), Marked_Cell);
+  }
+  // A new picture of the map keeps the group; an empty map has none.
+  Shown.View.Set_Map(TMF_Map_Layout(Shown.Image, Shown.List, Key), Shown.Line_Source());
+  QCOMPARE(Shown.Picture(), Marked);
+  Shown.View.Clear(QString());
+  QVERIFY(Shown.View.Group().empty());
+}
+
 #include "Map_View_Test.moc"

@@ -1,10 +1,11 @@
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/TMF_Block_Lines.h"
+#include "challenge/TMF_Block_Record.h"
+#include "challenge/TMF_Challenge_Chunks.h"
 #include "challenge/TMF_Challenge_Header.h"
+#include "challenge/TMF_Checkpoint_List.h"
 #include "gbx/Gbx_IO.h"
 #include "gbx/Gbx_Memory_Tools.h"
-#include "challenge/TMF_Challenge_Chunks.h"
-#include "challenge/TMF_Checkpoint_List.h"
 #include "gbx/Gbx_Save_Lock.h"
 #include "qt_shared/Image_Bytes.h"
 #include "qt_shared/Map_Thumbnail.h"
@@ -28,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -186,6 +189,17 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<const char*>{"set-info", "FILE", "--gold", "0:24,54"},
                       std::vector<const char*>{"set-info", "FILE", "--silver", "0:60.00"},
                       std::vector<const char*>{"set-info", "FILE", "--medals-from-author", "--gold", "30000"},
+                      std::vector<const char*>{"move", "FILE", "--by", "1,0,0"},
+                      std::vector<const char*>{"move", "FILE", "--blocks", "0"},
+                      std::vector<const char*>{"move", "FILE", "--blocks", "0", "--named", "A", "--by", "1,0,0"},
+                      std::vector<const char*>{"move", "FILE", "--blocks", "2-1", "--by", "1,0,0"},
+                      std::vector<const char*>{"move", "FILE", "--blocks", "0,,1", "--by", "1,0,0"},
+                      std::vector<const char*>{"move", "FILE", "--blocks", "0", "--by", "1,0"},
+                      std::vector<const char*>{"move", "FILE", "--blocks", "0", "--by", "256,0,0"},
+                      std::vector<const char*>{"duplicate", "FILE", "--blocks", "x"},
+                      std::vector<const char*>{"delete", "FILE"},
+                      std::vector<const char*>{"rotate", "FILE", "--blocks", "0", "--zone", "31"},
+                      std::vector<const char*>{"rotate", "FILE", "--blocks", "0", "--turns", "0"},
                       std::vector<const char*>{"names"}, std::vector<const char*>{"check"},
                       std::vector<const char*>{"check", "--fixed", "FILE"}),
     [](const auto& Info) {
@@ -202,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Help, Is_Offered_By_Every_Command)
 {
-  for (const char* Command :
-       {"info", "blocks", "expand", "rotate", "set-block", "set-info", "names", "thumbnail", "preview", "check", "diff"})
+  for (const char* Command : {"info", "blocks", "expand", "rotate", "move", "duplicate", "delete", "set-block",
+                              "set-info", "names", "thumbnail", "preview", "check", "diff"})
   {
     const TRun Result = Run_Tool({QString::fromLatin1(Command), QStringLiteral("--help")});
     EXPECT_EQ(Result.Exit_Code, 0) << Command;
@@ -1166,6 +1180,112 @@ TEST_F(Tool, Blocks_Escapes_Control_Bytes_Of_Names)
   EXPECT_NE(Lines[1].find(")-P : Road\\nBlock 9 (00000000)-P : Forged"), std::string::npos) << Lines[1];
   EXPECT_NE(Lines[2].find(")-P : Esc\\x1B[2J\\\\Tab\\tCr\\r"), std::string::npos) << Lines[2];
   EXPECT_EQ(Result.Out.find('\x1B'), std::string::npos);
+}
+
+// --- group edits ------------------------------------------------------------------------------------
+
+// Blocks of three kinds on a game-like map; the checkpoint's skin is shared by the last block.
+TChallenge_Fixture Group_Map(std::array<TTMF_Block_Bytes, 4> Bytes = {TTMF_Block_Bytes{0, 10, 1, 20},
+                                                                       TTMF_Block_Bytes{1, 11, 2, 21, 0, 0x80},
+                                                                       TTMF_Block_Bytes{2, 12, 3, 22},
+                                                                       TTMF_Block_Bytes{3, 13, 4, 23, 0, 0x80}})
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Game_Like()
+      .Add_Block("StadiumRoadMain", Bytes[0])
+      .Add_Block("StadiumPlatform", Bytes[1])
+      .With_Skin()
+      .Add_Block("StadiumRoadMain", Bytes[2])
+      .Add_Block("StadiumPlatform", Bytes[3])
+      .With_Skin_Reference(1);
+  return Fixture;
+}
+
+TEST_F(Tool, Move_Duplicate_And_Delete_Write_What_The_Core_Makes)
+{
+  const std::string File = Saved_By_The_Editor(Group_Map(), Path("Group.Challenge.Gbx"));
+  const TRun Moved = Run_Tool({QStringLiteral("move"), Q(File), QStringLiteral("--blocks"), QStringLiteral("0,2-3"),
+                               QStringLiteral("--by"), QStringLiteral("-2,+1,3")});
+  ASSERT_EQ(Moved.Exit_Code, 0) << Moved.Err;
+  EXPECT_EQ(Moved.Out, File + ": 3 blocks moved by (-2, 1, 3), backup " + File + ".bak1\n");
+  EXPECT_EQ(Read_File_Bytes(File),
+            Read_File_Bytes(Saved_By_The_Editor(Group_Map({TTMF_Block_Bytes{0, 8, 2, 23},
+                                                           TTMF_Block_Bytes{1, 11, 2, 21, 0, 0x80},
+                                                           TTMF_Block_Bytes{2, 10, 4, 25},
+                                                           TTMF_Block_Bytes{3, 11, 5, 26, 0, 0x80}}),
+                                                 Path("Moved.Challenge.Gbx"))));
+
+  const TRun Copied = Run_Tool({QStringLiteral("duplicate"), Q(File), QStringLiteral("--named"),
+                                QStringLiteral("StadiumPlatform")});
+  ASSERT_EQ(Copied.Exit_Code, 0) << Copied.Err;
+  EXPECT_EQ(Copied.Out, File + ": 2 blocks duplicated by (0, 0, 0) as blocks 4 to 5, backup " + File + ".bak2\n");
+  const TRun Deleted = Run_Tool({QStringLiteral("delete"), Q(File), QStringLiteral("--blocks"), QStringLiteral("0-3")});
+  ASSERT_EQ(Deleted.Exit_Code, 0) << Deleted.Err;
+  // The first copy receives its original's name and skin node: the map reads as the two copies alone.
+  TChallenge_Fixture Expected;
+  Expected.Game_Like()
+      .Add_Block("StadiumPlatform", {1, 11, 2, 21, 0, 0x80})
+      .With_Skin()
+      .Add_Block("StadiumPlatform", {3, 11, 5, 26, 0, 0x80})
+      .With_Skin_Reference(1);
+  EXPECT_EQ(Read_File_Bytes(File), Read_File_Bytes(Saved_By_The_Editor(Expected, Path("Expected.Challenge.Gbx"))));
+}
+
+TEST_F(Tool, Dry_Runs_Print_The_Changes_And_Write_Nothing)
+{
+  const std::string File = Saved_By_The_Editor(Group_Map(), Path("Group.Challenge.Gbx"));
+  const Bytes Before = Read_File_Bytes(File);
+  const TRun Moved = Run_Tool({QStringLiteral("move"), Q(File), QStringLiteral("--blocks"), QStringLiteral("1"),
+                               QStringLiteral("--by"), QStringLiteral("1,0,0"), QStringLiteral("--dry-run")});
+  ASSERT_EQ(Moved.Exit_Code, 0) << Moved.Err;
+  EXPECT_EQ(Moved.Out, "block 1 (StadiumPlatform): (11, 2, 21) -> (12, 2, 21)\n" + File +
+                         ": dry run, nothing written: 1 block moved by (1, 0, 0)\n");
+  const TRun Turned = Run_Tool({QStringLiteral("rotate"), Q(File), QStringLiteral("--blocks"), QStringLiteral("0-1"),
+                                QStringLiteral("--dry-run")});
+  ASSERT_EQ(Turned.Exit_Code, 0) << Turned.Err;
+  // The box is x 10..11, y 20..21: (10, 20) goes to (10, 21) and (11, 21) to (11, 20).
+  EXPECT_EQ(Turned.Out, "block 0 (StadiumRoadMain): (10, 1, 20) -> (10, 1, 21), direction 0 -> 3\n"
+                        "block 1 (StadiumPlatform): (11, 2, 21) -> (11, 2, 20), direction 1 -> 0\n" +
+                          File + ": dry run, nothing written: 2 blocks turned -90 within their bounding box\n");
+  const TRun Deleted = Run_Tool({QStringLiteral("delete"), Q(File), QStringLiteral("--named"),
+                                 QStringLiteral("StadiumRoadMain"), QStringLiteral("--dry-run")});
+  ASSERT_EQ(Deleted.Exit_Code, 0) << Deleted.Err;
+  EXPECT_EQ(Lines_Of(Deleted.Out).size(), 3u) << Deleted.Out;
+  EXPECT_EQ(Read_File_Bytes(File), Before);
+  EXPECT_EQ(Files_In_Folder(), std::vector<std::string>{"Group.Challenge.Gbx"});
+}
+
+TEST_F(Tool, Group_Edits_Refuse_In_One_Line_And_Write_Nothing)
+{
+  TChallenge_Fixture With_Clip = Group_Map();
+  With_Clip.With_Clip();
+  const std::string Clipped = Saved_By_The_Editor(With_Clip, Path("Clipped.Challenge.Gbx"));
+  const std::string File = Saved_By_The_Editor(Group_Map(), Path("Group.Challenge.Gbx"));
+  const Bytes Clipped_Before = Read_File_Bytes(Clipped);
+  const Bytes Before = Read_File_Bytes(File);
+  const std::vector<std::pair<QStringList, std::string>> Cases{
+    // Block 0 introduces its name, and block 1's new name comes before the next use of it.
+    {{QStringLiteral("delete"), Q(Clipped), QStringLiteral("--blocks"), QStringLiteral("0")},
+     "block 0 (StadiumRoadMain) introduces the string \"StadiumRoadMain\""},
+    {{QStringLiteral("move"), Q(File), QStringLiteral("--blocks"), QStringLiteral("3"), QStringLiteral("--by"),
+      QStringLiteral("0,28,0")},
+     "block 3 (StadiumPlatform) would leave the map: its height would be 32 and the map's size is 32"},
+    {{QStringLiteral("duplicate"), Q(File), QStringLiteral("--blocks"), QStringLiteral("2-4")}, "no block 4"},
+    {{QStringLiteral("rotate"), Q(File), QStringLiteral("--named"), QStringLiteral("Nothing")},
+     "no block is named \"Nothing\""}};
+  for (const auto& [Arguments, Words] : Cases)
+  {
+    const TRun Result = Run_Tool(Arguments);
+    EXPECT_EQ(Result.Exit_Code, 1) << Result.Err;
+    EXPECT_TRUE(Is_One_Line_Naming(Result.Err, Arguments[1].toStdString())) << Result.Err;
+    EXPECT_NE(Result.Err.find(Words), std::string::npos) << Result.Err;
+    EXPECT_EQ(Result.Out, "");
+  }
+  // Without clips the same delete numbers the later strings anew.
+  const TRun Renumbered = Run_Tool({QStringLiteral("delete"), Q(File), QStringLiteral("--blocks"), QStringLiteral("0")});
+  EXPECT_EQ(Renumbered.Exit_Code, 0) << Renumbered.Err;
+  EXPECT_EQ(Read_File_Bytes(Clipped), Clipped_Before);
+  EXPECT_NE(Read_File_Bytes(File), Before);
 }
 
 // --- conventions ------------------------------------------------------------------------------------

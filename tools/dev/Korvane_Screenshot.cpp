@@ -4,11 +4,13 @@
 #include "gui/About.h"
 #include "gui/Korvane_Start.h"
 #include "gui/Main.h"
+#include "gui/Map_View.h"
 #include "gui/User_Dialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QItemSelection>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace
@@ -56,6 +59,11 @@ public:
   {
     return Real->Ask_Ok_Cancel(Parent, Icon, Caption, Text);
   }
+  std::optional<TTMF_Block_Step> Ask_Block_Step(QWidget* Parent, const QString& Caption,
+                                                TTMF_Block_Step Start) override
+  {
+    return Real->Ask_Block_Step(Parent, Caption, Start);
+  }
   void Show_Modal(QDialog* Dialog) override { Real->Show_Modal(Dialog); }
 
 private:
@@ -73,6 +81,38 @@ void Select_Line(TMainForm& Window, const char* List_Name, int Line)
     List->setCurrentIndex(Index);
     List->scrollTo(Index);
   }
+}
+
+// Selects the lines of the blocks FIRST-LAST, comma-separated ("3,7-12"), as Shift and Ctrl clicks would.
+void Select_Blocks(TMainForm& Window, const QString& Blocks)
+{
+  auto* List = Window.findChild<QListView*>(QStringLiteral("List_Block_ListBox"));
+  if (!List)
+    return;
+  QItemSelection Lines;
+  for (const QString& Item : Blocks.split(QLatin1Char(','), Qt::SkipEmptyParts))
+  {
+    const QStringList Ends = Item.split(QLatin1Char('-'));
+    const int First = Ends.front().toInt();
+    const int Last = Ends.back().toInt();
+    Lines.select(List->model()->index(First + 1, 0), List->model()->index(Last + 1, 0));
+  }
+  List->setFocus();
+  List->selectionModel()->select(Lines, QItemSelectionModel::ClearAndSelect);
+}
+
+// Selects every block in the cells from (X0, Y0) to (X1, Y1) ("X0,Y0,X1,Y1"), as a rectangle dragged
+// on the Map page does; the Map page must have been shown.
+void Select_Cells(TMainForm& Window, const QString& Corners)
+{
+  auto* View = Window.findChild<TMap_View*>(QStringLiteral("Map_View"));
+  const QStringList Numbers = Corners.split(QLatin1Char(','));
+  if (!View || Numbers.size() != 4)
+    return;
+  emit View->Cells_Selected(View->Blocks_In_Cells(Numbers[0].toUInt(), Numbers[1].toUInt(), Numbers[2].toUInt(),
+                                                  Numbers[3].toUInt()),
+                            false);
+  View->setFocus();
 }
 
 void Show_Page(TMainForm& Window, const QString& Caption)
@@ -98,6 +138,12 @@ int main(int Argument_Count, char** Arguments)
   Korvane_Describe_Command_Line(Parser);
   const QCommandLineOption Select_Option(QStringLiteral("select"), QStringLiteral("Select LINE of the block list."),
                                          QStringLiteral("LINE"));
+  const QCommandLineOption Blocks_Option(QStringLiteral("select-blocks"),
+                                         QStringLiteral("Select the blocks of LIST (\"3,7-12\") in the block list."),
+                                         QStringLiteral("LIST"));
+  const QCommandLineOption Cells_Option(QStringLiteral("select-cells"),
+                                        QStringLiteral("Select every block in the cells X0,Y0 to X1,Y1 of the Map page."),
+                                        QStringLiteral("X0,Y0,X1,Y1"));
   const QCommandLineOption Page_Option(QStringLiteral("page"), QStringLiteral("Show the page of this caption."),
                                        QStringLiteral("CAPTION"));
   const QCommandLineOption Menu_Option(QStringLiteral("menu"), QStringLiteral("Open the Challenge menu."));
@@ -107,7 +153,8 @@ int main(int Argument_Count, char** Arguments)
   const QCommandLineOption Difference_Option(QStringLiteral("difference"),
                                              QStringLiteral("Select LINE of the differences (from 0)."),
                                              QStringLiteral("LINE"));
-  Parser.addOptions({Select_Option, Page_Option, Menu_Option, About_Option, Compare_Option, Difference_Option});
+  Parser.addOptions({Select_Option, Blocks_Option, Cells_Option, Page_Option, Menu_Option, About_Option, Compare_Option,
+                     Difference_Option});
   Parser.process(Application);
 
   TMainForm Window(std::make_unique<TYes_Dialogs>(Make_Qt_User_Dialogs(), Parser.value(Compare_Option)));
@@ -117,8 +164,12 @@ int main(int Argument_Count, char** Arguments)
   QTimer::singleShot(300, &Window, [&] {
     if (Parser.isSet(Select_Option))
       Select_Line(Window, "List_Block_ListBox", Parser.value(Select_Option).toInt());
+    if (Parser.isSet(Blocks_Option))
+      Select_Blocks(Window, Parser.value(Blocks_Option));
     if (Parser.isSet(Page_Option))
       Show_Page(Window, Parser.value(Page_Option));
+    if (Parser.isSet(Cells_Option))
+      Select_Cells(Window, Parser.value(Cells_Option));
     if (Parser.isSet(Compare_Option))
       Trigger(Window, "ChallengeCompare_Item");
     if (Parser.isSet(Difference_Option))

@@ -14,6 +14,9 @@ using TTool_Command = int (*)(const QStringList& Arguments, std::uint8_t Xor_Key
 [[nodiscard]] int Tool_Blocks(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Expand(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Rotate(const QStringList& Arguments, std::uint8_t Xor_Key);
+[[nodiscard]] int Tool_Move(const QStringList& Arguments, std::uint8_t Xor_Key);
+[[nodiscard]] int Tool_Duplicate(const QStringList& Arguments, std::uint8_t Xor_Key);
+[[nodiscard]] int Tool_Delete(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Set_Block(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Set_Info(const QStringList& Arguments, std::uint8_t Xor_Key);
 [[nodiscard]] int Tool_Names(const QStringList& Arguments, std::uint8_t Xor_Key);

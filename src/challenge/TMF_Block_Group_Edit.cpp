@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 namespace
@@ -517,8 +518,9 @@ public:
       Entry_Introducer[Entry] = Block + 1;
   }
 
+  // Always inline, as Read_Parts: a delete writes every later record's strings through it.
   template <typename TWriter>
-  void Write_String(TWriter& Writer, const TFlexible_Byte_Array& Image, const TGbx_String_Place& Place,
+  [[gnu::always_inline]] inline void Write_String(TWriter& Writer, const TFlexible_Byte_Array& Image, const TGbx_String_Place& Place,
                     std::uint32_t Entry)
   {
     if (Place.Index == 0)
@@ -540,7 +542,11 @@ public:
       Writer.New_String(Place.Flags, List.String_Table[Entry]);
       return;
     }
-    Writer.Copy_As(Image, Place.Offset, Place.Flags << 16 | Entry_Map[Entry]);
+    // An entry that keeps its number keeps its reference's bytes, which move with their run.
+    if (Entry_Map[Entry] == Entry)
+      Writer.Copy(Image, Place.Offset, Place.Size);
+    else
+      Writer.Copy_As(Image, Place.Offset, Place.Flags << 16 | Entry_Map[Entry]);
   }
 
   void Lose_Node(const TFlexible_Byte_Array& Image, const TRecord_Parts& Parts, std::uint32_t Block)
@@ -557,7 +563,8 @@ public:
   template <typename TWriter>
   void Write_Node(TWriter& Writer, const TFlexible_Byte_Array& Image, const TRecord_Parts& Parts)
   {
-    const auto Found = Node_State.find(Parts.Node);
+    // No node introduced from the first deleted record on (as in most maps): no look-up.
+    const auto Found = Node_State.empty() ? Node_State.end() : Node_State.find(Parts.Node);
     if (Found == Node_State.end())
     {
       // A node from in front of the edited stretch (or no node at all) keeps its number.
@@ -809,6 +816,34 @@ bool Selects_Checkpoint(const TFlexible_Byte_Array& Image, const TTMF_Challenge_
   });
 }
 
+// What a delete takes out of a checkpoint list that followed the rule: the list, and the places of
+// the deleted blocks' entries in it.
+class TDropped_Checkpoints
+{
+public:
+  TTMF_Checkpoints_Chunk Chunk;
+  std::vector<std::uint32_t> Places;
+};
+
+// The list's entries a delete of Blocks takes out, when the list lies wholly in front of the block
+// count, where the game writes it (so the delete leaves it where it is), and no rule list of the
+// map could outgrow a countable image (the check the rewrite after a walk makes); else nothing,
+// and the result is walked again.
+std::optional<TDropped_Checkpoints> Dropped_Checkpoints(const TFlexible_Byte_Array& Image,
+                                                        const TTMF_Challenge_Block_Address_List& List,
+                                                        const std::vector<std::uint32_t>& Blocks, std::uint8_t Xor_Key)
+{
+  constexpr std::uint64_t Entry_Length = 12;
+  TDropped_Checkpoints Dropped;
+  Dropped.Chunk = TMF_Read_Challenge_Chunks(Image, List, Xor_Key).Checkpoints;
+  const TTMF_Checkpoints_Chunk& Chunk = Dropped.Chunk;
+  if (!Chunk.Found || std::uint64_t{Chunk.Offset} + Chunk.Length > List.Block_Count_Offset ||
+      Image.Length() + Entry_Length * List.Checkpoint_Blocks.size() > Largest_Image_Length)
+    return std::nullopt;
+  Dropped.Places = TMF_Rule_Checkpoint_Places(Image, List, TMF_Sorted_Selection(Blocks), Xor_Key);
+  return Dropped;
+}
+
 TTMF_Group_Outcome Make_Edit(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                              const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Edit& Edit,
                              const TTMF_Group_Map& Map, std::uint8_t Xor_Key)
@@ -835,14 +870,22 @@ TTMF_Group_Outcome TMF_Edit_Block_Group(TFlexible_Byte_Array& Image, const TTMF_
   const TTMF_Group_Map Map = TMF_Group_Map_Of(Image, List, Xor_Key);
   const bool Checkpoints = Selects_Checkpoint(Image, List, Blocks, Xor_Key);
   const TTMF_Checkpoint_Note Note = Checkpoints ? TMF_Note_Checkpoint_List(Image, List, Xor_Key) : TTMF_Checkpoint_Note{};
+  // A delete keeps every other record's name and bytes, so the rule's list after it is the one
+  // before less the deleted blocks' entries: those are taken out where the list lies, with no walk
+  // of the result.
+  const std::optional<TDropped_Checkpoints> Dropped =
+      Edit.Kind == TTMF_Group_Edit_Kind::Delete && Note.Followed ? Dropped_Checkpoints(Image, List, Blocks, Xor_Key)
+                                                                 : std::nullopt;
   TTMF_Group_Outcome Outcome = Make_Edit(Image, List, Blocks, Edit, Map, Xor_Key);
   if (!Outcome.Done() || !Note.Followed)
     return Outcome;
   // A move or a turn keeps every offset; a copy or a delete moves what follows it.
   const TTMF_Checkpoint_Outcome Followed =
-      Outcome.Length_Change == 0 ? TMF_Follow_Checkpoint_List(Image, List, Note, Xor_Key)
-                                 : TMF_Follow_Checkpoint_List(Image, Gbx_Read_Block_Address_List(Image, Xor_Key), Note,
-                                                              Xor_Key);
+      Dropped ? TMF_Drop_Checkpoint_Entries(Image, List.Sizes_Offset, Dropped->Chunk,
+                                            Dropped->Places, Xor_Key)
+      : Outcome.Length_Change == 0
+          ? TMF_Follow_Checkpoint_List(Image, List, Note, Xor_Key)
+          : TMF_Follow_Checkpoint_List(Image, Gbx_Read_Block_Address_List(Image, Xor_Key), Note, Xor_Key);
   Outcome.Checkpoints = Followed.Rewrite;
   Outcome.Length_Change += Followed.Length_Change;
   return Outcome;

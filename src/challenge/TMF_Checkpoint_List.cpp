@@ -61,6 +61,21 @@ std::vector<std::uint8_t> Plain_List(const std::vector<TTMF_Checkpoint>& Entries
       Put(Value);
   return Plain;
 }
+
+// Replaces the chunk's data with Entries, another count than it holds, and writes its new size; the
+// caller checked that the chunk lies inside, its size fields before it, and the image stays countable.
+TTMF_Checkpoint_Outcome Resize_List(TFlexible_Byte_Array& Image, std::uint32_t Sizes_Offset,
+                                    const TTMF_Checkpoints_Chunk& Chunk, const std::vector<TTMF_Checkpoint>& Entries,
+                                    std::uint8_t Xor_Key)
+{
+  const std::vector<std::uint8_t> Plain = Plain_List(Entries);
+  const auto New_Size = static_cast<std::uint32_t>(Plain.size());
+  (void)TMF_Replace_Body_Span(Image, Sizes_Offset, Chunk.Data_Offset, Chunk.Data_Size, Plain, Xor_Key);
+  std::uint32_t Cursor = Chunk.Size_Offset;
+  Write_Cardinal(Image, Cursor, New_Size, false, Xor_Key);
+  return {TTMF_Checkpoint_Rewrite::Resized,
+          static_cast<std::int32_t>(static_cast<std::int64_t>(New_Size) - std::int64_t{Chunk.Data_Size})};
+}
 }
 
 std::vector<TTMF_Checkpoint> TMF_Rule_Checkpoint_List(const TFlexible_Byte_Array& Image,
@@ -180,13 +195,47 @@ TTMF_Checkpoint_Outcome TMF_Write_Rule_Checkpoint_List(TFlexible_Byte_Array& Ima
     return {Rewritten ? TTMF_Checkpoint_Rewrite::Rewritten : TTMF_Checkpoint_Rewrite::Unchanged, 0};
 
   // Checked above: the span lies inside, its size fields before it, and the image stays countable.
-  const std::vector<std::uint8_t> Plain = Plain_List(TMF_Rule_Checkpoint_List(Image, List, Xor_Key));
-  const auto New_Size = static_cast<std::uint32_t>(Plain.size());
-  (void)TMF_Replace_Body_Span(Image, List.Sizes_Offset, Chunk.Data_Offset, Chunk.Data_Size, Plain, Xor_Key);
-  std::uint32_t Cursor = Chunk.Size_Offset;
-  Write_Cardinal(Image, Cursor, New_Size, false, Xor_Key);
-  return {TTMF_Checkpoint_Rewrite::Resized,
-          static_cast<std::int32_t>(static_cast<std::int64_t>(New_Size) - std::int64_t{Chunk.Data_Size})};
+  return Resize_List(Image, List.Sizes_Offset, Chunk, TMF_Rule_Checkpoint_List(Image, List, Xor_Key), Xor_Key);
+}
+
+std::vector<std::uint32_t> TMF_Rule_Checkpoint_Places(const TFlexible_Byte_Array& Image,
+                                                     const TTMF_Challenge_Block_Address_List& List,
+                                                     const std::vector<std::uint32_t>& Blocks, std::uint8_t Xor_Key)
+{
+  std::vector<std::uint32_t> Places;
+  std::uint32_t Place = 0;
+  std::size_t Next = 0;
+  For_Each_Rule_Checkpoint(Image, List, Xor_Key, [&](std::uint32_t Block, const TTMF_Checkpoint&) {
+    while (Next < Blocks.size() && Blocks[Next] < Block)
+      ++Next;
+    if (Next < Blocks.size() && Blocks[Next] == Block)
+      Places.push_back(Place);
+    ++Place;
+  });
+  return Places;
+}
+
+TTMF_Checkpoint_Outcome TMF_Drop_Checkpoint_Entries(TFlexible_Byte_Array& Image, std::uint32_t Sizes_Offset,
+                                                    const TTMF_Checkpoints_Chunk& Chunk,
+                                                    const std::vector<std::uint32_t>& Places, std::uint8_t Xor_Key)
+{
+  if (!Chunk.Found || std::uint64_t{Sizes_Offset} + 8 > Chunk.Data_Offset)
+    return {TTMF_Checkpoint_Rewrite::Refused, 0};
+  if (Places.empty())
+    return {TTMF_Checkpoint_Rewrite::Unchanged, 0};
+  const TImage_Reader Reader(Image, Xor_Key);
+  std::vector<TTMF_Checkpoint> Kept;
+  Kept.reserve(Chunk.Count);
+  std::size_t Next = 0;
+  for (std::uint32_t Entry = 0; Entry < Chunk.Count; ++Entry)
+  {
+    if (Next < Places.size() && Places[Next] == Entry)
+      ++Next;
+    else
+      Kept.push_back(Stored_Entry(Reader, Chunk, Entry));
+  }
+  // The list only shrinks: the image stays countable.
+  return Resize_List(Image, Sizes_Offset, Chunk, Kept, Xor_Key);
 }
 
 TTMF_Checkpoint_Outcome TMF_Follow_Checkpoint_List(TFlexible_Byte_Array& Image,

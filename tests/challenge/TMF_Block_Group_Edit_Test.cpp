@@ -394,6 +394,10 @@ const TGroup_Edit_Case Game_Map_Cases[] = {
   {"Delete_A_Checkpoint", {1}, {TTMF_Group_Edit_Kind::Delete, {}, {}},
    {{"StadiumRoadMain", {0, 10, 1, 20}}, {"StadiumPlatform", {2, 12, 3, 22}},
     {"StadiumRoadMainCheckpoint", {3, 13, 4, 23}}}},
+  {"Delete_Both_Checkpoints", {3, 1}, {TTMF_Group_Edit_Kind::Delete, {}, {}},
+   {{"StadiumRoadMain", {0, 10, 1, 20}}, {"StadiumPlatform", {2, 12, 3, 22}}}},
+  {"Delete_A_Checkpoint_And_A_Block", {0, 3}, {TTMF_Group_Edit_Kind::Delete, {}, {}},
+   {{"StadiumRoadMainCheckpoint", {1, 11, 2, 21}}, {"StadiumPlatform", {2, 12, 3, 22}}}},
 };
 
 class Block_Group_Game_Map : public testing::TestWithParam<TGroup_Edit_Case>

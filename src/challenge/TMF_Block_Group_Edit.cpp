@@ -250,12 +250,18 @@ public:
     Run_Offset = Offset;
     Run_Count = Count;
   }
-  // The 4-byte word at Offset, written as Value: moved with its run, then written over, so that a
-  // record whose numbers change still moves in one piece with its neighbours.
+  // The 4-byte word at Offset, written as Value where it lies, then moved with its run: a record
+  // whose numbers change still moves in one piece with its neighbours. Its run has not moved yet,
+  // and the word was read already, so only the move reads it from now on.
   void Copy_As(const TFlexible_Byte_Array& From, std::uint32_t Offset, std::uint32_t Value)
   {
     Copy(From, Offset, 4);
-    Patches.push_back({Run_Count - 4, Value});
+    // Little-endian, each byte XOR the scramble byte: the same in every byte, so one XOR.
+    std::uint32_t Stored = Value;
+    if constexpr (std::endian::native == std::endian::big)
+      Stored = __builtin_bswap32(Stored);
+    Stored ^= 0x01010101u * Xor_Key;
+    std::memcpy(Image.Data() + Offset, &Stored, sizeof Stored);
   }
   void Stored(const std::vector<std::uint8_t>& Bytes)
   {
@@ -268,36 +274,17 @@ public:
   {
     if (Run_Count > 0 && Run_Offset != Cursor)
       std::memmove(Image.Data() + Cursor, Image.Data() + Run_Offset, Run_Count);
-    const std::uint32_t Key_Word = 0x01010101u * Xor_Key;
-    for (const TPatch& Patch : Patches)
-    {
-      // Little-endian, each byte XOR the scramble byte: the same in every byte, so one XOR.
-      std::uint32_t Stored = Patch.Value;
-      if constexpr (std::endian::native == std::endian::big)
-        Stored = __builtin_bswap32(Stored);
-      Stored ^= Key_Word;
-      std::memcpy(Image.Data() + Cursor + Patch.Run_Offset, &Stored, sizeof Stored);
-    }
-    Patches.clear();
     Cursor += Run_Count;
     Run_Count = 0;
     return Cursor;
   }
 
 private:
-  class TPatch
-  {
-  public:
-    std::uint32_t Run_Offset;
-    std::uint32_t Value;
-  };
-
   TFlexible_Byte_Array& Image;
   std::uint32_t Cursor;
   std::uint8_t Xor_Key;
   std::uint32_t Run_Offset = 0;
   std::uint32_t Run_Count = 0;
-  std::vector<TPatch> Patches;
 };
 
 // Puts the writer's bytes in place of the body's span from Start up to End, with both body sizes,

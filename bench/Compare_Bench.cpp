@@ -55,10 +55,19 @@ public:
       Deleted.push_back(Block);
     if (!TMF_Delete_Blocks(New, Gbx_Read_Block_Address_List(New, Xor_Key), Deleted, TTMF_Group_Map(), Xor_Key).Done())
       throw std::runtime_error("the blocks could not be deleted");
+    // Where each image's records begin and how many there are, known as their layout is.
+    const TTMF_Challenge_Block_Address_List Old_List = Gbx_Read_Block_Address_List(Old, Xor_Key);
+    const TTMF_Challenge_Block_Address_List New_List = Gbx_Read_Block_Address_List(New, Xor_Key);
+    Old_First = Old_List.Block_Offsets.front();
+    New_First = New_List.Block_Offsets.front();
+    New_Count = New_List.Block_Count();
   }
 
   TFlexible_Byte_Array Old;
   TFlexible_Byte_Array New;
+  std::uint32_t Old_First = 0;
+  std::uint32_t New_First = 0;
+  std::uint32_t New_Count = 0;
 };
 
 const TVersions& Versions()
@@ -67,14 +76,15 @@ const TVersions& Versions()
   return Made;
 }
 
-// Baseline: both images walked, the least a comparison of their blocks starts from.
+// Baseline: both images walked plainly, without the core's reader (the fixtures' records lie one
+// after another, with no author and no skin): the least a comparison of their blocks starts from.
 void Walk_Both_Once()
 {
   const TVersions& Maps = Versions();
-  const TTMF_Challenge_Block_Address_List Old = Gbx_Read_Block_Address_List(Maps.Old, Xor_Key);
-  const TTMF_Challenge_Block_Address_List New = Gbx_Read_Block_Address_List(Maps.New, Xor_Key);
-  benchmark::DoNotOptimize(Old.Block_Offsets.data());
-  benchmark::DoNotOptimize(New.Block_Offsets.data());
+  benchmark::DoNotOptimize(
+    Plain_Walk_Records(Maps.Old.Data(), Maps.Old.Length(), Maps.Old_First, Million, Xor_Key).Offsets.data());
+  benchmark::DoNotOptimize(
+    Plain_Walk_Records(Maps.New.Data(), Maps.New.Length(), Maps.New_First, Maps.New_Count, Xor_Key).Offsets.data());
 }
 
 // Both images walked and compared; false when the comparison did not find the edits.
@@ -126,6 +136,6 @@ int main(int Argument_Count, char** Arguments)
     ->UseManualTime();
   TRatio_Reporter Reporter;
   Reporter.Add_Pair("Compare_Million_Blocks", "Walk_Both", 3,
-                    "both images walked (the core's walk), which any comparison of their blocks starts from");
+                    "both images walked plainly, without the core's reader: the least any comparison reads");
   return Run_Benchmarks(Argument_Count, Arguments, Reporter);
 }

@@ -794,12 +794,11 @@ namespace
 {
 // Whether a selected block is a checkpoint: only then can the edit change what the checkpoint
 // list's rule gives (the others keep their order and places), and only then is the list followed.
-bool Selects_Checkpoint(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                        const std::vector<std::uint32_t>& Blocks, std::uint8_t Xor_Key)
+// The walk lists those blocks, in block order.
+bool Selects_Checkpoint(const TTMF_Challenge_Block_Address_List& List, const std::vector<std::uint32_t>& Blocks)
 {
-  return std::any_of(Blocks.begin(), Blocks.end(), [&](std::uint32_t Block) {
-    return Block < List.Block_Count() &&
-           TMF_Is_Checkpoint_Name(TMF_Shown_Name(List, TMF_Read_Block_Name(Image, List, Block, Xor_Key)));
+  return std::any_of(Blocks.begin(), Blocks.end(), [&List](std::uint32_t Block) {
+    return std::binary_search(List.Checkpoint_Blocks.begin(), List.Checkpoint_Blocks.end(), Block);
   });
 }
 
@@ -855,7 +854,7 @@ TTMF_Group_Outcome TMF_Edit_Block_Group(TFlexible_Byte_Array& Image, const TTMF_
                                         std::uint8_t Xor_Key)
 {
   const TTMF_Group_Map Map = TMF_Group_Map_Of(Image, List, Xor_Key);
-  const bool Checkpoints = Selects_Checkpoint(Image, List, Blocks, Xor_Key);
+  const bool Checkpoints = Selects_Checkpoint(List, Blocks);
   const TTMF_Checkpoint_Note Note = Checkpoints ? TMF_Note_Checkpoint_List(Image, List, Xor_Key) : TTMF_Checkpoint_Note{};
   // A delete keeps every other record's name and bytes, so the rule's list after it is the one
   // before less the deleted blocks' entries: those are taken out where the list lies, with no walk

@@ -20,8 +20,6 @@ using TRefusal = TTMF_Identity_Refusal;
 constexpr std::uint32_t User_Data_Size_Offset = 13;
 constexpr std::uint32_t Chunk_Table_Offset = 21; // the first entry, after the chunk count at 17
 constexpr std::uint32_t Size_Flag = 0x80000000u;
-constexpr std::uint32_t Header_Times_Chunk = 0x03043002;
-constexpr std::uint32_t Header_Identity_Chunk = 0x03043003;
 constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
 constexpr std::string_view Uid_Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
 constexpr std::size_t Shortest_Uid = 25;
@@ -195,7 +193,7 @@ std::optional<TTMF_Identity_Outcome> Find_Places(const TFlexible_Byte_Array& Ima
   };
   if (Request.Name || Request.Uid)
   {
-    if (auto Missing = Needed(Chunks.Header_Identity, Header_Identity_Chunk))
+    if (auto Missing = Needed(Chunks.Header_Identity, TMF_Header_Chunk::Identity))
       return Missing;
     if (auto Missing = Needed(Chunks.Map, TMF_Body_Chunk::Map))
       return Missing;
@@ -206,13 +204,13 @@ std::optional<TTMF_Identity_Outcome> Find_Places(const TFlexible_Byte_Array& Ima
       return Missing;
     // A UID written as a back-reference has no text of its own to replace.
     if (Chunks.Header_Identity.Identity.Uid.Place.Index != 0)
-      return Not_Found(Header_Identity_Chunk, "the UID in header chunk 0x03043003 is not a string of its own");
+      return Not_Found(TMF_Header_Chunk::Identity, "the UID in header chunk 0x03043003 is not a string of its own");
     if (Chunks.Map.Identity.Uid.Place.Index != 0)
       return Not_Found(TMF_Body_Chunk::Map, "the UID in chunk 0x0304301F is not a string of its own");
   }
   if (Request.Medals)
   {
-    if (auto Missing = Needed(Chunks.Header_Times, Header_Times_Chunk))
+    if (auto Missing = Needed(Chunks.Header_Times, TMF_Header_Chunk::Times))
       return Missing;
     if (auto Missing = Needed(Chunks.Parameters, TMF_Body_Chunk::Parameters))
       return Missing;
@@ -433,7 +431,7 @@ TTMF_Identity_Outcome TMF_Set_Identity(TFlexible_Byte_Array& Image, const TTMF_I
   const std::vector<TTMF_Header_Chunk_Entry>& Entries = Chunks.Header_Chunks;
   bool Fits = true;
   if (Identity_Change != 0)
-    Fits = Fits && Add_Size_Splice(Entries, *Table_Index(Entries, Header_Identity_Chunk), Identity_Change, Splices);
+    Fits = Fits && Add_Size_Splice(Entries, *Table_Index(Entries, TMF_Header_Chunk::Identity), Identity_Change, Splices);
   if (Description_Splice.Change() != 0)
     Fits = Fits && Add_Size_Splice(Entries, Description.Table_Index, Description_Splice.Change(), Splices);
   if (Header_Change != 0)

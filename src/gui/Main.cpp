@@ -125,8 +125,6 @@ const char* const SCompare_Incomplete =
 
 const QString Challenge_Filter = QStringLiteral("Challenge files (*.Challenge.Gbx)");
 
-// A change of the map's name or UID in its header moves every block record behind it.
-const TTMF_Edited_Blocks Every_Block_Moved{true, {}, false};
 // A map to compare with is often a backup copy.
 const QString Compare_Filter = QStringLiteral("Challenge files and backups (*.Challenge.Gbx *.Challenge.Gbx.bak?)");
 
@@ -1112,7 +1110,7 @@ void TMainForm::ChallengeSaveAsCopy_ActionExecute()
       Challenge_Data = std::move(Copy);
       return std::optional<QString>(tr("new UID %1").arg(Uid));
     },
-    Every_Block_Moved);
+    TTMF_Edited_Blocks::Every_Block_Moved());
   History->Mark_Saved();
   Refresh_Summary_Page();
   FormUpdate();
@@ -1123,7 +1121,8 @@ QString TMainForm::Dropped_Challenge(const QMimeData* Data)
 {
   if (!Data || !Data->hasUrls() || Data->urls().size() != 1 || !Data->urls().front().isLocalFile())
     return QString();
-  const QString Path = Data->urls().front().toLocalFile();
+  // Its bytes as the URL carries them, so that a name that is no UTF-8 opens too.
+  const QString Path = From_Local_Url(Data->urls().front());
   // The dialog's filter, as the desktop's file type: only challenges are taken.
   return Path.endsWith(QStringLiteral(".Challenge.Gbx"), Qt::CaseInsensitive) ? Path : QString();
 }
@@ -1355,7 +1354,7 @@ void TMainForm::Edit_Map_Info(bool Focus_Medals)
         return tr("change of the name and the medal times");
       return Request.Name ? tr("change of the name") : tr("change of the medal times");
     },
-    Every_Block_Moved);
+    TTMF_Edited_Blocks::Every_Block_Moved());
   if (Changed)
     Refresh_Summary_Page();
 }

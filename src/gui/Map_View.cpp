@@ -61,7 +61,7 @@ void TMap_View::Set_Map(TTMF_Map_Layout Layout, TBlock_Line_Source Line_Of)
   Map = std::move(Layout);
   Lines = std::move(Line_Of);
   Showing_Map = true;
-  Set_Group(Group_Blocks);
+  Mark_Group_Cells();
   if (Fit_Mode)
     Cell_Size = Fit_Cell_Size();
   Update_Scroll_Ranges();
@@ -80,8 +80,10 @@ void TMap_View::Change_Map(const std::function<void(TTMF_Map_Layout&)>& Change,
   const QSize Grid(static_cast<int>(Map.Width), static_cast<int>(Map.Height));
   const std::vector<std::string> Names = Map.Names;
   Change(Map);
+  // The group's marks stand on its blocks' cells, which the edit may have moved.
+  Mark_Group_Cells();
   if (Grid == QSize(static_cast<int>(Map.Width), static_cast<int>(Map.Height)) && Names == Map.Names &&
-      !Changed.empty())
+      !Changed.empty() && Group_Blocks.empty())
   {
     // The same grid in the same place and the same names (a renamed name recolours all its
     // blocks): the cells the blocks left and those they went to.
@@ -156,11 +158,16 @@ void TMap_View::Set_Group(const std::vector<std::uint32_t>& Blocks)
 {
   if (&Blocks != &Group_Blocks)
     Group_Blocks = Blocks;
+  Mark_Group_Cells();
+  viewport()->update();
+}
+
+void TMap_View::Mark_Group_Cells()
+{
   Group_Cells.assign(std::size_t{Map.Width} * Map.Height, false);
   for (const std::uint32_t Block : Group_Blocks)
     if (const TTMF_Map_Block* Found = Map.Find(Block))
       Group_Cells[std::size_t{Found->Y} * Map.Width + Found->X] = true;
-  viewport()->update();
 }
 
 std::vector<std::uint32_t> TMap_View::Blocks_In_Cells(std::uint32_t X0, std::uint32_t Y0, std::uint32_t X1,

@@ -129,6 +129,8 @@ private:
   void Scroll_Into_View(std::uint32_t X, std::uint32_t Y);
   void Zoom_Around_Pointer_Or_Centre(double Factor);
   void Update_Description();
+  // Group_Cells made again from Group_Blocks and the map.
+  void Mark_Group_Cells();
   // The rectangle being dragged, in viewport pixels; empty when none is.
   [[nodiscard]] QRect Rubber_Band() const;
   void Paint_Group(QPainter& Painter, const QRect& Exposed) const;

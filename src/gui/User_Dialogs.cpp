@@ -122,7 +122,7 @@ public:
     Dialog.setSizeGripEnabled(true);
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
       return QString();
-    return Dialog.selectedFiles().constFirst();
+    return Chosen_Path(Dialog);
   }
 
   void Show_Message(QWidget* Parent, TUser_Box_Icon Icon, const QString& Caption, const QString& Text) override

@@ -212,6 +212,16 @@ std::optional<int> Tool_Parse_Group(const TTool_Command_Line& Line, bool With_St
 
 int Tool_Run_Group_Edit(const TTool_Group_Request& Request, long Times, std::uint8_t Xor_Key)
 {
+  // As Tool_Edit_Map holds it: from before the map is read until it is replaced, so that another
+  // program's save in between is never lost. A dry run writes nothing and takes none.
+  std::optional<TGbx_Save_Lock> Lock;
+  if (!Request.Dry_Run)
+  {
+    Tool_Working_On(Request.Path);
+    Lock = Tool_Lock_For_Saving(Request.Path);
+    if (!Lock)
+      return Tool_Exit::Failure;
+  }
   std::optional<TTool_Challenge> Challenge = Tool_Load_Challenge(Request.Path, true, Xor_Key);
   if (!Challenge)
     return Tool_Exit::Failure;
@@ -234,13 +244,14 @@ int Tool_Run_Group_Edit(const TTool_Group_Request& Request, long Times, std::uin
   if (Request.Dry_Run)
   {
     Tool_Print(Changes_Text(Request, *Blocks, Outcome, Challenge->File.Image, Challenge->List, Result, Xor_Key) +
-               Request.Path + ": dry run, nothing written: " + Done + '\n');
+               Tool_Shown_Path(Request.Path) + ": dry run, nothing written: " + Done + '\n');
     return Tool_Exit::Ok;
   }
   const std::optional<std::string> Backup = Tool_Save_File(Request.Path, Result, Xor_Key);
   if (!Backup)
     return Tool_Exit::Failure;
-  Tool_Print(Request.Path + ": " + Done + Tool_Save_Note(*Backup, Challenge->File.Expanded_From_Lzo) + '\n');
+  Tool_Print(Tool_Shown_Path(Request.Path) + ": " + Done + Tool_Save_Note(*Backup, Challenge->File.Expanded_From_Lzo) +
+             '\n');
   return Tool_Exit::Ok;
 }
 

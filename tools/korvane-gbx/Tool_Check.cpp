@@ -82,6 +82,15 @@ bool Check_File(const TCheck_Request& Request, const QString& Argument, std::str
                 std::uint8_t Xor_Key)
 {
   const std::string Path = Tool_Path_Of(Argument);
+  // Mending writes the map again: its save lock from before it is read, as Tool_Edit_Map holds it.
+  std::optional<TGbx_Save_Lock> Lock;
+  if (Request.Fix)
+  {
+    Tool_Working_On(Path);
+    Lock = Tool_Lock_For_Saving(Path);
+    if (!Lock)
+      return false;
+  }
   std::optional<TTool_Challenge> Challenge = Tool_Load_Challenge(Path, true, Xor_Key);
   if (!Challenge)
     return false;

@@ -87,8 +87,8 @@ inline constexpr const char* Tool_Short_Write_Reason =
 
 // One edit of a map, as rotate and set-block make it: under Path's save lock, loads Path with its whole
 // block list, lets Edit change the image, saves it after a backup copy and prints "PATH: " + what Edit
-// says it did + the save's note. Every command that changes a map goes through here. Edit returns
-// nothing after printing its own failure line; nothing is written then.
+// says it did + the save's note. Edit returns nothing after printing its own failure line; nothing is
+// written then. A command that edits its map another way holds Tool_Lock_For_Saving as this does.
 [[nodiscard]] int Tool_Edit_Map(const std::string& Path, std::uint8_t Xor_Key,
                                 const std::function<std::optional<std::string>(TTool_Challenge&)>& Edit);
 

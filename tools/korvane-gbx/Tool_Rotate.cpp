@@ -87,7 +87,7 @@ int Tool_Rotate(const QStringList& Arguments, std::uint8_t Xor_Key)
     const std::optional<TTool_Challenge> Challenge = Tool_Load_Challenge(Request.Path, true, Xor_Key);
     if (!Challenge)
       return Tool_Exit::Failure;
-    Tool_Print(Request.Path + ": dry run, nothing written: " + std::to_string(Challenge->List.Block_Count()) +
+    Tool_Print(Tool_Shown_Path(Request.Path) + ": dry run, nothing written: " + std::to_string(Challenge->List.Block_Count()) +
                " blocks would turn\n");
     return Tool_Exit::Ok;
   }

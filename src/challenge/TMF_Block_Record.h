@@ -48,6 +48,24 @@ public:
   return Reader.Skip(Record.Name.Size + std::tuple_size_v<TTMF_Block_Bytes>);
 }
 
+// The record from Offset when its name refers to a table entry (its index, the low 16 bits of
+// Index_Word as Gbx_Peek_String_Place reads them, is not 0), so that it is 12 bytes long, and all
+// of it lies inside the image: its index word, and its eight bytes as one little-endian value
+// (direction the low byte, the variation bytes the high word). False for any other record, which
+// TMF_Read_Block_Record reads. Inline: a comparison reads every block of two maps through it.
+[[nodiscard]] inline bool TMF_Read_Referring_Record(const TImage_Reader& Reader, std::uint32_t Offset,
+                                                    std::uint32_t& Index_Word, std::uint64_t& Bytes)
+{
+  TImage_Reader At = Reader;
+  if (!At.Jump_To(Offset) || !At.Fits(4 + std::tuple_size_v<TTMF_Block_Bytes>))
+    return false;
+  Index_Word = At.Cardinal_At(Offset);
+  if ((Index_Word & 0xFFFF) == 0)
+    return false;
+  Bytes = At.Cardinal_At(Offset + 4) | std::uint64_t{At.Cardinal_At(Offset + 4 + TMF_Block_Byte::Variation_1)} << 32;
+  return true;
+}
+
 // The record of the listed block Block_Index as it lies now in the image Reader reads (its cursor
 // is not used); nothing when the index is past the list or the record does not lie wholly inside
 // the image.

@@ -104,11 +104,28 @@ public:
       Name_Numbers.push_back(Numbers.Number_Of(Name));
   }
 
+  // What the walk in step reads the blocks with while they stand in step.
+  class TQuick
+  {
+  public:
+    const TTMF_Compared_Block* Blocks;
+    const std::uint32_t* Name_Numbers;
+
+    [[nodiscard]] bool Read(std::uint32_t Position, TTuple& Tuple) const
+    {
+      const TTMF_Compared_Block& Block = Blocks[Position];
+      Tuple = {Name_Numbers[Block.Name], Eight_Bytes_Of(Block)};
+      return true;
+    }
+  };
+
   [[nodiscard]] std::uint32_t Count() const { return static_cast<std::uint32_t>(Blocks.size()); }
+  [[nodiscard]] TQuick Quick() const { return {Blocks.data(), Name_Numbers.data()}; }
   [[nodiscard]] TTuple Tuple(std::uint32_t Position) const
   {
-    const TTMF_Compared_Block& Block = Blocks[Position];
-    return {Name_Numbers[Block.Name], Eight_Bytes_Of(Block)};
+    TTuple Read_Tuple;
+    (void)Quick().Read(Position, Read_Tuple);
+    return Read_Tuple;
   }
   [[nodiscard]] std::uint32_t Block(std::uint32_t Position) const { return Blocks[Position].Block; }
 
@@ -132,28 +149,41 @@ public:
 
   // The tuple of the listed block at Position; false when its record does not lie wholly inside
   // the image (a list walked from another image).
-  // Inline, as the walk's record reading is: the walk in step reads every block of both maps here.
-  [[nodiscard, gnu::always_inline]] inline bool Read(std::uint32_t Position, TTuple& Tuple)
+  // What the walk in step reads most blocks with, a copy that its loop keeps at hand: it reads a
+  // block whose name refers to a table entry already met, and no other (false).
+  class TQuick
   {
-    TImage_Reader At = Reader;
-    TTMF_Block_Record Record;
-    if (!At.Jump_To(Offsets[Position]) || !TMF_Read_Block_Record(At, Record))
-      return false;
-    // A back-reference's name is looked up once per table entry; a map has far fewer names than
-    // blocks. Any other name is read again out of line, so that nothing of the record outlives the
-    // loop that reads every block.
-    const std::uint32_t Index = Record.Name.Index;
-    const bool Known = Index != 0 && Index < Entry_Count && Entry_Numbers[Index] != No_Entry;
-    Tuple.High = Known ? Entry_Numbers[Index] : First_Name_Number(Position);
-    // The record was read whole, so both words lie inside the image.
-    Tuple.Low = At.Cardinal_At(Record.Bytes_Offset) |
-                std::uint64_t{At.Cardinal_At(Record.Bytes_Offset + TMF_Block_Byte::Variation_1)}
-                  << (8 * TMF_Block_Byte::Variation_1);
-    return true;
+  public:
+    TImage_Reader Reader;
+    const std::uint32_t* Offsets;
+    const std::uint32_t* Entry_Numbers;
+    std::uint32_t Entry_Count;
+
+    // Inline, as the walk's record reading is: the walk in step reads every block of both maps here.
+    [[nodiscard, gnu::always_inline]] inline bool Read(std::uint32_t Position, TTuple& Tuple) const
+    {
+      std::uint32_t Index_Word = 0;
+      if (!TMF_Read_Referring_Record(Reader, Offsets[Position], Index_Word, Tuple.Low))
+        return false;
+      const std::uint32_t Index = Index_Word & 0xFFFF;
+      if (Index >= Entry_Count || Entry_Numbers[Index] == No_Entry)
+        return false;
+      Tuple.High = Entry_Numbers[Index];
+      return true;
+    }
+  };
+
+  [[nodiscard]] TQuick Quick() const { return {Reader, Offsets, Entry_Numbers.data(), Entry_Count}; }
+
+  // The tuple of the listed block at Position; false when its record does not lie wholly inside
+  // the image (a list walked from another image).
+  [[nodiscard]] bool Read(std::uint32_t Position, TTuple& Tuple)
+  {
+    return Quick().Read(Position, Tuple) || Read_Any(Position, Tuple);
   }
 
   // The same for a comparison, which learns whether every record was whole from Whole().
-  [[nodiscard, gnu::always_inline]] inline TTuple Tuple(std::uint32_t Position)
+  [[nodiscard]] TTuple Tuple(std::uint32_t Position)
   {
     TTuple Read_Tuple;
     if (!Read(Position, Read_Tuple))
@@ -164,16 +194,31 @@ public:
   [[nodiscard]] bool Whole() const { return Every_Record_Whole; }
 
 private:
-  // The number of the name of the listed block at Position, whose record lies wholly inside the image.
-  [[gnu::noinline]] std::uint32_t First_Name_Number(std::uint32_t Position)
+  [[gnu::noinline]] bool Read_Any(std::uint32_t Position, TTuple& Tuple)
   {
-    const TGbx_String_Place Name = TMF_Locate_Block_Record(Reader, List, Position)->Name;
+    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Position);
+    if (!Record)
+      return false;
+    const TGbx_String_Place& Name = Record->Name;
     if (Name.Index != 0 && Gbx_Names_Table_Entry(List, Name.Index))
-      return Entry_Numbers[Name.Index] = Numbers.Number_Of(List.String_Table[Name.Index]);
-    // A name of its own, or a reference past the table: "<entry N missing>".
-    Shown_Name.clear();
-    TMF_Append_Shown_Name(Shown_Name, Reader, List, Name);
-    return Numbers.Number_Of(Shown_Name);
+    {
+      // A back-reference's name is looked up once per table entry; a map has far fewer names than blocks.
+      if (Entry_Numbers[Name.Index] == No_Entry)
+        Entry_Numbers[Name.Index] = Numbers.Number_Of(List.String_Table[Name.Index]);
+      Tuple.High = Entry_Numbers[Name.Index];
+    }
+    else
+    {
+      // A name of its own, or a reference past the table: "<entry N missing>".
+      Shown_Name.clear();
+      TMF_Append_Shown_Name(Shown_Name, Reader, List, Name);
+      Tuple.High = Numbers.Number_Of(Shown_Name);
+    }
+    // The record was read whole, so both words lie inside the image.
+    Tuple.Low = Reader.Cardinal_At(Record->Bytes_Offset) |
+                std::uint64_t{Reader.Cardinal_At(Record->Bytes_Offset + TMF_Block_Byte::Variation_1)}
+                  << (8 * TMF_Block_Byte::Variation_1);
+    return true;
   }
 
   TImage_Reader Reader;
@@ -364,10 +409,22 @@ void Pair_In_Step(TOld_Blocks& Old, TNew_Blocks& New, TPairing& Pairing)
   std::uint32_t Unchanged = 0;
   std::uint32_t Old_At = 0;
   std::uint32_t New_At = 0;
+  const auto Old_Quick = Old.Quick();
+  const auto New_Quick = New.Quick();
   while (Old_At < Old_Count && New_At < New_Count)
   {
-    const TTuple Was = Old.Tuple(Old_At);
-    const TTuple Is = New.Tuple(New_At);
+    // Most blocks stand in both lists in step, and are read by copies the loop keeps at hand.
+    TTuple Was;
+    TTuple Is;
+    if (Old_Quick.Read(Old_At, Was) && New_Quick.Read(New_At, Is) && Was == Is)
+    {
+      ++Unchanged;
+      ++Old_At;
+      ++New_At;
+      continue;
+    }
+    Was = Old.Tuple(Old_At);
+    Is = New.Tuple(New_At);
     if (Was == Is)
     {
       ++Unchanged;

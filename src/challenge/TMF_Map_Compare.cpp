@@ -147,8 +147,6 @@ public:
 
   [[nodiscard]] std::uint32_t Count() const { return List.Block_Count(); }
 
-  // The tuple of the listed block at Position; false when its record does not lie wholly inside
-  // the image (a list walked from another image).
   // What the walk in step reads most blocks with, a copy that its loop keeps at hand: it reads a
   // block whose name refers to a table entry already met, and no other (false).
   class TQuick
@@ -413,18 +411,14 @@ void Pair_In_Step(TOld_Blocks& Old, TNew_Blocks& New, TPairing& Pairing)
   const auto New_Quick = New.Quick();
   while (Old_At < Old_Count && New_At < New_Count)
   {
-    // Most blocks stand in both lists in step, and are read by copies the loop keeps at hand.
+    // Most blocks are read by copies the loop keeps at hand; the others in full.
     TTuple Was;
     TTuple Is;
-    if (Old_Quick.Read(Old_At, Was) && New_Quick.Read(New_At, Is) && Was == Is)
+    if (!Old_Quick.Read(Old_At, Was) || !New_Quick.Read(New_At, Is))
     {
-      ++Unchanged;
-      ++Old_At;
-      ++New_At;
-      continue;
+      Was = Old.Tuple(Old_At);
+      Is = New.Tuple(New_At);
     }
-    Was = Old.Tuple(Old_At);
-    Is = New.Tuple(New_At);
     if (Was == Is)
     {
       ++Unchanged;

@@ -128,6 +128,7 @@ public:
     return Read_Tuple;
   }
   [[nodiscard]] std::uint32_t Block(std::uint32_t Position) const { return Blocks[Position].Block; }
+  [[nodiscard]] bool Whole() const { return true; }
 
 private:
   const std::vector<TTMF_Compared_Block>& Blocks;
@@ -192,6 +193,7 @@ public:
   [[nodiscard]] bool Whole() const { return Every_Record_Whole; }
 
 private:
+  // Out of line, so that the quick read's loop stays small.
   [[gnu::noinline]] bool Read_Any(std::uint32_t Position, TTuple& Tuple)
   {
     const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Position);
@@ -212,16 +214,14 @@ private:
       TMF_Append_Shown_Name(Shown_Name, Reader, List, Name);
       Tuple.High = Numbers.Number_Of(Shown_Name);
     }
-    // The record was read whole, so both words lie inside the image.
-    Tuple.Low = Reader.Cardinal_At(Record->Bytes_Offset) |
-                std::uint64_t{Reader.Cardinal_At(Record->Bytes_Offset + TMF_Block_Byte::Variation_1)}
-                  << (8 * TMF_Block_Byte::Variation_1);
+    // The record was read whole, so its eight bytes lie inside the image.
+    Tuple.Low = TMF_Block_Bytes_Value(Reader, Record->Bytes_Offset);
     return true;
   }
 
   TImage_Reader Reader;
   const TTMF_Challenge_Block_Address_List& List;
-  // The list's offsets and the table's size, held here so that the walk in step's loop keeps them at hand.
+  // The list's offsets and the table's size, for the quick copy.
   const std::uint32_t* Offsets;
   std::uint32_t Entry_Count;
   TName_Numbers& Numbers;
@@ -321,7 +321,10 @@ public:
     Tuples.push_back(Tuple);
   }
   [[nodiscard]] std::uint32_t Count() const { return static_cast<std::uint32_t>(Blocks.size()); }
-  [[nodiscard]] TTMF_Compared_Block Compared(std::uint32_t Index) const { return Block_Of(Tuples[Index], Blocks[Index]); }
+  [[nodiscard]] TTMF_Compared_Block Compared(std::uint32_t Index) const
+  {
+    return Block_Of(Tuples[Index], Blocks[Index]);
+  }
 
   std::vector<std::uint32_t> Blocks;
   std::vector<TTuple> Tuples;
@@ -397,6 +400,8 @@ constexpr std::uint32_t Look_Ahead = 8;
 // one block of each. Every block it does not pair goes to Pairing's unpaired blocks. Any pairing of
 // equal blocks leaves the same blocks over, tuple for tuple, so this only spares the table the blocks
 // that stayed in order; and as it reads each block as it goes, nothing is copied for those.
+// TOld_Blocks and TNew_Blocks (TSide_Blocks, TImage_Blocks) give Count(), Quick() (a copy whose Read
+// reads most blocks, false for the others), Tuple() of any block, and Block(), its number in its list.
 template <typename TOld_Blocks, typename TNew_Blocks>
 void Pair_In_Step(TOld_Blocks& Old, TNew_Blocks& New, TPairing& Pairing)
 {
@@ -589,13 +594,41 @@ TTMF_Map_Comparison Comparison_Of(std::vector<TTMF_Header_Difference> Header, TP
   return Comparison;
 }
 
-template <typename TOld_Blocks, typename TNew_Blocks>
-TTMF_Map_Comparison Compare_Blocks(std::vector<TTMF_Header_Difference> Header, TOld_Blocks& Old, TNew_Blocks& New,
-                                   const std::vector<std::string>& Names)
+// The side of a map as a comparison of sides reads it.
+const TTMF_Compare_Side& Side_Of(const TTMF_Compare_Side& Side)
 {
+  return Side;
+}
+
+TTMF_Compare_Side Side_Of(const TTMF_Walked_Map& Map)
+{
+  return TMF_Compare_Side(Map.Image, Map.List, Map.Xor_Key);
+}
+
+const TTMF_Compared_Header& Header_Of(const TTMF_Compare_Side& Side)
+{
+  return Side.Header;
+}
+
+TTMF_Compared_Header Header_Of(const TTMF_Walked_Map& Map)
+{
+  return Compared_Header(Map.Image, Map.Xor_Key);
+}
+
+// Compares two maps however each is held, TOld_Blocks and TNew_Blocks reading their blocks.
+template <typename TOld_Blocks, typename TNew_Blocks, typename TOld_Map, typename TNew_Map>
+TTMF_Map_Comparison Compare_Maps(const TOld_Map& Old, const TNew_Map& New)
+{
+  std::vector<std::string> Names;
+  TName_Numbers Numbers(Names);
+  TOld_Blocks Old_Blocks(Old, Numbers);
+  TNew_Blocks New_Blocks(New, Numbers);
   TPairing Pairing;
-  Pair_In_Step(Old, New, Pairing);
-  return Comparison_Of(std::move(Header), Pairing, Names);
+  Pair_In_Step(Old_Blocks, New_Blocks, Pairing);
+  // A list walked from another image: its side leaves out the records that do not fit.
+  if (!Old_Blocks.Whole() || !New_Blocks.Whole())
+    return TMF_Compare_Maps(Side_Of(Old), Side_Of(New));
+  return Comparison_Of(Compare_Headers(Header_Of(Old), Header_Of(New)), Pairing, Names);
 }
 }
 
@@ -672,40 +705,17 @@ std::uint32_t TTMF_Map_Comparison::Count(TTMF_Block_Change Change) const
 
 TTMF_Map_Comparison TMF_Compare_Maps(const TTMF_Compare_Side& Old, const TTMF_Compare_Side& New)
 {
-  std::vector<std::string> Names;
-  TName_Numbers Numbers(Names);
-  TSide_Blocks Old_Blocks(Old, Numbers);
-  TSide_Blocks New_Blocks(New, Numbers);
-  return Compare_Blocks(Compare_Headers(Old.Header, New.Header), Old_Blocks, New_Blocks, Names);
+  return Compare_Maps<TSide_Blocks, TSide_Blocks>(Old, New);
 }
 
 TTMF_Map_Comparison TMF_Compare_Maps(const TTMF_Compare_Side& Old, const TTMF_Walked_Map& New)
 {
-  std::vector<std::string> Names;
-  TName_Numbers Numbers(Names);
-  TSide_Blocks Old_Blocks(Old, Numbers);
-  TImage_Blocks New_Blocks(New, Numbers);
-  TTMF_Map_Comparison Comparison = Compare_Blocks(
-    Compare_Headers(Old.Header, Compared_Header(New.Image, New.Xor_Key)), Old_Blocks, New_Blocks, Names);
-  // A list walked from another image: its side leaves out the records that do not fit.
-  if (!New_Blocks.Whole())
-    return TMF_Compare_Maps(Old, TMF_Compare_Side(New.Image, New.List, New.Xor_Key));
-  return Comparison;
+  return Compare_Maps<TSide_Blocks, TImage_Blocks>(Old, New);
 }
 
 TTMF_Map_Comparison TMF_Compare_Maps(const TTMF_Walked_Map& Old, const TTMF_Walked_Map& New)
 {
-  std::vector<std::string> Names;
-  TName_Numbers Numbers(Names);
-  TImage_Blocks Old_Blocks(Old, Numbers);
-  TImage_Blocks New_Blocks(New, Numbers);
-  TTMF_Map_Comparison Comparison =
-    Compare_Blocks(Compare_Headers(Compared_Header(Old.Image, Old.Xor_Key), Compared_Header(New.Image, New.Xor_Key)),
-                   Old_Blocks, New_Blocks, Names);
-  if (!Old_Blocks.Whole() || !New_Blocks.Whole())
-    return TMF_Compare_Maps(TMF_Compare_Side(Old.Image, Old.List, Old.Xor_Key),
-                            TMF_Compare_Side(New.Image, New.List, New.Xor_Key));
-  return Comparison;
+  return Compare_Maps<TImage_Blocks, TImage_Blocks>(Old, New);
 }
 
 std::string TMF_Block_Place_Text(const TTMF_Compared_Block& Block)

@@ -230,21 +230,26 @@ void TMF_Turn_Map_Layout(TTMF_Map_Layout& Layout, std::uint8_t Zone_Size, long T
   for (std::size_t Cell = 0; Cell + 1 < Starts.size(); ++Cell)
     Starts[Cell + 1] += Starts[Cell];
 
+  // Each block is read from its old place and written once, whole, to its new one. The pointers are
+  // taken beforehand: a store of a byte may alias anything, so a vector's own pointers would be
+  // read again after each one.
   std::vector<TTMF_Map_Block> Blocks(Layout.Blocks.size());
+  const TTMF_Map_Block* const Old_Blocks = Layout.Blocks.data();
+  const std::uint32_t* const Old_Starts = Layout.Cell_Starts.data();
+  TTMF_Map_Block* const New_Blocks = Blocks.data();
+  std::uint32_t* const Places = Layout.Block_Places.data();
   for (std::size_t Cell = 0; Cell < Old_Cells; ++Cell)
   {
-    if (!Occupied(Cell))
-      continue;
+    const std::uint32_t First = Old_Starts[Cell];
+    const std::uint32_t End = Old_Starts[Cell + 1];
     const TTMF_Cell Turned = Turned_Cells[Cell];
-    std::uint32_t To = Starts[New_Cell(Turned)];
-    for (std::uint32_t From = Layout.Cell_Starts[Cell]; From < Layout.Cell_Starts[Cell + 1]; ++From, ++To)
+    const std::uint32_t To = Starts[New_Cell(Turned)];
+    for (std::uint32_t From = First; From < End; ++From)
     {
-      TTMF_Map_Block& Block = Blocks[To];
-      Block = Layout.Blocks[From];
-      Block.X = Turned.X;
-      Block.Y = Turned.Y;
-      Block.Direction = Turned_Direction[Block.Direction];
-      Layout.Block_Places[Block.Block] = To;
+      const TTMF_Map_Block& Old = Old_Blocks[From];
+      New_Blocks[To + (From - First)] = TTMF_Map_Block{
+          Old.Block, Turned.X, Old.Z, Turned.Y, Turned_Direction[Old.Direction], Old.Name_Index, Old.Colour};
+      Places[Old.Block] = To + (From - First);
     }
   }
   Layout.Width = Width;

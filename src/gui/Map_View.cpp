@@ -357,8 +357,14 @@ void TMap_View::paintEvent(QPaintEvent* Event)
   }
   TMap_Paint_Options Options;
   Options.Selected_Block = Selected;
-  Options.Exposed = Event->rect();
-  Map_Paint(Painter, Map, Geometry(), Options);
+  const TMap_Geometry Placed = Geometry();
+  // Each rectangle of the exposed region on its own: the cells an edit changed may lie far apart,
+  // and their bounding rectangle would paint all the cells between them.
+  for (const QRect& Area : Event->region())
+  {
+    Options.Exposed = Area;
+    Map_Paint(Painter, Map, Placed, Options);
+  }
   Paint_Group(Painter, Event->rect());
   Paint_Focus_Frame(Painter);
 }

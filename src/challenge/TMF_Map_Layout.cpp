@@ -27,10 +27,12 @@ std::uint8_t TMF_Name_Colour_Index(std::string_view Name)
 
 std::span<const TTMF_Map_Block> TTMF_Map_Layout::Stack(std::uint32_t X, std::uint32_t Y) const
 {
-  if (X >= Width || Y >= Height || Cell_Starts.empty())
+  if (X >= Width || Y >= Height || Cells.empty())
     return {};
-  const std::size_t Cell = std::size_t{Y} * Width + X;
-  return std::span<const TTMF_Map_Block>(Blocks).subspan(Cell_Starts[Cell], Cell_Starts[Cell + 1] - Cell_Starts[Cell]);
+  const TTMF_Map_Cell& Cell = Cells[std::size_t{Y} * Width + X];
+  if (Cell.Count == 0)
+    return {};
+  return std::span<const TTMF_Map_Block>(Blocks).subspan(Cell.First, Cell.Count);
 }
 
 const TTMF_Map_Block* TTMF_Map_Layout::Find(std::uint32_t Block) const
@@ -44,6 +46,33 @@ const std::string& TTMF_Map_Layout::Name(const TTMF_Map_Block& Block) const
 {
   static const std::string No_Entry;
   return Block.Name_Index < Names.size() ? Names[Block.Name_Index] : No_Entry;
+}
+
+const TTMF_Map_Block* TTMF_Map_Layout::First_Occupied() const
+{
+  for (const TTMF_Map_Cell& Cell : Cells)
+    if (Cell.Count != 0)
+      return &Blocks[Cell.First];
+  return nullptr;
+}
+
+bool operator==(const TTMF_Map_Layout& Left, const TTMF_Map_Layout& Right)
+{
+  if (Left.Width != Right.Width || Left.Height != Right.Height || Left.Blocks.size() != Right.Blocks.size() ||
+      Left.Block_Places.size() != Right.Block_Places.size() || Left.Names != Right.Names)
+    return false;
+  for (std::uint32_t Y = 0; Y < Left.Height; ++Y)
+    for (std::uint32_t X = 0; X < Left.Width; ++X)
+      if (!std::ranges::equal(Left.Stack(X, Y), Right.Stack(X, Y)))
+        return false;
+  for (std::uint32_t Block = 0; Block < Left.Block_Places.size(); ++Block)
+  {
+    const TTMF_Map_Block* Left_Block = Left.Find(Block);
+    const TTMF_Map_Block* Right_Block = Right.Find(Block);
+    if (Left_Block && Right_Block ? !(*Left_Block == *Right_Block) : Left_Block != Right_Block)
+      return false;
+  }
+  return true;
 }
 
 namespace
@@ -89,25 +118,40 @@ bool Same_Names(const TTMF_Map_Layout& Layout, const TGbx_String_Table& Table)
 void Move_Block(TTMF_Map_Layout& Layout, std::uint32_t From, const TTMF_Map_Block& Placed)
 {
   std::vector<TTMF_Map_Block>& Blocks = Layout.Blocks;
-  std::vector<std::uint32_t>& Starts = Layout.Cell_Starts;
-  const std::size_t Old_Cell = Cell_Of(Layout, Blocks[From]);
-  const std::size_t New_Cell = Cell_Of(Layout, Placed);
-  // The new cell's range and the blocks in it as they stand once the block is taken out.
+  TTMF_Map_Cell& Old_Cell = Layout.Cells[Cell_Of(Layout, Blocks[From])];
+  TTMF_Map_Cell& New_Cell = Layout.Cells[Cell_Of(Layout, Placed)];
+  // The places of the blocks as they stand once the block is taken out.
   const auto Without = [&](std::uint32_t Place) { return Place < From ? Place : Place + 1; };
-  const auto Start_Without = [&](std::size_t Cell) { return Starts[Cell] - (Cell > Old_Cell ? 1u : 0u); };
-  std::uint32_t To = Start_Without(New_Cell);
-  const std::uint32_t End = Start_Without(New_Cell + 1);
-  while (To < End && !Higher_First(Placed, Blocks[Without(To)]))
-    ++To;
+  const std::uint32_t Others = New_Cell.Count - (&Old_Cell == &New_Cell ? 1u : 0u);
+  std::uint32_t To = 0;
+  if (Others == 0)
+  {
+    // A stack of its own, just past what is left of the old one: no stack is split and none moves.
+    To = Old_Cell.First + Old_Cell.Count - 1;
+  }
+  else
+  {
+    To = New_Cell.First > From ? New_Cell.First - 1 : New_Cell.First;
+    const std::uint32_t End = To + Others;
+    while (To < End && !Higher_First(Placed, Blocks[Without(To)]))
+      ++To;
+  }
   if (To >= From)
     std::move(Blocks.begin() + From + 1, Blocks.begin() + To + 1, Blocks.begin() + From);
   else
     std::move_backward(Blocks.begin() + To, Blocks.begin() + From, Blocks.begin() + From + 1);
   Blocks[To] = Placed;
-  for (std::size_t Cell = std::min(Old_Cell, New_Cell) + 1; Cell <= std::max(Old_Cell, New_Cell); ++Cell)
-    Old_Cell < New_Cell ? --Starts[Cell] : ++Starts[Cell];
+  --Old_Cell.Count;
+  ++New_Cell.Count;
+  // A stack whose first place changed now begins between the two places: the stacks stand whole,
+  // so a block begins its stack exactly when the one before it is of another cell.
   for (std::uint32_t Place = std::min(From, To); Place <= std::max(From, To); ++Place)
+  {
+    const std::size_t Cell = Cell_Of(Layout, Blocks[Place]);
     Layout.Block_Places[Blocks[Place].Block] = Place;
+    if (Place == 0 || Cell_Of(Layout, Blocks[Place - 1]) != Cell)
+      Layout.Cells[Cell].First = Place;
+  }
 }
 
 // Lays the map out into Layout, whose storage it reuses: a layout made again after an edit of a big
@@ -150,16 +194,20 @@ void Lay_Out(TTMF_Map_Layout& Layout, const TFlexible_Byte_Array& Image, const T
   for (std::size_t Cell = 0; Cell < Side * Side; ++Cell)
     Counts[Cell + 1] += Counts[Cell];
 
+  // The stacks stand row after row. X and Y being bytes, the grid is never wider or higher than Side.
   const std::size_t Cell_Count = std::size_t{Layout.Width} * Layout.Height;
-  Layout.Cell_Starts.resize(Cell_Count + 1);
+  Layout.Cells.resize(Cell_Count);
+  std::vector<std::uint32_t> Next_Free(Cell_Count);
   for (std::size_t Y = 0; Y < Layout.Height; ++Y)
     for (std::size_t X = 0; X < Layout.Width; ++X)
-      Layout.Cell_Starts[Y * Layout.Width + X] = X < Side && Y < Side ? Counts[Y * Side + X] : Placed_Count;
-  Layout.Cell_Starts[Cell_Count] = Placed_Count;
+    {
+      const std::uint32_t First = Counts[Y * Side + X];
+      Layout.Cells[Y * Layout.Width + X] = TTMF_Map_Cell{First, Counts[Y * Side + X + 1] - First};
+      Next_Free[Y * Layout.Width + X] = First;
+    }
 
   Layout.Blocks.resize(Placed_Count);
   Layout.Block_Places.assign(List.Block_Count(), TMF_Map_No_Place);
-  std::vector<std::uint32_t> Next_Free(Layout.Cell_Starts.begin(), Layout.Cell_Starts.end() - 1);
   for (std::uint32_t Block = List.Block_Count(); Block-- > 0;)
   {
     const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block);
@@ -170,10 +218,10 @@ void Lay_Out(TTMF_Map_Layout& Layout, const TFlexible_Byte_Array& Image, const T
         Placed.Name_Index < Entry_Colours.size() ? Entry_Colours[Placed.Name_Index] : TMF_Missing_Name_Colour;
     Layout.Blocks[Next_Free[Cell_Of(Layout, Placed)]++] = Placed;
   }
-  for (std::size_t Cell = 0; Cell < Cell_Count; ++Cell)
+  for (const TTMF_Map_Cell& Cell : Layout.Cells)
   {
-    const auto First = Layout.Blocks.begin() + Layout.Cell_Starts[Cell];
-    const auto Last = Layout.Blocks.begin() + Layout.Cell_Starts[Cell + 1];
+    const auto First = Layout.Blocks.begin() + Cell.First;
+    const auto Last = First + Cell.Count;
     if (Last - First > 1 && !std::is_sorted(First, Last, Higher_First))
       std::sort(First, Last, Higher_First);
   }
@@ -185,11 +233,10 @@ void Lay_Out(TTMF_Map_Layout& Layout, const TFlexible_Byte_Array& Image, const T
 void TMF_Turn_Map_Layout(TTMF_Map_Layout& Layout, std::uint8_t Zone_Size, long Turns)
 {
   // A default layout is the empty map, which no turn changes.
-  if (Layout.Cell_Starts.empty() || Turns == 0)
+  if (Layout.Cells.empty() || Turns == 0)
     return;
   const std::uint32_t Old_Width = Layout.Width;
-  const std::size_t Old_Cells = std::size_t{Old_Width} * Layout.Height;
-  const auto Occupied = [&](std::size_t Cell) { return Layout.Cell_Starts[Cell] != Layout.Cell_Starts[Cell + 1]; };
+  const std::size_t Old_Cells = Layout.Cells.size();
 
   // Where each occupied cell goes, turn after turn, and what each direction byte becomes.
   std::vector<TTMF_Cell> Turned_Cells(Old_Cells);
@@ -200,7 +247,7 @@ void TMF_Turn_Map_Layout(TTMF_Map_Layout& Layout, std::uint8_t Zone_Size, long T
   std::uint32_t Largest_Y = 0;
   for (std::size_t Cell = 0; Cell < Old_Cells; ++Cell)
   {
-    if (!Occupied(Cell))
+    if (Layout.Cells[Cell].Count == 0)
       continue;
     TTMF_Cell Turned{static_cast<std::uint8_t>(Cell % Old_Width), static_cast<std::uint8_t>(Cell / Old_Width)};
     for (long Turn = 0; Turn < Turns; ++Turn)
@@ -219,43 +266,31 @@ void TMF_Turn_Map_Layout(TTMF_Map_Layout& Layout, std::uint8_t Zone_Size, long T
       Direction = TMF_Direction_After_Plus90(Direction);
   }
 
-  // A turn takes distinct cells to distinct cells: each new cell receives at most one old stack.
+  // A turn takes distinct cells to distinct cells: each new cell receives at most one old stack,
+  // which stays where it stands in Blocks.
   const std::uint32_t Width = std::max(TMF_Map_Least_Size, Largest_X + 1);
   const std::uint32_t Height = std::max(TMF_Map_Least_Size, Largest_Y + 1);
-  const auto New_Cell = [Width](TTMF_Cell Cell) { return std::size_t{Cell.Y} * Width + Cell.X; };
-  std::vector<std::uint32_t> Starts(std::size_t{Width} * Height + 1, 0);
+  std::vector<TTMF_Map_Cell> Cells(std::size_t{Width} * Height);
   for (std::size_t Cell = 0; Cell < Old_Cells; ++Cell)
-    if (Occupied(Cell))
-      Starts[New_Cell(Turned_Cells[Cell]) + 1] = Layout.Cell_Starts[Cell + 1] - Layout.Cell_Starts[Cell];
-  for (std::size_t Cell = 0; Cell + 1 < Starts.size(); ++Cell)
-    Starts[Cell + 1] += Starts[Cell];
+    if (Layout.Cells[Cell].Count != 0)
+      Cells[std::size_t{Turned_Cells[Cell].Y} * Width + Turned_Cells[Cell].X] = Layout.Cells[Cell];
 
-  // Each block is read from its old place and written once, whole, to its new one. The pointers are
-  // taken beforehand: a store of a byte may alias anything, so a vector's own pointers would be
-  // read again after each one.
-  std::vector<TTMF_Map_Block> Blocks(Layout.Blocks.size());
-  const TTMF_Map_Block* const Old_Blocks = Layout.Blocks.data();
-  const std::uint32_t* const Old_Starts = Layout.Cell_Starts.data();
-  TTMF_Map_Block* const New_Blocks = Blocks.data();
-  std::uint32_t* const Places = Layout.Block_Places.data();
-  for (std::size_t Cell = 0; Cell < Old_Cells; ++Cell)
+  // One pass over the blocks in the order they stand, each turned in place. The pointers are taken
+  // beforehand: a store of a byte may alias anything, so a vector's own pointers would be read
+  // again after each one.
+  TTMF_Map_Block* Block = Layout.Blocks.data();
+  TTMF_Map_Block* const End = Block + Layout.Blocks.size();
+  const TTMF_Cell* const Turned_Of = Turned_Cells.data();
+  for (; Block != End; ++Block)
   {
-    const std::uint32_t First = Old_Starts[Cell];
-    const std::uint32_t End = Old_Starts[Cell + 1];
-    const TTMF_Cell Turned = Turned_Cells[Cell];
-    const std::uint32_t To = Starts[New_Cell(Turned)];
-    for (std::uint32_t From = First; From < End; ++From)
-    {
-      const TTMF_Map_Block& Old = Old_Blocks[From];
-      New_Blocks[To + (From - First)] = TTMF_Map_Block{
-          Old.Block, Turned.X, Old.Z, Turned.Y, Turned_Direction[Old.Direction], Old.Name_Index, Old.Colour};
-      Places[Old.Block] = To + (From - First);
-    }
+    const TTMF_Cell Turned = Turned_Of[std::size_t{Block->Y} * Old_Width + Block->X];
+    Block->X = Turned.X;
+    Block->Y = Turned.Y;
+    Block->Direction = Turned_Direction[Block->Direction];
   }
   Layout.Width = Width;
   Layout.Height = Height;
-  Layout.Blocks = std::move(Blocks);
-  Layout.Cell_Starts = std::move(Starts);
+  Layout.Cells = std::move(Cells);
 }
 
 void TMF_Update_Map_Layout(TTMF_Map_Layout& Layout, const TFlexible_Byte_Array& Image,

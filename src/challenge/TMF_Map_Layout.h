@@ -50,6 +50,14 @@ public:
   friend bool operator==(const TTMF_Map_Block&, const TTMF_Map_Block&) = default;
 };
 
+// Where a cell's stack stands in the layout's Blocks.
+class TTMF_Map_Cell
+{
+public:
+  std::uint32_t First = 0;  // the place of its highest block; means nothing while Count is 0
+  std::uint32_t Count = 0;  // its blocks, 0 for an empty cell
+};
+
 // Every block of a challenge placed on the grid. A default layout is the empty 32 x 32 map.
 class TTMF_Map_Layout
 {
@@ -57,12 +65,13 @@ public:
   std::uint32_t Width = TMF_Map_Least_Size;   // cells across: largest X + 1, at least 32
   std::uint32_t Height = TMF_Map_Least_Size;  // cells down: largest Y + 1, at least 32
 
-  // The blocks cell by cell, row after row (Y, then X); within a cell the highest Z first, and
-  // of blocks at the same height the later one in the list first (the order a click steps in).
+  // Every block on the map once. A cell's blocks stand together, the highest Z first, and of blocks
+  // at the same height the later one in the list first (the order a click steps in); the stacks
+  // stand in no set order of their cells, so that a turn moves no block.
   std::vector<TTMF_Map_Block> Blocks;
-  // Width * Height + 1 entries: cell (X, Y) holds Blocks[Cell_Starts[Y * Width + X]] up to, not
-  // including, Blocks[Cell_Starts[Y * Width + X + 1]]. Empty in a default layout.
-  std::vector<std::uint32_t> Cell_Starts;
+  // Width * Height entries, row after row (Y, then X): cell (X, Y) holds the Count blocks from
+  // Blocks[First] of Cells[Y * Width + X]. Empty in a default layout.
+  std::vector<TTMF_Map_Cell> Cells;
   // For each listed block, its place in Blocks, or TMF_Map_No_Place when its record does not fit.
   std::vector<std::uint32_t> Block_Places;
   // The string table the names were resolved against: Names[Name_Index] is a block's name.
@@ -74,8 +83,12 @@ public:
   [[nodiscard]] const TTMF_Map_Block* Find(std::uint32_t Block) const;
   // The block's name; an empty text when its Name_Index names no entry.
   [[nodiscard]] const std::string& Name(const TTMF_Map_Block& Block) const;
+  // The highest block of the first cell that holds one, row after row; nullptr on an empty map.
+  [[nodiscard]] const TTMF_Map_Block* First_Occupied() const;
 
-  friend bool operator==(const TTMF_Map_Layout&, const TTMF_Map_Layout&) = default;
+  // The same map: the same grid and names, the same stacks cell by cell and every listed block in
+  // the same place on it, wherever the stacks stand in Blocks.
+  friend bool operator==(const TTMF_Map_Layout& Left, const TTMF_Map_Layout& Right);
 };
 
 // The map of the challenge in Image, whose block list List was walked from that same image.
@@ -84,9 +97,10 @@ public:
                                              const TTMF_Challenge_Block_Address_List& List, std::uint8_t Xor_Key);
 
 // Turns Layout, made by TMF_Map_Layout from an image, as TMF_Turn_Map(Image, List, Zone_Size, Turns,
-// ...) turns that image: each cell's stack moves whole to its turned cell, its blocks' directions
-// turn, and the grid takes the size the turned cells need. The result equals TMF_Map_Layout of the
-// turned image; no image is read and no block walked again.
+// ...) turns that image: each cell's stack goes whole to its turned cell, its blocks' cells and
+// directions turn where they stand in Blocks (Block_Places stay), and the grid takes the size the
+// turned cells need. The result equals TMF_Map_Layout of the turned image; no image is read and no
+// block walked again.
 void TMF_Turn_Map_Layout(TTMF_Map_Layout& Layout, std::uint8_t Zone_Size, long Turns);
 
 // Brings Layout, made by TMF_Map_Layout before an edit that moved no record, up to date with the

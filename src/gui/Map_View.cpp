@@ -631,7 +631,7 @@ void TMap_View::Move_Selection(int Step_X, int Step_Y)
   if (!From || (Step_X == 0 && Step_Y == 0))
   {
     // Nothing selected on the map yet: any move starts at the first occupied cell, top left.
-    const TTMF_Map_Block& First = Map.Blocks.front();
+    const TTMF_Map_Block& First = *Map.First_Occupied();
     Pick_Block(First.Block);
     Scroll_Into_View(First.X, First.Y);
     return;

@@ -405,7 +405,7 @@ public:
     Selected = Selected_Block >= 0 && Selected_Block <= 0xFFFFFFFF
                    ? Layout.Find(static_cast<std::uint32_t>(Selected_Block))
                    : nullptr;
-    Selected_Cell = Selected ? std::size_t{Selected->Y} * Layout.Width + Selected->X : Layout.Cell_Starts.size();
+    Selected_Cell = Selected ? std::size_t{Selected->Y} * Layout.Width + Selected->X : Layout.Cells.size();
   }
 
   [[nodiscard]] bool Empty() const { return First_Column >= Last_Column || First_Row >= Last_Row; }
@@ -427,9 +427,9 @@ public:
   // stepping through a stack shows each block in turn. Nothing for an empty cell.
   [[nodiscard]] const TTMF_Map_Block* Shown_Block(std::size_t Cell) const
   {
-    if (Layout.Cell_Starts.empty() || Layout.Cell_Starts[Cell] == Layout.Cell_Starts[Cell + 1])
+    if (Layout.Cells.empty() || Layout.Cells[Cell].Count == 0)
       return nullptr;
-    return Cell == Selected_Cell ? Selected : &Layout.Blocks[Layout.Cell_Starts[Cell]];
+    return Cell == Selected_Cell ? Selected : &Layout.Blocks[Layout.Cells[Cell].First];
   }
 
   // Calls Each(X, Y, Cell, Block) for every shown cell that holds a block, row by row.
@@ -587,7 +587,7 @@ void Paint_Marks(QPainter& Painter, const TShown_Cells& Shown)
   Shown.For_Each_Block_Cell([&](std::uint32_t X, std::uint32_t Y, std::size_t Cell, const TTMF_Map_Block& Block) {
     const QRect Rect = Shown.Cell_Rect(X, Y);
     const bool Dark = Dark_Marks(Block.Colour);
-    const std::uint32_t Count = Layout.Cell_Starts[Cell + 1] - Layout.Cell_Starts[Cell];
+    const std::uint32_t Count = Layout.Cells[Cell].Count;
     const bool Counted = Count >= 2 && Cell_Size >= Least_Cell_For_Counts;
     // A direction above 3 is no direction the game knows: no arrow rather than a guess.
     if (Arrows && Block.Direction <= 3)

@@ -78,7 +78,7 @@ TEST(Map_Layout, Places_Every_Block_In_Its_Cell_Highest_First_Later_First_At_Equ
   EXPECT_EQ(Layout.Width, 32u);
   EXPECT_EQ(Layout.Height, 32u);
   ASSERT_EQ(Layout.Blocks.size(), 5u);
-  ASSERT_EQ(Layout.Cell_Starts.size(), 32u * 32u + 1u);
+  ASSERT_EQ(Layout.Cells.size(), 32u * 32u);
   const std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint32_t>> Expected{
       {{5, 9}, {2, 1, 0}}, {{0, 0}, {3}}, {{31, 31}, {4}}};
   EXPECT_EQ(All_Stacks(Layout), Expected);
@@ -132,7 +132,7 @@ TEST_P(Map_Grid_Size, Holds_Every_Cell_Up_To_The_Largest_X_And_Y_And_At_Least_32
   EXPECT_EQ(Layout.Width, Case.Width);
   EXPECT_EQ(Layout.Height, Case.Height);
   EXPECT_EQ(Block_Numbers(Layout.Stack(Case.X, Case.Y)), std::vector<std::uint32_t>{1});
-  EXPECT_EQ(Layout.Cell_Starts.size(), std::size_t{Case.Width} * Case.Height + 1);
+  EXPECT_EQ(Layout.Cells.size(), std::size_t{Case.Width} * Case.Height);
   EXPECT_TRUE(Layout.Stack(Case.Width, 1).empty());
   EXPECT_TRUE(Layout.Stack(1, Case.Height).empty());
 }
@@ -154,7 +154,9 @@ TEST(Map_Layout, Of_A_Map_Without_Blocks_Is_The_Empty_32_By_32_Grid)
     EXPECT_TRUE(All_Stacks(Layout).empty());
     EXPECT_EQ(Layout.Find(0), nullptr);
   }
-  EXPECT_EQ(Walked.Layout().Cell_Starts, std::vector<std::uint32_t>(32 * 32 + 1, 0));
+  const TTMF_Map_Layout Laid_Out = Walked.Layout();
+  EXPECT_EQ(Laid_Out.Cells.size(), 32u * 32u);
+  EXPECT_TRUE(std::ranges::all_of(Laid_Out.Cells, [](const TTMF_Map_Cell& Cell) { return Cell.Count == 0; }));
 }
 
 TEST(Map_Layout, Leaves_Out_A_Block_Whose_Record_No_Longer_Fits)
@@ -400,6 +402,23 @@ TEST_P(Map_Update, Of_One_Block_Equals_The_Layout_Made_Anew)
   EXPECT_TRUE(Layout == TMF_Map_Layout(Map.Image, After, Key));
 }
 
+// The same after the whole map was turned: the stacks then stand in Blocks in the order of the
+// cells before the turn, which a block moved to another cell must keep whole.
+TEST_P(Map_Update, Of_One_Block_After_A_Turn_Equals_The_Layout_Made_Anew)
+{
+  TWalked Map(Crowded_Map());
+  TTMF_Map_Layout Layout = Map.Layout();
+  constexpr std::uint8_t Zone = 39;
+  (void)TMF_Turn_Map(Map.Image, Map.List, Zone, 1, Key);
+  TMF_Turn_Map_Layout(Layout, Zone, 1);
+  ASSERT_TRUE(Layout == Map.Layout());
+  ASSERT_TRUE(TMF_Write_Block_Bytes(Map.Image, Map.List, GetParam().Block, GetParam().Bytes, Key));
+  const TTMF_Challenge_Block_Address_List After = Gbx_Read_Block_Address_List(Map.Image, Key);
+  ASSERT_TRUE(TMF_Same_Blocks(Map.List, After));
+  TMF_Update_Map_Layout(Layout, Map.Image, After, TTMF_Edited_Blocks::Only(GetParam().Block), Key);
+  EXPECT_TRUE(Layout == TMF_Map_Layout(Map.Image, After, Key));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Map_Layout, Map_Update,
     testing::Values(TMoved_Block{"Same_Cell_Other_Direction", 41, {3, 1, 2, 1}},
@@ -477,6 +496,65 @@ INSTANTIATE_TEST_SUITE_P(Map_Layout, Map_Turn,
                                          TLayout_Turn{"Three_Minus90_Zone_20", 20, 3},
                                          TLayout_Turn{"Two_Plus90", TMF_Plus90_Zone_Size, -2}),
                          [](const testing::TestParamInfo<TLayout_Turn>& Info) { return Info.param.Label; });
+
+namespace
+{
+// One change to what a layout shows, made on a copy of it.
+class TLayout_Change
+{
+public:
+  std::string Label;
+  void (*Change)(TTMF_Map_Layout& Layout) = nullptr;
+};
+
+class Map_Layout_Equality : public testing::TestWithParam<TLayout_Change>
+{
+};
+
+// Swaps the blocks at places First and Second, Block_Places following them.
+void Swap_Places(TTMF_Map_Layout& Layout, std::uint32_t First, std::uint32_t Second)
+{
+  std::swap(Layout.Blocks[First], Layout.Blocks[Second]);
+  Layout.Block_Places[Layout.Blocks[First].Block] = First;
+  Layout.Block_Places[Layout.Blocks[Second].Block] = Second;
+}
+}
+
+// Layouts are equal by the map they show, not by where the stacks stand in Blocks: the same map
+// with its stacks stored in another order is equal, any change to a stack, a block or the names is not.
+TEST_P(Map_Layout_Equality, Tells_A_Changed_Map_From_The_Same_Map_Stored_Otherwise)
+{
+  const TWalked Walked(Stacked_Map());
+  const TTMF_Map_Layout Layout = Walked.Layout();
+  // The stacks of cells (0, 0), (5, 9) and (31, 31) stand at places 0, 1 to 3 and 4: moved to
+  // 3, 0 to 2 and 4.
+  TTMF_Map_Layout Reordered = Layout;
+  for (std::uint32_t Place = 0; Place < 3; ++Place)
+    Swap_Places(Reordered, Place, Place + 1);
+  Reordered.Cells[0].First = 3;
+  Reordered.Cells[9 * 32 + 5].First = 0;
+  ASSERT_EQ(Block_Numbers(Reordered.Stack(5, 9)), (std::vector<std::uint32_t>{2, 1, 0}));
+  EXPECT_TRUE(Reordered == Layout);
+  TTMF_Map_Layout Changed = Reordered;
+  GetParam().Change(Changed);
+  EXPECT_FALSE(Changed == Layout);
+  EXPECT_FALSE(Layout == Changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Map_Layout, Map_Layout_Equality,
+    testing::Values(TLayout_Change{"Stack_Order", [](TTMF_Map_Layout& Layout) { Swap_Places(Layout, 0, 1); }},
+                    TLayout_Change{"Direction", [](TTMF_Map_Layout& Layout) { ++Layout.Blocks[4].Direction; }},
+                    TLayout_Change{"Stack_Size",
+                                   [](TTMF_Map_Layout& Layout) {
+                                     --Layout.Cells[9 * 32 + 5].Count;
+                                     ++Layout.Cells[0].Count;
+                                   }},
+                    TLayout_Change{"Off_The_Map",
+                                   [](TTMF_Map_Layout& Layout) { Layout.Block_Places[3] = TMF_Map_No_Place; }},
+                    TLayout_Change{"Names", [](TTMF_Map_Layout& Layout) { Layout.Names.back() += "x"; }},
+                    TLayout_Change{"Grid", [](TTMF_Map_Layout& Layout) { ++Layout.Height; }}),
+    [](const testing::TestParamInfo<TLayout_Change>& Info) { return Info.param.Label; });
 
 // A default layout is the empty map of 32 x 32 cells, and stays it.
 TEST(Map_Turn, Of_The_Empty_Default_Layout_Leaves_It_As_It_Is)

@@ -217,14 +217,13 @@ void Check_Layout(const TFlexible_Byte_Array& Image, const TList& List)
   Require(Layout.Width == std::max<std::uint32_t>(TMF_Map_Least_Size, Largest_X + 1) &&
             Layout.Height == std::max<std::uint32_t>(TMF_Map_Least_Size, Largest_Y + 1),
           "the grid holds the largest X and Y, at least 32 x 32");
-  Require(Layout.Cell_Starts.size() == std::size_t{Layout.Width} * Layout.Height + 1 && Layout.Cell_Starts[0] == 0 &&
-            Layout.Cell_Starts.back() == Layout.Blocks.size(),
-          "one start a cell and the end");
-  const std::uint32_t* Starts = Layout.Cell_Starts.data();
-  bool In_Order = true;
-  for (std::size_t Cell = 1; Cell < Layout.Cell_Starts.size(); ++Cell)
-    In_Order &= Starts[Cell - 1] <= Starts[Cell];
-  Require(In_Order, "cells in order");
+  Require(Layout.Cells.size() == std::size_t{Layout.Width} * Layout.Height, "one entry a cell");
+  std::size_t Counted = 0;
+  for (const TTMF_Map_Cell& Cell : Layout.Cells)
+    Counted += Cell.Count;
+  // With every block inside its own cell's entries and none twice, as many entries as blocks means
+  // each cell's entries hold its blocks and no others.
+  Require(Counted == Layout.Blocks.size(), "as many entries in the cells as blocks");
   // Block by block rather than cell by cell: a grid of 256 x 256 mostly empty cells would cost more
   // than the rest of the input's checks together.
   std::vector<bool> Seen(List.Block_Count(), false);
@@ -233,14 +232,12 @@ void Check_Layout(const TFlexible_Byte_Array& Image, const TList& List)
     const TTMF_Map_Block& Block = Layout.Blocks[Place];
     Require(Block.Block < Seen.size() && !Seen[Block.Block], "no block twice");
     Seen[Block.Block] = true;
-    const std::size_t Cell = std::size_t{Block.Y} * Layout.Width + Block.X;
-    Require(Layout.Cell_Starts[Cell] <= Place && Place < Layout.Cell_Starts[Cell + 1], "a block in its own cell");
-    if (Place == Layout.Cell_Starts[Cell])
+    const TTMF_Map_Cell& Cell = Layout.Cells[std::size_t{Block.Y} * Layout.Width + Block.X];
+    Require(Cell.First <= Place && Place - Cell.First < Cell.Count, "a block in its own cell");
+    if (Place == Cell.First)
     {
       const auto Stack = Layout.Stack(Block.X, Block.Y);
-      Require(Stack.data() == &Layout.Blocks[Place] &&
-                Stack.size() == Layout.Cell_Starts[Cell + 1] - Layout.Cell_Starts[Cell],
-              "the stack is its cell");
+      Require(Stack.data() == &Layout.Blocks[Place] && Stack.size() == Cell.Count, "the stack is its cell");
       continue;
     }
     const TTMF_Map_Block& Above = Layout.Blocks[Place - 1];

@@ -281,12 +281,19 @@ void TMF_Turn_Map_Layout(TTMF_Map_Layout& Layout, std::uint8_t Zone_Size, long T
   TTMF_Map_Block* Block = Layout.Blocks.data();
   TTMF_Map_Block* const End = Block + Layout.Blocks.size();
   const TTMF_Cell* const Turned_Of = Turned_Cells.data();
-  for (; Block != End; ++Block)
+  while (Block != End)
   {
-    const TTMF_Cell Turned = Turned_Of[std::size_t{Block->Y} * Old_Width + Block->X];
-    Block->X = Turned.X;
-    Block->Y = Turned.Y;
-    Block->Direction = Turned_Direction[Block->Direction];
+    // A stack's blocks stand together and share their turned cell.
+    const std::uint8_t X = Block->X;
+    const std::uint8_t Y = Block->Y;
+    const TTMF_Cell Turned = Turned_Of[std::size_t{Y} * Old_Width + X];
+    do
+    {
+      Block->X = Turned.X;
+      Block->Y = Turned.Y;
+      Block->Direction = Turned_Direction[Block->Direction];
+      ++Block;
+    } while (Block != End && Block->X == X && Block->Y == Y);
   }
   Layout.Width = Width;
   Layout.Height = Height;

@@ -288,11 +288,12 @@ private:
 };
 
 // Puts the writer's bytes in place of the body's span from Start up to End, with both body sizes,
-// and adds Count_Change to the block count, which lies in front of every record.
+// and adds Count_Change to the block count at Count_Offset, which lies in front of the span.
 [[nodiscard]] TTMF_Group_Refusal Replace_Records(TFlexible_Byte_Array& Image,
                                                  const TTMF_Challenge_Block_Address_List& List, std::uint32_t Start,
                                                  std::uint32_t End, const TRecord_Writer& Writer,
-                                                 std::int64_t Count_Change, std::uint8_t Xor_Key)
+                                                 std::uint32_t Count_Offset, std::int64_t Count_Change,
+                                                 std::uint8_t Xor_Key)
 {
   const TTMF_Edit_Refusal Refusal =
       TMF_Replace_Body_Span(Image, List.Sizes_Offset, Start, End - Start, Writer.Plain, Xor_Key);
@@ -300,7 +301,7 @@ private:
     return TTMF_Group_Refusal::Image_Too_Large;
   if (Refusal != TTMF_Edit_Refusal::None)
     return TTMF_Group_Refusal::List_Incomplete;
-  std::uint32_t Cursor = List.Block_Count_Offset;
+  std::uint32_t Cursor = Count_Offset;
   const std::uint32_t Count = Read_Cardinal(Image, Cursor, false, Xor_Key);
   Write_Cardinal(Image, Cursor, Count + static_cast<std::uint32_t>(Count_Change), false, Xor_Key);
   return TTMF_Group_Refusal::None;
@@ -468,7 +469,8 @@ TTMF_Group_Outcome TMF_Duplicate_Blocks(TFlexible_Byte_Array& Image, const TTMF_
   const auto Growth = static_cast<std::int64_t>(Copies.Plain.size());
   const std::uint32_t End = List.Block_List_End;
   if (const TTMF_Group_Refusal Refusal =
-          Replace_Records(Image, List, End, End, Copies, static_cast<std::int64_t>(Selected.size()), Xor_Key);
+          Replace_Records(Image, List, End, End, Copies, List.Block_Count_Offset,
+                          static_cast<std::int64_t>(Selected.size()), Xor_Key);
       Refusal != TTMF_Group_Refusal::None)
     return Refused(Refusal);
   TTMF_Group_Outcome Outcome;
@@ -706,9 +708,43 @@ void Renumber_Records(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Ad
 }
 }
 
-TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                                     const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Map& Map,
-                                     std::uint8_t Xor_Key)
+namespace
+{
+// What a delete takes out of a checkpoint list that followed the rule: the list, and the places of
+// the deleted blocks' entries in it.
+class TDropped_Checkpoints
+{
+public:
+  TTMF_Checkpoints_Chunk Chunk;
+  std::vector<std::uint32_t> Places;
+};
+
+// The list's entries a delete of Blocks takes out, when the list lies wholly in front of the block
+// count, where the game writes it, after the body-size fields (so the delete's own move of what
+// follows takes the entries' bytes out too), and no rule list of the map could outgrow a countable
+// image (the check the rewrite after a walk makes); else nothing, and the result is walked again.
+std::optional<TDropped_Checkpoints> Dropped_Checkpoints(const TFlexible_Byte_Array& Image,
+                                                        const TTMF_Challenge_Block_Address_List& List,
+                                                        const std::vector<std::uint32_t>& Blocks, std::uint8_t Xor_Key)
+{
+  constexpr std::uint64_t Entry_Length = 12;
+  TDropped_Checkpoints Dropped;
+  Dropped.Chunk = TMF_Read_Challenge_Chunks(Image, List, Xor_Key).Checkpoints;
+  const TTMF_Checkpoints_Chunk& Chunk = Dropped.Chunk;
+  if (!Chunk.Found || std::uint64_t{Chunk.Offset} + Chunk.Length > List.Block_Count_Offset ||
+      std::uint64_t{List.Sizes_Offset} + 8 > Chunk.Data_Offset ||
+      Image.Length() + Entry_Length * List.Checkpoint_Blocks.size() > Largest_Image_Length)
+    return std::nullopt;
+  Dropped.Places = TMF_Rule_Checkpoint_Places(Image, List, TMF_Sorted_Selection(Blocks), Xor_Key);
+  return Dropped;
+}
+
+// The delete of TMF_Delete_Blocks. With Dropped, it also takes those entries out of the checkpoint
+// list in front of the records, in the same move of what follows (Checkpoints and Length_Change
+// say so, as TMF_Edit_Block_Group reports them).
+TTMF_Group_Outcome Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                 const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Map& Map,
+                                 const TDropped_Checkpoints* Dropped, std::uint8_t Xor_Key)
 {
   const std::vector<std::uint32_t> Selected = TMF_Sorted_Selection(Blocks);
   std::vector<TRecord_Parts> Deleted;
@@ -721,26 +757,14 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
   // sizes must lie in front of them, as the span replacement at the end asks.
   if (std::uint64_t{List.Sizes_Offset} + 8 > Region_Start)
     return Refused(TTMF_Group_Refusal::List_Incomplete);
-  TIn_Place_Writer Writer(Image, Region_Start, Xor_Key);
-  TTMF_Group_Outcome Outcome;
 
-  if (std::none_of(Deleted.begin(), Deleted.end(), Introduces_Anything))
+  // When a deleted record introduces a string or a node, the records from the first deleted one
+  // on are read first for the nodes they introduce, in order, when a deleted one introduces a
+  // node (else no node changes its number); then, when numbers must stay, once without writing to
+  // decide; then to be written.
+  std::optional<TRenumbering> Numbers;
+  if (std::any_of(Deleted.begin(), Deleted.end(), Introduces_Anything))
   {
-    // No deleted record introduces a string or node, so no number changes: the records kept are
-    // moved down as they are, a run of them at a time.
-    std::uint32_t Kept_From = Region_Start;
-    for (const TRecord_Parts& Parts : Deleted)
-    {
-      Writer.Copy(Image, Kept_From, Parts.Start - Kept_From);
-      Kept_From = Parts.End;
-    }
-    Writer.Copy(Image, Kept_From, Region_End - Kept_From);
-  }
-  else
-  {
-    // The records from the first deleted one on are read first for the nodes they introduce, in
-    // order, when a deleted one introduces a node (else no node changes its number); then, when
-    // numbers must stay, once without writing to decide; then to be written.
     const TImage_Reader Reader(Image, Xor_Key);
     std::vector<std::uint32_t> Region_Nodes;
     TRecord_Parts Parts;
@@ -756,9 +780,8 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
         if (Nodes_Move && Parts.Introduces_Node())
           Region_Nodes.push_back(Parts.Node);
       }
-    TRecord_Parts First_Parts;
-    (void)Read_Parts(Reader, List, First, First_Parts);
-    const std::uint32_t First_Entry = List.Block_Last_String_Index[First] + (First_Parts.Name.Index == 0 ? 0 : 1);
+    const std::uint32_t First_Entry =
+        List.Block_Last_String_Index[First] + (Deleted.front().Name.Index == 0 ? 0 : 1);
     if (!Map.Nothing_Refers_Past_List)
     {
       TRenumbering Trial(List, First_Entry, Region_Nodes);
@@ -768,26 +791,64 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
       if (TTMF_Group_Outcome Kept = Trial.Numbers_Kept(); !Kept.Done())
         return Kept;
     }
-    TRenumbering Numbers(List, First_Entry, std::move(Region_Nodes));
-    Numbers.First_Deleted = First;
-    Renumber_Records(Image, List, Selected, Numbers, Writer, Xor_Key);
-    Outcome.Entries_Renumbered = Numbers.Entries_Renumbered();
-    Outcome.Nodes_Renumbered = Numbers.Nodes_Renumbered();
-    Outcome.Entries_Dropped = Numbers.Entries_Dropped();
-    Outcome.Nodes_Dropped = Numbers.Nodes_Lost();
+    Numbers.emplace(List, First_Entry, std::move(Region_Nodes));
+    Numbers->First_Deleted = First;
+  }
+
+  // Decided: from here on the delete writes. The checkpoint entries go first, their bytes and
+  // everything after them up to the first deleted record moved up at once, so that the records
+  // are written that much further up and the one move of what follows them takes both out.
+  TTMF_Group_Outcome Outcome;
+  std::uint32_t Freed = 0;
+  if (Dropped != nullptr && !Dropped->Places.empty())
+  {
+    Freed = TMF_Close_Up_Checkpoint_Entries(Image, Dropped->Chunk, Dropped->Places, Xor_Key);
+    const std::uint32_t Chunk_End = Dropped->Chunk.Data_Offset + Dropped->Chunk.Data_Size;
+    std::memmove(Image.Data() + Chunk_End - Freed, Image.Data() + Chunk_End, Region_Start - Chunk_End);
+    Outcome.Checkpoints = TTMF_Checkpoint_Rewrite::Resized;
+  }
+  TIn_Place_Writer Writer(Image, Region_Start - Freed, Xor_Key);
+  if (!Numbers)
+  {
+    // No deleted record introduces a string or node, so no number changes: the records kept are
+    // moved down as they are, a run of them at a time.
+    std::uint32_t Kept_From = Region_Start;
+    for (const TRecord_Parts& Parts : Deleted)
+    {
+      Writer.Copy(Image, Kept_From, Parts.Start - Kept_From);
+      Kept_From = Parts.End;
+    }
+    Writer.Copy(Image, Kept_From, Region_End - Kept_From);
+  }
+  else
+  {
+    Renumber_Records(Image, List, Selected, *Numbers, Writer, Xor_Key);
+    Outcome.Entries_Renumbered = Numbers->Entries_Renumbered();
+    Outcome.Nodes_Renumbered = Numbers->Nodes_Renumbered();
+    Outcome.Entries_Dropped = Numbers->Entries_Dropped();
+    Outcome.Nodes_Dropped = Numbers->Nodes_Lost();
   }
 
   // What is left between the records written and the list's old end goes, with both body sizes.
   const std::uint32_t Written_End = Writer.Flush();
   const TRecord_Writer Nothing_More(Xor_Key);
-  if (const TTMF_Group_Refusal Refusal = Replace_Records(Image, List, Written_End, Region_End, Nothing_More,
-                                                         -static_cast<std::int64_t>(Selected.size()), Xor_Key);
+  if (const TTMF_Group_Refusal Refusal =
+          Replace_Records(Image, List, Written_End, Region_End, Nothing_More, List.Block_Count_Offset - Freed,
+                          -static_cast<std::int64_t>(Selected.size()), Xor_Key);
       Refusal != TTMF_Group_Refusal::None)
     return Refused(Refusal);
   Lower_Node_Count(Image, List, Outcome.Nodes_Dropped, Xor_Key);
   Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
   Outcome.Length_Change = static_cast<std::int64_t>(Written_End) - Region_End;
   return Outcome;
+}
+}
+
+TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                     const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Map& Map,
+                                     std::uint8_t Xor_Key)
+{
+  return Delete_Blocks(Image, List, Blocks, Map, nullptr, Xor_Key);
 }
 
 namespace
@@ -802,37 +863,9 @@ bool Selects_Checkpoint(const TTMF_Challenge_Block_Address_List& List, const std
   });
 }
 
-// What a delete takes out of a checkpoint list that followed the rule: the list, and the places of
-// the deleted blocks' entries in it.
-class TDropped_Checkpoints
-{
-public:
-  TTMF_Checkpoints_Chunk Chunk;
-  std::vector<std::uint32_t> Places;
-};
-
-// The list's entries a delete of Blocks takes out, when the list lies wholly in front of the block
-// count, where the game writes it (so the delete leaves it where it is), and no rule list of the
-// map could outgrow a countable image (the check the rewrite after a walk makes); else nothing,
-// and the result is walked again.
-std::optional<TDropped_Checkpoints> Dropped_Checkpoints(const TFlexible_Byte_Array& Image,
-                                                        const TTMF_Challenge_Block_Address_List& List,
-                                                        const std::vector<std::uint32_t>& Blocks, std::uint8_t Xor_Key)
-{
-  constexpr std::uint64_t Entry_Length = 12;
-  TDropped_Checkpoints Dropped;
-  Dropped.Chunk = TMF_Read_Challenge_Chunks(Image, List, Xor_Key).Checkpoints;
-  const TTMF_Checkpoints_Chunk& Chunk = Dropped.Chunk;
-  if (!Chunk.Found || std::uint64_t{Chunk.Offset} + Chunk.Length > List.Block_Count_Offset ||
-      Image.Length() + Entry_Length * List.Checkpoint_Blocks.size() > Largest_Image_Length)
-    return std::nullopt;
-  Dropped.Places = TMF_Rule_Checkpoint_Places(Image, List, TMF_Sorted_Selection(Blocks), Xor_Key);
-  return Dropped;
-}
-
 TTMF_Group_Outcome Make_Edit(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                              const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Edit& Edit,
-                             const TTMF_Group_Map& Map, std::uint8_t Xor_Key)
+                             const TTMF_Group_Map& Map, const TDropped_Checkpoints* Dropped, std::uint8_t Xor_Key)
 {
   switch (Edit.Kind)
   {
@@ -843,7 +876,7 @@ TTMF_Group_Outcome Make_Edit(TFlexible_Byte_Array& Image, const TTMF_Challenge_B
   case TTMF_Group_Edit_Kind::Duplicate:
     return TMF_Duplicate_Blocks(Image, List, Blocks, Edit.Step, Map, Xor_Key);
   case TTMF_Group_Edit_Kind::Delete:
-    return TMF_Delete_Blocks(Image, List, Blocks, Map, Xor_Key);
+    return Delete_Blocks(Image, List, Blocks, Map, Dropped, Xor_Key);
   }
   return {};
 }
@@ -857,19 +890,17 @@ TTMF_Group_Outcome TMF_Edit_Block_Group(TFlexible_Byte_Array& Image, const TTMF_
   const bool Checkpoints = Selects_Checkpoint(List, Blocks);
   const TTMF_Checkpoint_Note Note = Checkpoints ? TMF_Note_Checkpoint_List(Image, List, Xor_Key) : TTMF_Checkpoint_Note{};
   // A delete keeps every other record's name and bytes, so the rule's list after it is the one
-  // before less the deleted blocks' entries: those are taken out where the list lies, with no walk
-  // of the result.
+  // before less the deleted blocks' entries: the delete takes those out where the list lies, with
+  // no walk of the result.
   const std::optional<TDropped_Checkpoints> Dropped =
       Edit.Kind == TTMF_Group_Edit_Kind::Delete && Note.Followed ? Dropped_Checkpoints(Image, List, Blocks, Xor_Key)
                                                                  : std::nullopt;
-  TTMF_Group_Outcome Outcome = Make_Edit(Image, List, Blocks, Edit, Map, Xor_Key);
-  if (!Outcome.Done() || !Note.Followed)
+  TTMF_Group_Outcome Outcome = Make_Edit(Image, List, Blocks, Edit, Map, Dropped ? &*Dropped : nullptr, Xor_Key);
+  if (!Outcome.Done() || !Note.Followed || Dropped)
     return Outcome;
   // A move or a turn keeps every offset; a copy or a delete moves what follows it.
   const TTMF_Checkpoint_Outcome Followed =
-      Dropped ? TMF_Drop_Checkpoint_Entries(Image, List.Sizes_Offset, Dropped->Chunk,
-                                            Dropped->Places, Xor_Key)
-      : Outcome.Length_Change == 0
+      Outcome.Length_Change == 0
           ? TMF_Follow_Checkpoint_List(Image, List, Note, Xor_Key)
           : TMF_Follow_Checkpoint_List(Image, Gbx_Read_Block_Address_List(Image, Xor_Key), Note, Xor_Key);
   Outcome.Checkpoints = Followed.Rewrite;

@@ -6,6 +6,7 @@
 #include "image/Memory_Tools.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -215,6 +216,28 @@ std::vector<std::uint32_t> TMF_Rule_Checkpoint_Places(const TFlexible_Byte_Array
   return Places;
 }
 
+std::uint32_t TMF_Close_Up_Checkpoint_Entries(TFlexible_Byte_Array& Image, const TTMF_Checkpoints_Chunk& Chunk,
+                                             const std::vector<std::uint32_t>& Places, std::uint8_t Xor_Key)
+{
+  // Each entry kept moves up by 12 bytes for every entry taken out before it; every byte is
+  // scrambled alike, so the entries move as they are stored.
+  std::uint8_t* const Entries = Image.Data() + Chunk.Entries_Offset;
+  std::uint32_t Kept_End = Places.front();
+  for (std::size_t Next = 0; Next < Places.size(); ++Next)
+  {
+    const std::uint32_t From = Places[Next] + 1;
+    const std::uint32_t To = Next + 1 < Places.size() ? Places[Next + 1] : Chunk.Count;
+    std::memmove(Entries + Entry_Length * Kept_End, Entries + Entry_Length * From, Entry_Length * (To - From));
+    Kept_End += To - From;
+  }
+  const auto Freed = static_cast<std::uint32_t>(Entry_Length * Places.size());
+  std::uint32_t Cursor = Chunk.Count_Offset;
+  Write_Cardinal(Image, Cursor, Kept_End, false, Xor_Key);
+  Cursor = Chunk.Size_Offset;
+  Write_Cardinal(Image, Cursor, Chunk.Data_Size - Freed, false, Xor_Key);
+  return Freed;
+}
+
 TTMF_Checkpoint_Outcome TMF_Drop_Checkpoint_Entries(TFlexible_Byte_Array& Image, std::uint32_t Sizes_Offset,
                                                     const TTMF_Checkpoints_Chunk& Chunk,
                                                     const std::vector<std::uint32_t>& Places, std::uint8_t Xor_Key)
@@ -223,19 +246,10 @@ TTMF_Checkpoint_Outcome TMF_Drop_Checkpoint_Entries(TFlexible_Byte_Array& Image,
     return {TTMF_Checkpoint_Rewrite::Refused, 0};
   if (Places.empty())
     return {TTMF_Checkpoint_Rewrite::Unchanged, 0};
-  const TImage_Reader Reader(Image, Xor_Key);
-  std::vector<TTMF_Checkpoint> Kept;
-  Kept.reserve(Chunk.Count);
-  std::size_t Next = 0;
-  for (std::uint32_t Entry = 0; Entry < Chunk.Count; ++Entry)
-  {
-    if (Next < Places.size() && Places[Next] == Entry)
-      ++Next;
-    else
-      Kept.push_back(Stored_Entry(Reader, Chunk, Entry));
-  }
-  // The list only shrinks: the image stays countable.
-  return Resize_List(Image, Sizes_Offset, Chunk, Kept, Xor_Key);
+  const std::uint32_t Freed = TMF_Close_Up_Checkpoint_Entries(Image, Chunk, Places, Xor_Key);
+  // The list only shrinks, and lies inside the image after its size fields: nothing can refuse.
+  (void)TMF_Replace_Body_Span(Image, Sizes_Offset, Chunk.Data_Offset + Chunk.Data_Size - Freed, Freed, {}, Xor_Key);
+  return {TTMF_Checkpoint_Rewrite::Resized, -static_cast<std::int32_t>(Freed)};
 }
 
 TTMF_Checkpoint_Outcome TMF_Follow_Checkpoint_List(TFlexible_Byte_Array& Image,

@@ -45,15 +45,15 @@ std::uint32_t Record_End(const TTMF_Challenge_Block_Address_List& List, std::uin
   return Block + 1 < List.Block_Count() ? List.Block_Offsets[Block + 1] : List.Block_List_End;
 }
 
-// The record's parts within the extent the walk gave it; false when they do not read as a name,
-// eight bytes and, if anything follows, an author and a node index. Always inline: a delete reads
-// every later record through it, twice.
-[[nodiscard, gnu::always_inline]] inline bool Read_Parts(const TImage_Reader& Image_Reader, const TTMF_Challenge_Block_Address_List& List,
-                              std::uint32_t Block, TRecord_Parts& Parts)
+// The parts of the record from Start up to End, the extent the walk gave it; false when they do
+// not read as a name, eight bytes and, if anything follows, an author and a node index. Always
+// inline: a delete reads every later record through it, twice.
+[[nodiscard, gnu::always_inline]] inline bool Read_Parts(const TImage_Reader& Image_Reader, std::uint32_t Start,
+                                                         std::uint32_t End, TRecord_Parts& Parts)
 {
   TImage_Reader Reader = Image_Reader;
-  Parts.Start = List.Block_Offsets[Block];
-  Parts.End = Record_End(List, Block);
+  Parts.Start = Start;
+  Parts.End = End;
   TTMF_Block_Record Record;
   if (!Reader.Jump_To(Parts.Start) || !Reader.Limit_To(Parts.End) || !TMF_Read_Block_Record(Reader, Record))
     return false;
@@ -66,6 +66,14 @@ std::uint32_t Record_End(const TTMF_Challenge_Block_Address_List& List, std::uin
     return false;
   Parts.Node_Bytes_Offset = Reader.Position();
   return true;
+}
+
+// The same for the listed block Block.
+[[nodiscard, gnu::always_inline]] inline bool Read_Parts(const TImage_Reader& Reader,
+                                                         const TTMF_Challenge_Block_Address_List& List,
+                                                         std::uint32_t Block, TRecord_Parts& Parts)
+{
+  return Read_Parts(Reader, List.Block_Offsets[Block], Record_End(List, Block), Parts);
 }
 
 // The entry a record's name or author stands for: its own new entry, or the one it refers to.
@@ -211,6 +219,7 @@ public:
   void New_String(std::uint32_t, std::string_view) {}
   void Copy(const TFlexible_Byte_Array&, std::uint32_t, std::uint32_t) {}
   void Copy_As(const TFlexible_Byte_Array&, std::uint32_t, std::uint32_t) {}
+  void Patch(std::uint32_t, std::uint32_t) {}
   void Stored(const std::vector<std::uint8_t>&) {}
 };
 
@@ -221,8 +230,9 @@ public:
 class TIn_Place_Writer
 {
 public:
+  // The image's length stays as it is while the writer writes.
   TIn_Place_Writer(TFlexible_Byte_Array& Image, std::uint32_t Cursor, std::uint8_t Xor_Key)
-      : Image(Image), Cursor(Cursor), Xor_Key(Xor_Key)
+      : Image(Image.Data()), Cursor(Cursor), Xor_Key(Xor_Key)
   {
   }
 
@@ -236,7 +246,7 @@ public:
   {
     Cardinal(Flags << 16);
     Cardinal(static_cast<std::uint32_t>(Text.size()));
-    Xor_Copy_Bytes(Text.data(), Image.Data() + Cursor, Text.size(), Xor_Key);
+    Xor_Copy_Bytes(Text.data(), Image + Cursor, Text.size(), Xor_Key);
     Cursor += static_cast<std::uint32_t>(Text.size());
   }
   void Copy(const TFlexible_Byte_Array&, std::uint32_t Offset, std::uint32_t Count)
@@ -256,31 +266,37 @@ public:
   void Copy_As(const TFlexible_Byte_Array& From, std::uint32_t Offset, std::uint32_t Value)
   {
     Copy(From, Offset, 4);
+    Patch(Offset, Value);
+  }
+  // Writes Value over the 4-byte word at Offset, where it lies: a word of a run that has not
+  // moved yet, read already.
+  void Patch(std::uint32_t Offset, std::uint32_t Value)
+  {
     // Little-endian, each byte XOR the scramble byte: the same in every byte, so one XOR.
     std::uint32_t Stored = Value;
     if constexpr (std::endian::native == std::endian::big)
       Stored = __builtin_bswap32(Stored);
     Stored ^= 0x01010101u * Xor_Key;
-    std::memcpy(Image.Data() + Offset, &Stored, sizeof Stored);
+    std::memcpy(Image + Offset, &Stored, sizeof Stored);
   }
   void Stored(const std::vector<std::uint8_t>& Bytes)
   {
     Flush();
-    std::memcpy(Image.Data() + Cursor, Bytes.data(), Bytes.size());
+    std::memcpy(Image + Cursor, Bytes.data(), Bytes.size());
     Cursor += static_cast<std::uint32_t>(Bytes.size());
   }
   // Moves the run gathered; returns where the writing ends.
   std::uint32_t Flush()
   {
     if (Run_Count > 0 && Run_Offset != Cursor)
-      std::memmove(Image.Data() + Cursor, Image.Data() + Run_Offset, Run_Count);
+      std::memmove(Image + Cursor, Image + Run_Offset, Run_Count);
     Cursor += Run_Count;
     Run_Count = 0;
     return Cursor;
   }
 
 private:
-  TFlexible_Byte_Array& Image;
+  std::uint8_t* Image;
   std::uint32_t Cursor;
   std::uint8_t Xor_Key;
   std::uint32_t Run_Offset = 0;
@@ -494,6 +510,10 @@ public:
       : List(List), First_Entry(First_Entry), Next_Entry(First_Entry), Entry_Map(List.String_Table.Count()),
         Entry_Introducer(List.String_Table.Count()), Region_Nodes(std::move(Region_Nodes))
   {
+    // Entries in front of the edited stretch keep their numbers: a reference to one is the same
+    // look-up as any other.
+    for (std::uint32_t Entry = 0; Entry < std::min<std::size_t>(First_Entry, Entry_Map.size()); ++Entry)
+      Entry_Map[Entry] = Entry;
     Node_Numbers = this->Region_Nodes;
     std::sort(Node_Numbers.begin(), Node_Numbers.end());
     for (const std::uint32_t Node : this->Region_Nodes)
@@ -519,23 +539,55 @@ public:
       Writer.Copy(Image, Place.Offset, Place.Size);
       return;
     }
-    // A reference in front of the edited stretch, or past the table, stays as it is.
-    if (Entry < First_Entry || Entry >= Entry_Map.size())
+    // A reference past the table stays as it is.
+    if (Entry >= Entry_Map.size())
     {
       Writer.Copy(Image, Place.Offset, Place.Size);
       return;
     }
-    if (Entry_Map[Entry] == 0)
+    const std::uint32_t Number = Entry_Map[Entry];
+    if (Number == 0)
     {
       Entry_Map[Entry] = Next_Entry++;
       Writer.New_String(Place.Flags, List.String_Table[Entry]);
       return;
     }
-    // An entry that keeps its number keeps its reference's bytes, which move with their run.
-    if (Entry_Map[Entry] == Entry)
-      Writer.Copy(Image, Place.Offset, Place.Size);
-    else
-      Writer.Copy_As(Image, Place.Offset, Place.Flags << 16 | Entry_Map[Entry]);
+    // Written where it lies and moved with its run, whether its number changed or not: the same
+    // bytes when it did not, and no branch that a map's mix of both would keep mispredicting.
+    Writer.Copy_As(Image, Place.Offset, Place.Flags << 16 | Number);
+  }
+
+  // A kept record that refers to its name and author by entries numbered already and keeps its
+  // node's number, as most records do: its references are written where they lie with their
+  // numbers now, and the whole record moves with its run. False, nothing written, for any other
+  // record, which the steps above write part by part. Always inline: most records go through it.
+  template <typename TWriter>
+  [[nodiscard, gnu::always_inline]] inline bool Move_Numbered_Record(TWriter& Writer, const TFlexible_Byte_Array& Image,
+                                                                     const TImage_Reader& Reader, std::uint32_t Start,
+                                                                     std::uint32_t End)
+  {
+    // A back-reference and the eight bytes; then a back-reference to the author and the node index.
+    constexpr std::uint32_t Name_And_Bytes = 4 + std::tuple_size_v<TTMF_Block_Bytes>;
+    constexpr std::uint32_t With_Author = Name_And_Bytes + 8;
+    if (End < Start || End > Reader.Image_Length() || End - Start < Name_And_Bytes)
+      return false;
+    const std::uint32_t Name = Reader.Cardinal_At(Start);
+    const std::uint32_t Name_Number = Number_Of(Name);
+    if (Name_Number == 0)
+      return false;
+    if (End - Start > Name_And_Bytes)
+    {
+      if (End - Start < With_Author)
+        return false;
+      const std::uint32_t Author = Reader.Cardinal_At(Start + Name_And_Bytes);
+      const std::uint32_t Author_Number = Number_Of(Author);
+      if (Author_Number == 0 || (!Node_State.empty() && Node_State.contains(Reader.Cardinal_At(Start + Name_And_Bytes + 4))))
+        return false;
+      Writer.Patch(Start + Name_And_Bytes, (Author & 0xFFFF0000u) | Author_Number);
+    }
+    Writer.Patch(Start, (Name & 0xFFFF0000u) | Name_Number);
+    Writer.Copy(Image, Start, End - Start);
+    return true;
   }
 
   void Lose_Node(const TFlexible_Byte_Array& Image, const TRecord_Parts& Parts, std::uint32_t Block)
@@ -633,6 +685,14 @@ private:
     std::vector<std::uint8_t> Stored_Bytes; // the node's own bytes, as stored
   };
 
+  // The number the entry a back-reference's index and flags word Words names has now; 0 for a new
+  // string, an entry past the table or one not numbered yet.
+  [[nodiscard]] std::uint32_t Number_Of(std::uint32_t Words) const
+  {
+    const std::uint32_t Entry = Words & 0xFFFF;
+    return Entry != 0 && Entry < Entry_Map.size() ? Entry_Map[Entry] : 0;
+  }
+
   // The deleted block behind a moved entry: the one that introduced it, or, for an entry that
   // only moved because an earlier one was lost, the first deleted block.
   [[nodiscard]] std::uint32_t Introducer_Of(std::uint32_t Entry) const
@@ -673,20 +733,29 @@ namespace
 {
 // One run over the records from the first deleted one on: deleted ones give up what they
 // introduce, the others are written through Writer with their strings and nodes numbered anew.
+// Returns the writer as it stands after the last record (taken and given back by value, so that
+// its state stays in registers while the image's bytes are written).
 template <typename TWriter>
-void Renumber_Records(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                      const std::vector<std::uint32_t>& Selected, TRenumbering& Numbers, TWriter& Writer,
-                      std::uint8_t Xor_Key)
+[[nodiscard]] TWriter Renumber_Records(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                       const std::vector<std::uint32_t>& Selected, TRenumbering& Numbers,
+                                       TWriter Writer, std::uint8_t Xor_Key)
 {
   const TImage_Reader Reader(Image, Xor_Key);
   TRecord_Parts Parts;
   std::size_t Next_Deleted = 0;
-  for (std::uint32_t Block = Selected.front(); Block < List.Block_Count(); ++Block)
+  const std::uint32_t* const Offsets = List.Block_Offsets.data();
+  const std::uint32_t Last = List.Block_Count() - 1;
+  for (std::uint32_t Block = Selected.front(); Block <= Last; ++Block)
   {
-    if (!Read_Parts(Reader, List, Block, Parts))
+    const std::uint32_t Start = Offsets[Block];
+    const std::uint32_t End = Block < Last ? Offsets[Block + 1] : List.Block_List_End;
+    if ((Next_Deleted == Selected.size() || Selected[Next_Deleted] != Block) &&
+        Numbers.Move_Numbered_Record(Writer, Image, Reader, Start, End))
+      continue;
+    if (!Read_Parts(Reader, Start, End, Parts))
     {
       // Never for a list walked to its end; such a record would be kept as it is.
-      Writer.Copy(Image, List.Block_Offsets[Block], Record_End(List, Block) - List.Block_Offsets[Block]);
+      Writer.Copy(Image, Start, End - Start);
       continue;
     }
     if (Next_Deleted < Selected.size() && Selected[Next_Deleted] == Block)
@@ -705,6 +774,7 @@ void Renumber_Records(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Ad
     Numbers.Write_String(Writer, Image, Parts.Author, Author_Entry(List, Block, Parts));
     Numbers.Write_Node(Writer, Image, Parts);
   }
+  return Writer;
 }
 }
 
@@ -786,8 +856,7 @@ TTMF_Group_Outcome Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challen
     {
       TRenumbering Trial(List, First_Entry, Region_Nodes);
       Trial.First_Deleted = First;
-      TCounting_Writer Nothing;
-      Renumber_Records(Image, List, Selected, Trial, Nothing, Xor_Key);
+      (void)Renumber_Records(Image, List, Selected, Trial, TCounting_Writer(), Xor_Key);
       if (TTMF_Group_Outcome Kept = Trial.Numbers_Kept(); !Kept.Done())
         return Kept;
     }
@@ -822,7 +891,7 @@ TTMF_Group_Outcome Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challen
   }
   else
   {
-    Renumber_Records(Image, List, Selected, *Numbers, Writer, Xor_Key);
+    Writer = Renumber_Records(Image, List, Selected, *Numbers, Writer, Xor_Key);
     Outcome.Entries_Renumbered = Numbers->Entries_Renumbered();
     Outcome.Nodes_Renumbered = Numbers->Nodes_Renumbered();
     Outcome.Entries_Dropped = Numbers->Entries_Dropped();

@@ -581,7 +581,8 @@ public:
         return false;
       const std::uint32_t Author = Reader.Cardinal_At(Start + Name_And_Bytes);
       const std::uint32_t Author_Number = Number_Of(Author);
-      if (Author_Number == 0 || (!Node_State.empty() && Node_State.contains(Reader.Cardinal_At(Start + Name_And_Bytes + 4))))
+      const std::uint32_t Node = Reader.Cardinal_At(Start + Name_And_Bytes + 4);
+      if (Author_Number == 0 || (!Node_State.empty() && Node_State.contains(Node)))
         return false;
       Writer.Patch(Start + Name_And_Bytes, (Author & 0xFFFF0000u) | Author_Number);
     }

@@ -222,7 +222,7 @@ std::uint32_t TMF_Close_Up_Checkpoint_Entries(TFlexible_Byte_Array& Image, const
   // Each entry kept moves up by 12 bytes for every entry taken out before it; every byte is
   // scrambled alike, so the entries move as they are stored.
   std::uint8_t* const Entries = Image.Data() + Chunk.Entries_Offset;
-  std::uint32_t Kept_End = Places.front();
+  std::uint32_t Kept_End = Places.empty() ? Chunk.Count : Places.front();
   for (std::size_t Next = 0; Next < Places.size(); ++Next)
   {
     const std::uint32_t From = Places[Next] + 1;
@@ -236,20 +236,6 @@ std::uint32_t TMF_Close_Up_Checkpoint_Entries(TFlexible_Byte_Array& Image, const
   Cursor = Chunk.Size_Offset;
   Write_Cardinal(Image, Cursor, Chunk.Data_Size - Freed, false, Xor_Key);
   return Freed;
-}
-
-TTMF_Checkpoint_Outcome TMF_Drop_Checkpoint_Entries(TFlexible_Byte_Array& Image, std::uint32_t Sizes_Offset,
-                                                    const TTMF_Checkpoints_Chunk& Chunk,
-                                                    const std::vector<std::uint32_t>& Places, std::uint8_t Xor_Key)
-{
-  if (!Chunk.Found || std::uint64_t{Sizes_Offset} + 8 > Chunk.Data_Offset)
-    return {TTMF_Checkpoint_Rewrite::Refused, 0};
-  if (Places.empty())
-    return {TTMF_Checkpoint_Rewrite::Unchanged, 0};
-  const std::uint32_t Freed = TMF_Close_Up_Checkpoint_Entries(Image, Chunk, Places, Xor_Key);
-  // The list only shrinks, and lies inside the image after its size fields: nothing can refuse.
-  (void)TMF_Replace_Body_Span(Image, Sizes_Offset, Chunk.Data_Offset + Chunk.Data_Size - Freed, Freed, {}, Xor_Key);
-  return {TTMF_Checkpoint_Rewrite::Resized, -static_cast<std::int32_t>(Freed)};
 }
 
 TTMF_Checkpoint_Outcome TMF_Follow_Checkpoint_List(TFlexible_Byte_Array& Image,

@@ -310,8 +310,12 @@ const TDelete_Case Delete_Cases[] = {
    },
    {0}, true,
    [] {
-     return std::optional(
-         TChallenge_Fixture().Add_Block("A", {0, 2}).With_Skin().Add_Block("A", {0, 3}).With_Skin_Reference(1).Node_Count(4));
+     return std::optional(TChallenge_Fixture()
+                              .Add_Block("A", {0, 2})
+                              .With_Skin()
+                              .Add_Block("A", {0, 3})
+                              .With_Skin_Reference(1)
+                              .Node_Count(4));
    }},
   // The one skin node goes with its blocks: the header counts one node less.
   {"Everything",

@@ -948,7 +948,7 @@ void TMainForm::ChallengeStopCompare_ActionExecute()
 void TMainForm::Show_Comparison()
 {
   Comparison = std::make_shared<const TTMF_Map_Comparison>(
-    TMF_Compare_Maps(*Compared_Side, TMF_Compare_Side(Challenge_Data, *Block_List, Xor_Key)));
+    TMF_Compare_Maps(*Compared_Side, TTMF_Walked_Map{Challenge_Data, *Block_List, Xor_Key}));
   Compare_Panel->Show_Comparison(Comparison, Compared_Path);
   Compare_Panel->show();
   Map_Compare_Layer->Show_Comparison(Comparison);

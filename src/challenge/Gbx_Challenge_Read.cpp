@@ -4,6 +4,7 @@
 #include "challenge/TMF_Block_Record.h"
 #include "image/Memory_Tools.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,18 +50,20 @@ bool TMF_Passes_Author_Test(std::string_view Text)
 bool TMF_Is_Checkpoint_Name(std::string_view Name)
 {
   static constexpr std::string_view Word = "checkpoint";
-  for (std::size_t Start = 0; Start + Word.size() <= Name.size(); ++Start)
+  // Every character of the word is a letter, so setting bit 5 of a byte folds it to lower case
+  // exactly when it is that letter in either case (no other byte then equals it). The first letter
+  // alone is tested at most places: every new name of a map passes here.
+  const auto Is_Letter = [](char Byte, char Lower) { return static_cast<char>(Byte | 0x20) == Lower; };
+  if (Name.size() < Word.size())
+    return false;
+  const std::size_t Last_Start = Name.size() - Word.size();
+  for (std::size_t Start = 0; Start <= Last_Start; ++Start)
   {
-    std::size_t Matched = 0;
-    while (Matched < Word.size())
-    {
-      char Letter = Name[Start + Matched];
-      if (Letter >= 'A' && Letter <= 'Z')
-        Letter = static_cast<char>(Letter - 'A' + 'a');
-      if (Letter != Word[Matched])
-        break;
+    if (!Is_Letter(Name[Start], Word[0]))
+      continue;
+    std::size_t Matched = 1;
+    while (Matched < Word.size() && Is_Letter(Name[Start + Matched], Word[Matched]))
       ++Matched;
-    }
     if (Matched == Word.size())
       return true;
   }
@@ -73,9 +76,10 @@ constexpr std::uint32_t End_Chunk_Identifier = 0x03043021;
 constexpr std::uint32_t Skin_Node_Class = 0x03059000;
 constexpr std::uint32_t Empty_Entry = 0xFFFFFFFF;
 constexpr std::uint32_t Smallest_Block = 12;  // a 4-byte back-reference and the eight bytes
+constexpr std::size_t Usual_Checkpoints = 32;
 
-// The list being filled, with a mark per string-table entry telling whether it passes the
-// author test, so the test after each block is one look-up.
+// The list being filled, with marks per string-table entry telling whether it passes the author
+// test and whether it names a checkpoint, so the tests after each block are one look-up each.
 class TWalk_Table
 {
 public:
@@ -86,7 +90,8 @@ public:
     constexpr std::size_t Usual_Entries = 64;
     constexpr std::size_t Usual_Characters = Usual_Entries * 32;
     List.String_Table.Reserve(Usual_Entries, Usual_Characters);
-    Author_Entries.reserve(Usual_Entries);
+    Entry_Marks.reserve(Usual_Entries + 1);
+    Entry_Marks.push_back(0);
     List.String_Table.Append("null");
     Mark_Last_Entry();
   }
@@ -110,16 +115,13 @@ public:
   }
 
   // A back-reference past the table's end names no entry, so it is no author.
-  [[nodiscard]] bool Names_Author(std::uint32_t Index) const
-  {
-    return Index < Author_Entries.size() && Author_Entries[Index];
-  }
+  [[nodiscard]] bool Names_Author(std::uint32_t Index) const { return (Marks_Of(Index) & Author_Mark) != 0; }
 
   // Whether the name of a block is a checkpoint's: its own text for a new string, else the entry
-  // its 16-bit index word names.
+  // its index word names.
   [[nodiscard]] bool Names_Checkpoint(const TGbx_String_Place& Name) const
   {
-    return Name.Index == 0 ? Last_Entry_Is_Checkpoint : Checkpoint_Entries[Name.Index & 0xFFFF] != 0;
+    return Name.Index == 0 ? Last_Entry_Is_Checkpoint : (Marks_Of(Name.Index) & Checkpoint_Mark) != 0;
   }
 
   [[nodiscard]] std::uint32_t Last_Entry() const { return List.String_Table.Count() - 1; }
@@ -127,19 +129,28 @@ public:
   TTMF_Challenge_Block_Address_List& List;
 
 private:
+  static constexpr std::uint8_t Author_Mark = 1;
+  static constexpr std::uint8_t Checkpoint_Mark = 2;
+
+  // An index past the table's end reads the unset marks after the last entry: a clamp rather than
+  // a test, so the look-up after each block takes no branch.
+  [[nodiscard]] std::uint8_t Marks_Of(std::uint32_t Index) const
+  {
+    return Entry_Marks[std::min<std::size_t>(Index, Entry_Marks.size() - 1)];
+  }
+
   void Mark_Last_Entry()
   {
     const std::string_view Text = List.String_Table[Last_Entry()];
-    Author_Entries.push_back(TMF_Passes_Author_Test(Text));
     Last_Entry_Is_Checkpoint = TMF_Is_Checkpoint_Name(Text);
-    if (Last_Entry() < Checkpoint_Entries.size())
-      Checkpoint_Entries[Last_Entry()] = Last_Entry_Is_Checkpoint;
+    Entry_Marks.back() = static_cast<std::uint8_t>((TMF_Passes_Author_Test(Text) ? Author_Mark : 0) |
+                                                   (Last_Entry_Is_Checkpoint ? Checkpoint_Mark : 0));
+    Entry_Marks.push_back(0);
   }
 
-  std::vector<bool> Author_Entries;
-  // One mark for every entry an index word can name, so that the test of each block needs no
-  // bound check: with the walk's other test after each block, a growing table's check cost 10%.
-  std::vector<std::uint8_t> Checkpoint_Entries = std::vector<std::uint8_t>(0x10000);
+  // The marks of every entry, then one unset: sized by the table, not by every index a word can
+  // name, since clearing 64 KiB of marks cost more than the whole walk of a small map.
+  std::vector<std::uint8_t> Entry_Marks;
   bool Last_Entry_Is_Checkpoint = false;
 };
 
@@ -318,7 +329,12 @@ TTMF_Challenge_Block_Address_List Gbx_Read_Block_Address_List(const TFlexible_By
     List.Block_Offsets.push_back(Record.Name.Offset);
     List.Block_Last_String_Index.push_back(Last_Entry);
     if (Table.Names_Checkpoint(Record.Name))
+    {
+      // Room for a usual map's checkpoints at the first: most maps have some, few have many.
+      if (List.Checkpoint_Blocks.empty())
+        List.Checkpoint_Blocks.reserve(Usual_Checkpoints);
       List.Checkpoint_Blocks.push_back(I);
+    }
 
     // The block's record is whole, so it stays listed even when its author or skin is cut off.
     if (Walk_Block_Tail(Cursor, Table) == TBlock_End::Image_End)

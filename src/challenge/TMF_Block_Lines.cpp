@@ -77,7 +77,8 @@ constexpr std::array<char, 200> Digit_Pairs = [] {
 // The eight upper-case hex digits of Value, made in one 64-bit word and written at once: each of
 // its nibbles is spread to a byte of its own, the most significant first in memory, and each byte
 // becomes its digit, '0' to '9' or 'A' to 'F'.
-char* Put_Hex_8(char* Out, std::uint32_t Value)
+// Always inline: every line writes one, and out of line it cost a twentieth of the lines' time.
+[[gnu::always_inline]] inline char* Put_Hex_8(char* Out, std::uint32_t Value)
 {
   std::uint64_t Nibbles = Value;
   Nibbles = (Nibbles | Nibbles << 16) & 0x0000FFFF0000FFFFu;
@@ -91,6 +92,27 @@ char* Put_Hex_8(char* Out, std::uint32_t Value)
   const std::uint64_t Digits = Nibbles + 0x3030303030303030u + Letters * ('A' - '9' - 1);
   std::memcpy(Out, &Digits, sizeof Digits);
   return Out + sizeof Digits;
+}
+
+// Whether two texts are the same, inline for the lengths of usual names (8 to 32 bytes): four
+// words at 0, 8, Length - 16 and Length - 8 that may overlap, where memcmp would be a call.
+[[gnu::always_inline]] inline bool Same_Text(std::string_view First, std::string_view Second)
+{
+  const std::size_t Length = First.size();
+  if (Length != Second.size())
+    return false;
+  if (Length < 8 || Length > 32)
+    return First == Second;
+  const std::size_t Inner = Length > 16 ? 8 : 0;
+  const auto Word_At = [](std::string_view Text, std::size_t Offset) {
+    std::uint64_t Word;
+    std::memcpy(&Word, Text.data() + Offset, sizeof Word);
+    return Word;
+  };
+  std::uint64_t Differing = 0;
+  for (const std::size_t Offset : {std::size_t{0}, Inner, Length - 8 - Inner, Length - 8})
+    Differing |= Word_At(First, Offset) ^ Word_At(Second, Offset);
+  return Differing == 0;
 }
 
 char* Put_Missing(char* Out, std::uint32_t Index)
@@ -215,7 +237,7 @@ template <bool With_Line_End>
                                   ? List.Block_Last_String_Index[Block_Index]
                                   : Shown_Entries.Count();
   const bool Shown_As_Is = &Shown_Entries == &List.String_Table && Entry < Shown_Entries.Count() &&
-                           Shown_Entries[Entry] == std::string_view(Name_At, Name.Text_Length);
+                           Same_Text(Shown_Entries[Entry], std::string_view(Name_At, Name.Text_Length));
   if (!Shown_As_Is)
     Writer.Escape_From(Name_Start);
   if constexpr (With_Line_End)

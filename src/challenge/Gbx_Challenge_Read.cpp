@@ -5,6 +5,7 @@
 #include "image/Memory_Tools.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,24 +48,43 @@ bool TMF_Passes_Author_Test(std::string_view Text)
   return true;
 }
 
+namespace
+{
+constexpr std::string_view Checkpoint_Word = "checkpoint";
+
+// ASCII letters folded to lower case; every other byte as it is.
+constexpr char Folded(char Byte)
+{
+  return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte - 'A' + 'a') : Byte;
+}
+
+// How far the word may move on when the byte under its last letter is this one (Horspool's
+// table, letters folded): past the byte when the word holds it nowhere before its last letter,
+// else to the last place it does.
+constexpr std::array<std::uint8_t, 256> Checkpoint_Shifts = [] {
+  std::array<std::uint8_t, 256> Shifts{};
+  for (std::size_t Byte = 0; Byte < Shifts.size(); ++Byte)
+  {
+    Shifts[Byte] = static_cast<std::uint8_t>(Checkpoint_Word.size());
+    for (std::size_t Place = 0; Place + 1 < Checkpoint_Word.size(); ++Place)
+      if (Folded(static_cast<char>(Byte)) == Checkpoint_Word[Place])
+        Shifts[Byte] = static_cast<std::uint8_t>(Checkpoint_Word.size() - 1 - Place);
+  }
+  return Shifts;
+}();
+}
+
 bool TMF_Is_Checkpoint_Name(std::string_view Name)
 {
-  static constexpr std::string_view Word = "checkpoint";
-  // Every character of the word is a letter, so setting bit 5 of a byte folds it to lower case
-  // exactly when it is that letter in either case (no other byte then equals it). The first letter
-  // alone is tested at most places: every new name of a map passes here.
-  const auto Is_Letter = [](char Byte, char Lower) { return static_cast<char>(Byte | 0x20) == Lower; };
-  if (Name.size() < Word.size())
-    return false;
-  const std::size_t Last_Start = Name.size() - Word.size();
-  for (std::size_t Start = 0; Start <= Last_Start; ++Start)
+  // Every new name of a map passes here: most places are passed over by their last byte alone.
+  const std::size_t Length = Checkpoint_Word.size();
+  for (std::size_t Start = 0; Start + Length <= Name.size();
+       Start += Checkpoint_Shifts[static_cast<unsigned char>(Name[Start + Length - 1])])
   {
-    if (!Is_Letter(Name[Start], Word[0]))
-      continue;
-    std::size_t Matched = 1;
-    while (Matched < Word.size() && Is_Letter(Name[Start + Matched], Word[Matched]))
+    std::size_t Matched = 0;
+    while (Matched < Length && Folded(Name[Start + Matched]) == Checkpoint_Word[Matched])
       ++Matched;
-    if (Matched == Word.size())
+    if (Matched == Length)
       return true;
   }
   return false;

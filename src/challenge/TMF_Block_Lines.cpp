@@ -145,16 +145,12 @@ public:
   TLine_Writer& operator=(const TLine_Writer&) = delete;
   ~TLine_Writer() { Text.resize(Used); }
 
-  // Room for Count characters at the end of what was written.
+  // Room for Count characters at the end of what was written. Inline with the growth apart: every
+  // line asks, and only one in some hundreds grows the text.
   char* Room_For(std::size_t Count)
   {
     if (Text.size() - Used < Count)
-    {
-      // Inside the room the text already has, a stretch stops at its end: growing past it would
-      // move the whole text for lines that may still fit.
-      const std::size_t Wanted = Used + std::max(Count, Stretch);
-      Text.resize(Used + Count <= Text.capacity() ? std::min(Wanted, Text.capacity()) : Wanted);
-    }
+      Grow(Count);
     return Text.data() + Used;
   }
   void Wrote_To(const char* End) { Used = static_cast<std::size_t>(End - Text.data()); }
@@ -162,6 +158,14 @@ public:
   void Escape_From(std::size_t Start) { Used = Escape_Written(Text, Start, Used); }
 
 private:
+  [[gnu::noinline]] void Grow(std::size_t Count)
+  {
+    // Inside the room the text already has, a stretch stops at its end: growing past it would
+    // move the whole text for lines that may still fit.
+    const std::size_t Wanted = Used + std::max(Count, Stretch);
+    Text.resize(Used + Count <= Text.capacity() ? std::min(Wanted, Text.capacity()) : Wanted);
+  }
+
   std::string& Text;
   std::size_t Used;
   std::size_t Stretch;

@@ -5,7 +5,8 @@
 #include "image/Memory_Tools.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,40 +53,43 @@ namespace
 {
 constexpr std::string_view Checkpoint_Word = "checkpoint";
 
-// ASCII letters folded to lower case; every other byte as it is.
-constexpr char Folded(char Byte)
+// Whether the word lies at Start, its letters in any case: every character of the word is a
+// letter, so setting bit 5 of a byte folds it to lower case exactly when it is that letter in
+// either case (no other byte then equals it).
+bool Checkpoint_At(std::string_view Name, std::size_t Start)
 {
-  return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte - 'A' + 'a') : Byte;
+  for (std::size_t Place = 0; Place < Checkpoint_Word.size(); ++Place)
+    if (static_cast<char>(Name[Start + Place] | 0x20) != Checkpoint_Word[Place])
+      return false;
+  return true;
 }
-
-// How far the word may move on when the byte under its last letter is this one (Horspool's
-// table, letters folded): past the byte when the word holds it nowhere before its last letter,
-// else to the last place it does.
-constexpr std::array<std::uint8_t, 256> Checkpoint_Shifts = [] {
-  std::array<std::uint8_t, 256> Shifts{};
-  for (std::size_t Byte = 0; Byte < Shifts.size(); ++Byte)
-  {
-    Shifts[Byte] = static_cast<std::uint8_t>(Checkpoint_Word.size());
-    for (std::size_t Place = 0; Place + 1 < Checkpoint_Word.size(); ++Place)
-      if (Folded(static_cast<char>(Byte)) == Checkpoint_Word[Place])
-        Shifts[Byte] = static_cast<std::uint8_t>(Checkpoint_Word.size() - 1 - Place);
-  }
-  return Shifts;
-}();
 }
 
 bool TMF_Is_Checkpoint_Name(std::string_view Name)
 {
-  // Every new name of a map passes here: most places are passed over by their last byte alone.
-  const std::size_t Length = Checkpoint_Word.size();
-  for (std::size_t Start = 0; Start + Length <= Name.size();
-       Start += Checkpoint_Shifts[static_cast<unsigned char>(Name[Start + Length - 1])])
+  // Every new name of a map passes here. Eight places at a time are looked at for a first letter
+  // (c or C, set in bit 5 to c), and only those that may hold one are compared: the subtraction
+  // flags every byte that is c, and perhaps bytes above one that is, never missing one.
+  constexpr std::uint64_t Ones = 0x0101010101010101u;
+  constexpr std::uint64_t Highs = 0x8080808080808080u;
+  constexpr std::uint64_t First_Letters = Ones * static_cast<unsigned char>(Checkpoint_Word[0]);
+  if (Name.size() < Checkpoint_Word.size())
+    return false;
+  const std::size_t Last_Start = Name.size() - Checkpoint_Word.size();
+  for (std::size_t Start = 0; Start <= Last_Start; Start += 8)
   {
-    std::size_t Matched = 0;
-    while (Matched < Length && Folded(Name[Start + Matched]) == Checkpoint_Word[Matched])
-      ++Matched;
-    if (Matched == Length)
-      return true;
+    // Eight bytes from Start lie inside: the word's ten from Last_Start do.
+    std::uint64_t Word = 0;
+    std::memcpy(&Word, Name.data() + Start, sizeof Word);
+    if constexpr (std::endian::native == std::endian::big)
+      Word = __builtin_bswap64(Word);
+    const std::uint64_t Differences = (Word | Ones * 0x20) ^ First_Letters;
+    for (std::uint64_t Flags = (Differences - Ones) & ~Differences & Highs; Flags != 0; Flags &= Flags - 1)
+    {
+      const std::size_t Candidate = Start + static_cast<std::size_t>(std::countr_zero(Flags)) / 8;
+      if (Candidate <= Last_Start && Checkpoint_At(Name, Candidate))
+        return true;
+    }
   }
   return false;
 }
@@ -112,16 +116,14 @@ public:
     List.String_Table.Reserve(Usual_Entries, Usual_Characters);
     Entry_Marks.reserve(Usual_Entries + 1);
     Entry_Marks.push_back(0);
-    List.String_Table.Append("null");
-    Mark_Last_Entry();
+    Mark_Last_Entry(List.String_Table.Append("null"));
   }
 
   void Append_If_New(const TGbx_Indexed_String& String)
   {
     if (String.Index == 0)
     {
-      List.String_Table.Append(String.Text);
-      Mark_Last_Entry();
+      Mark_Last_Entry(List.String_Table.Append(String.Text));
     }
   }
 
@@ -129,8 +131,7 @@ public:
   {
     if (Place.Index == 0)
     {
-      List.String_Table.Append_Text_At(Reader, Place.Text_Offset, Place.Text_Length);
-      Mark_Last_Entry();
+      Mark_Last_Entry(List.String_Table.Append_Text_At(Reader, Place.Text_Offset, Place.Text_Length));
     }
   }
 
@@ -159,9 +160,9 @@ private:
     return Entry_Marks[std::min<std::size_t>(Index, Entry_Marks.size() - 1)];
   }
 
-  void Mark_Last_Entry()
+  // Marks the entry just appended, whose text is Text.
+  void Mark_Last_Entry(std::string_view Text)
   {
-    const std::string_view Text = List.String_Table[Last_Entry()];
     Last_Entry_Is_Checkpoint = TMF_Is_Checkpoint_Name(Text);
     Entry_Marks.back() = static_cast<std::uint8_t>((TMF_Passes_Author_Test(Text) ? Author_Mark : 0) |
                                                    (Last_Entry_Is_Checkpoint ? Checkpoint_Mark : 0));

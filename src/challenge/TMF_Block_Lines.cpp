@@ -120,6 +120,48 @@ char* Put_Missing(char* Out, std::uint32_t Index)
   return Put(Put_Decimal(Put(Out, Missing_Prefix), Index), Missing_Suffix);
 }
 
+// A block's number in decimal, kept from line to line: the next block's number is one more,
+// which nearly always changes the last digit alone, where writing each number anew cost two
+// fifths of a line's work.
+class TLine_Number
+{
+public:
+  explicit TLine_Number(std::uint32_t Value) : Count(static_cast<std::size_t>(Put_Decimal(Digits.data(), Value) - Digits.data())) {}
+
+  // Room a line keeps for the number, of which it writes all and keeps the digits.
+  static constexpr std::size_t Room = 16;
+  static_assert(Room >= Longest_Decimal);
+
+  // Writes the digits at Out, where Room characters may be written, and returns their end.
+  [[gnu::always_inline]] char* Put(char* Out) const
+  {
+    std::memcpy(Out, Digits.data(), Room);
+    return Out + Count;
+  }
+
+  // The number one more.
+  void Next()
+  {
+    std::size_t Place = Count;
+    while (Place > 0 && Digits[Place - 1] == '9')
+      Digits[--Place] = '0';
+    if (Place > 0)
+    {
+      ++Digits[Place - 1];
+      return;
+    }
+    // All nines: one digit more, a 1 and all zeros.
+    Digits[Count++] = '0';
+    Digits[0] = '1';
+  }
+
+private:
+  std::array<char, Room> Digits{};
+  std::size_t Count;
+};
+// The number is written whole into the head's room, past "Block ".
+static_assert(Block_Prefix.size() + TLine_Number::Room <= Longest_Head);
+
 // Rewrites Text from Start up to End (where what was written ends) as it is shown, when it holds a
 // byte that could break the line or reach a terminal, and drops whatever follows End. Returns the
 // new end.
@@ -191,10 +233,10 @@ char* Put_Name(char* Out, const TImage_Reader& Reader, const TTMF_Challenge_Bloc
 }
 
 // "Block " + i + " (" + position + marker. Always inline: every line begins with it.
-[[gnu::always_inline]] inline char* Put_Head(char* Out, std::uint32_t Block_Index, std::uint32_t Position,
+[[gnu::always_inline]] inline char* Put_Head(char* Out, const TLine_Number& Number, std::uint32_t Position,
                                              bool Back_Reference)
 {
-  Out = Put_Decimal(Put(Out, Block_Prefix), Block_Index);
+  Out = Number.Put(Put(Out, Block_Prefix));
   Out = Put_Hex_8(Put(Out, Offset_Prefix), Position);
   return Put(Out, Back_Reference ? Back_Reference_Marker : Held_Name_Marker);
 }
@@ -206,6 +248,7 @@ template <bool With_Line_End>
 [[gnu::always_inline]] inline void Write_Line(TLine_Writer& Writer, const TImage_Reader& Reader,
                                               const TTMF_Challenge_Block_Address_List& List,
                                               const TGbx_String_Table& Shown_Entries, std::uint32_t Block_Index,
+                                              const TLine_Number& Number,
                                               std::int32_t Size_Delta)
 {
   const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block_Index);
@@ -218,7 +261,7 @@ template <bool With_Line_End>
     const bool Named = Name.Index < Shown_Entries.Count();
     const std::string_view Shown = Named ? Shown_Entries[Name.Index] : std::string_view();
     char* Out = Put_Head(Writer.Room_For(Longest_Head + (Named ? Shown.size() : Longest_Missing) + Line_End_Size),
-                         Block_Index, Position, true);
+                         Number, Position, true);
     if (Named)
     {
       Copy_Plain_Bytes(Shown.data(), Out, Shown.size());
@@ -232,7 +275,7 @@ template <bool With_Line_End>
     return;
   }
   char* const Line = Writer.Room_For(Longest_Head + Name.Text_Length);
-  char* const Name_At = Put_Head(Line, Block_Index, Position, false);
+  char* const Name_At = Put_Head(Line, Number, Position, false);
   const std::size_t Name_Start = Writer.Used_Length() + static_cast<std::size_t>(Name_At - Line);
   Writer.Wrote_To(Reader.Copy_Text_At(Name.Text_Offset, Name.Text_Length, Name_At));
   // The walk appended the held name to the table as its entry for this block: when the record still
@@ -277,7 +320,8 @@ void TTMF_Block_Lines::Append_Line(std::string& Text, const TFlexible_Byte_Array
                                    std::uint32_t Block_Index) const
 {
   TLine_Writer Writer(Text, 0);
-  Write_Line<false>(Writer, TImage_Reader(Image, Xor_Key), Walked, *Shown_Entries, Block_Index, Delta);
+  Write_Line<false>(Writer, TImage_Reader(Image, Xor_Key), Walked, *Shown_Entries, Block_Index,
+                    TLine_Number(Block_Index), Delta);
 }
 
 void TTMF_Block_Lines::Append_Lines(std::string& Text, const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key,
@@ -287,8 +331,9 @@ void TTMF_Block_Lines::Append_Lines(std::string& Text, const TFlexible_Byte_Arra
   const std::uint32_t End = std::min(End_Block, Walked.Block_Count());
   TLine_Writer Writer(Text, std::min<std::size_t>(Lines_Stretch,
                                                   std::size_t{End - std::min(First_Block, End)} * Usual_Line_Length));
-  for (std::uint32_t Block_Index = First_Block; Block_Index < End; ++Block_Index)
-    Write_Line<true>(Writer, Reader, Walked, *Shown_Entries, Block_Index, Delta);
+  TLine_Number Number(First_Block);
+  for (std::uint32_t Block_Index = First_Block; Block_Index < End; ++Block_Index, Number.Next())
+    Write_Line<true>(Writer, Reader, Walked, *Shown_Entries, Block_Index, Number, Delta);
 }
 
 void TMF_Append_Shown_Name(std::string& Text, const TImage_Reader& Reader,

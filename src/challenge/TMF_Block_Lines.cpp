@@ -94,70 +94,66 @@ constexpr std::array<char, 200> Digit_Pairs = [] {
   return Out + sizeof Digits;
 }
 
-// Whether two texts are the same, inline for the lengths of usual names (8 to 32 bytes): four
-// words at 0, 8, Length - 16 and Length - 8 that may overlap, where memcmp would be a call.
-[[gnu::always_inline]] inline bool Same_Text(std::string_view First, std::string_view Second)
-{
-  const std::size_t Length = First.size();
-  if (Length != Second.size())
-    return false;
-  if (Length < 8 || Length > 32)
-    return First == Second;
-  const std::size_t Inner = Length > 16 ? 8 : 0;
-  const auto Word_At = [](std::string_view Text, std::size_t Offset) {
-    std::uint64_t Word;
-    std::memcpy(&Word, Text.data() + Offset, sizeof Word);
-    return Word;
-  };
-  std::uint64_t Differing = 0;
-  for (const std::size_t Offset : {std::size_t{0}, Inner, Length - 8 - Inner, Length - 8})
-    Differing |= Word_At(First, Offset) ^ Word_At(Second, Offset);
-  return Differing == 0;
-}
-
 char* Put_Missing(char* Out, std::uint32_t Index)
 {
   return Put(Put_Decimal(Put(Out, Missing_Prefix), Index), Missing_Suffix);
 }
 
-// A block's number in decimal, kept from line to line: the next block's number is one more,
-// which nearly always changes the last digit alone, where writing each number anew cost two
-// fifths of a line's work.
+// A block's number in decimal, kept from line to line: the next block's number is one more, which
+// nine times in ten changes its last digit alone, where writing each number anew cost two fifths
+// of a line's work. The digits are held in two words, which stay in registers: digits stored a byte
+// at a time and then read as a whole stall the processor, as long as writing them anew.
 class TLine_Number
 {
 public:
-  explicit TLine_Number(std::uint32_t Value) : Count(static_cast<std::size_t>(Put_Decimal(Digits.data(), Value) - Digits.data())) {}
+  explicit TLine_Number(std::uint32_t Value) : Value(Value) { Write_Digits(); }
 
   // Room a line keeps for the number, of which it writes all and keeps the digits.
   static constexpr std::size_t Room = 16;
-  static_assert(Room >= Longest_Decimal);
 
   // Writes the digits at Out, where Room characters may be written, and returns their end.
   [[gnu::always_inline]] char* Put(char* Out) const
   {
-    std::memcpy(Out, Digits.data(), Room);
+    std::memcpy(Out, &First_Word, sizeof First_Word);
+    std::memcpy(Out + sizeof First_Word, &Second_Word, sizeof Second_Word);
     return Out + Count;
   }
 
   // The number one more.
-  void Next()
+  [[gnu::always_inline]] void Next()
   {
-    std::size_t Place = Count;
-    while (Place > 0 && Digits[Place - 1] == '9')
-      Digits[--Place] = '0';
-    if (Place > 0)
-    {
-      ++Digits[Place - 1];
-      return;
-    }
-    // All nines: one digit more, a 1 and all zeros.
-    Digits[Count++] = '0';
-    Digits[0] = '1';
+    ++Value;
+    const std::size_t Last = Count - 1;
+    // Each word apart, never one picked by an index, which would keep the words in memory.
+    if (Last < 8 ? !Count_On(First_Word, Last) : !Count_On(Second_Word, Last - 8))
+      Write_Digits();
   }
 
 private:
-  std::array<char, Room> Digits{};
-  std::size_t Count;
+  // Adds one to the digit at Place (0 to 7) of Word, unless it is a 9; whether it did.
+  [[gnu::always_inline]] static bool Count_On(std::uint64_t& Word, std::size_t Place)
+  {
+    // The digit's byte of the word: its place in memory, in the host's order.
+    const auto Shift = static_cast<unsigned>(8 * (std::endian::native == std::endian::little ? Place : 7 - Place));
+    if (((Word >> Shift) & 0xFF) == '9')
+      return false;
+    Word += std::uint64_t{1} << Shift;
+    return true;
+  }
+
+  void Write_Digits()
+  {
+    std::array<char, Room> Digits{};
+    Count = static_cast<std::size_t>(Put_Decimal(Digits.data(), Value) - Digits.data());
+    std::memcpy(&First_Word, Digits.data(), sizeof First_Word);
+    std::memcpy(&Second_Word, Digits.data() + sizeof First_Word, sizeof Second_Word);
+  }
+
+  std::uint32_t Value;
+  std::size_t Count = 0;
+  std::uint64_t First_Word = 0;
+  std::uint64_t Second_Word = 0;
+  static_assert(2 * sizeof(std::uint64_t) == Room && Room >= Longest_Decimal);
 };
 // The number is written whole into the head's room, past "Block ".
 static_assert(Block_Prefix.size() + TLine_Number::Room <= Longest_Head);
@@ -283,8 +279,11 @@ template <bool With_Line_End>
   const std::uint32_t Entry = Block_Index < List.Block_Last_String_Index.size()
                                   ? List.Block_Last_String_Index[Block_Index]
                                   : Shown_Entries.Count();
+  // The record's bytes in the image are compared, not their copy just written: reading bytes
+  // back in other pieces than they were written in stalls the processor.
   const bool Shown_As_Is = &Shown_Entries == &List.String_Table && Entry < Shown_Entries.Count() &&
-                           Same_Text(Shown_Entries[Entry], std::string_view(Name_At, Name.Text_Length));
+                           Shown_Entries[Entry].size() == Name.Text_Length &&
+                           Reader.Holds_Text_At(Name.Text_Offset, Shown_Entries[Entry]);
   if (!Shown_As_Is)
     Writer.Escape_From(Name_Start);
   if constexpr (With_Line_End)

@@ -5,7 +5,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A cursor over a scrambled image that checks every extent before it reads it: the one reader of
@@ -113,6 +115,33 @@ public:
   [[nodiscard]] std::string Text_At(std::uint32_t Offset, std::uint32_t Count) const;
   // Appends them to Text instead, allocating nothing beyond Text's own growth.
   void Append_Text_At(std::uint32_t Offset, std::uint32_t Count, std::string& Text) const;
+  // Whether the Text.size() plain bytes from Offset, which the caller has checked lie inside, are
+  // Text's. Inline for the lengths of usual names (8 to 32 bytes): four words at 0, 8, Size - 16 and
+  // Size - 8 that may overlap, compared once unscrambled.
+  [[nodiscard]] bool Holds_Text_At(std::uint32_t Offset, std::string_view Text) const
+  {
+    const std::size_t Size = Text.size();
+    const std::uint8_t* const Stored = Bytes + Offset;
+    if (Size < 8 || Size > 32)
+    {
+      for (std::size_t Place = 0; Place < Size; ++Place)
+        if (static_cast<char>(Stored[Place] ^ Xor_Key) != Text[Place])
+          return false;
+      return true;
+    }
+    const std::size_t Inner = Size > 16 ? 8 : 0;
+    const std::uint64_t Pattern = 0x0101010101010101u * Xor_Key;
+    std::uint64_t Differing = 0;
+    for (const std::size_t Place : {std::size_t{0}, Inner, Size - 8 - Inner, Size - 8})
+    {
+      std::uint64_t Stored_Word = 0;
+      std::uint64_t Text_Word = 0;
+      std::memcpy(&Stored_Word, Stored + Place, sizeof Stored_Word);
+      std::memcpy(&Text_Word, Text.data() + Place, sizeof Text_Word);
+      Differing |= Stored_Word ^ Pattern ^ Text_Word;
+    }
+    return Differing == 0;
+  }
   // Writes them to Out, which has room for Count characters, and returns the end of what it wrote.
   char* Copy_Text_At(std::uint32_t Offset, std::uint32_t Count, char* Out) const
   {

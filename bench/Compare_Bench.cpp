@@ -13,9 +13,9 @@
 #include <stdexcept>
 #include <vector>
 
-// Comparing two versions of a 1,000,000-block map as korvane-gbx diff and Compare With do, from both
-// expanded images to the list of differences, against walking both images, which any comparison
-// must do first (target 3x). The new version has 40 blocks moved (one of each type), 101 turned, 101
+// Comparing two versions of a 1,000,000-block map as korvane-gbx diff does, from both expanded
+// images to the list of differences, against walking both images, which any comparison must do
+// first (target 3x). The new version has 40 blocks moved (one of each type), 101 turned, 101
 // with other flags and 10 deleted from the middle of the list, which renumbers every block after them.
 
 namespace
@@ -93,8 +93,8 @@ bool Compare_Once()
   const TVersions& Maps = Versions();
   const TTMF_Challenge_Block_Address_List Old_List = Gbx_Read_Block_Address_List(Maps.Old, Xor_Key);
   const TTMF_Challenge_Block_Address_List New_List = Gbx_Read_Block_Address_List(Maps.New, Xor_Key);
-  const TTMF_Map_Comparison Comparison = TMF_Compare_Maps(TMF_Compare_Side(Maps.Old, Old_List, Xor_Key),
-                                                          TMF_Compare_Side(Maps.New, New_List, Xor_Key));
+  const TTMF_Map_Comparison Comparison =
+    TMF_Compare_Maps({Maps.Old, Old_List, Xor_Key}, {Maps.New, New_List, Xor_Key});
   benchmark::DoNotOptimize(Comparison.Blocks.data());
   // The 10 deleted blocks are of 10 types that a moved block has too: those moved blocks have two
   // candidates, a removed and an added block each.

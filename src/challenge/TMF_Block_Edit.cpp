@@ -164,9 +164,9 @@ void TMF_Rotate_Minus90(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_
 {
   Turn_Every_Block(Image, List, Xor_Key, [Zone_Size](std::uint8_t& Direction, std::uint8_t& X, std::uint8_t& Y) {
     Direction = TMF_Direction_After_Minus90(Direction);
-    const std::uint8_t Old_X = X;
-    X = Y;
-    Y = static_cast<std::uint8_t>(Zone_Size - Old_X);
+    const TTMF_Cell Turned = TMF_Cell_After_Minus90({X, Y}, Zone_Size);
+    X = Turned.X;
+    Y = Turned.Y;
   });
 }
 
@@ -175,9 +175,9 @@ void TMF_Rotate_Plus90(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_A
 {
   Turn_Every_Block(Image, List, Xor_Key, [](std::uint8_t& Direction, std::uint8_t& X, std::uint8_t& Y) {
     Direction = TMF_Direction_After_Plus90(Direction);
-    const std::uint8_t Old_X = X;
-    X = static_cast<std::uint8_t>(TMF_Plus90_Zone_Size - Y);
-    Y = Old_X;
+    const TTMF_Cell Turned = TMF_Cell_After_Plus90({X, Y});
+    X = Turned.X;
+    Y = Turned.Y;
   });
 }
 

@@ -36,12 +36,20 @@ public:
   std::vector<std::uint32_t> Blocks;
   bool Bytes_Only = false;
 
-  // Every block's eight bytes, as a turn writes them.
-  [[nodiscard]] static TTMF_Edited_Blocks Every_Blocks_Bytes() { return TTMF_Edited_Blocks{true, {}, true}; }
-  [[nodiscard]] static TTMF_Edited_Blocks Only(std::uint32_t Block) { return TTMF_Edited_Blocks{false, {Block}, false}; }
+  // For a turn of the whole map, the Zone_Size and Turns it was made with (TMF_Turn_Map): every block
+  // moved to its turned cell with the blocks it stood with. Turns is 0 for every other edit.
+  std::uint8_t Turn_Zone_Size = 0;
+  long Turns = 0;
+
+  // Every block's eight bytes, as TMF_Turn_Map(Image, List, Zone_Size, Turns, ...) writes them.
+  [[nodiscard]] static TTMF_Edited_Blocks Turned(std::uint8_t Zone_Size, long Turns)
+  {
+    return TTMF_Edited_Blocks{true, {}, true, Zone_Size, Turns};
+  }
+  [[nodiscard]] static TTMF_Edited_Blocks Only(std::uint32_t Block) { return TTMF_Edited_Blocks{false, {Block}, false, 0, 0}; }
   // Every block, its record moved (a rename, a name or UID of another length in the header, a duplicate,
   // a delete): the image is walked again.
-  [[nodiscard]] static TTMF_Edited_Blocks Every_Block_Moved() { return TTMF_Edited_Blocks{true, {}, false}; }
+  [[nodiscard]] static TTMF_Edited_Blocks Every_Block_Moved() { return TTMF_Edited_Blocks{true, {}, false, 0, 0}; }
 };
 
 // Whether two walks found the same blocks at the same offsets, cut short alike: an edit between
@@ -129,14 +137,31 @@ public:
   return Direction == 3 ? 0 : static_cast<std::uint8_t>(Direction + 1);
 }
 
+// The zone size of the +90 turn is fixed.
+inline constexpr std::uint8_t TMF_Plus90_Zone_Size = 31;
+
+// A block's cell after a -90 turn in a zone of Zone_Size: (x, y) becomes (y, Zone_Size - x); and
+// after a +90 turn: (31 - y, x); all modulo 256.
+class TTMF_Cell
+{
+public:
+  std::uint8_t X = 0;
+  std::uint8_t Y = 0;
+};
+[[nodiscard]] constexpr TTMF_Cell TMF_Cell_After_Minus90(TTMF_Cell Cell, std::uint8_t Zone_Size)
+{
+  return {Cell.Y, static_cast<std::uint8_t>(Zone_Size - Cell.X)};
+}
+[[nodiscard]] constexpr TTMF_Cell TMF_Cell_After_Plus90(TTMF_Cell Cell)
+{
+  return {static_cast<std::uint8_t>(TMF_Plus90_Zone_Size - Cell.Y), Cell.X};
+}
+
 // Turns every block -90 degrees within a square zone of Zone_Size: direction 0 becomes 3,
 // others decrease by 1; (x, y) becomes (y, Zone_Size - x), all modulo 256. Z and the variation
 // bytes stay. Blocks whose record does not fit in the image are skipped.
 void TMF_Rotate_Minus90(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                         std::uint8_t Zone_Size, std::uint8_t Xor_Key);
-
-// The zone size of the +90 turn is fixed.
-inline constexpr std::uint8_t TMF_Plus90_Zone_Size = 31;
 
 // Turns every block +90 degrees within the fixed zone of 31: direction 3 becomes 0, others
 // increase by 1 modulo 256; (x, y) becomes (31 - y, x). Undoes a -90 turn with zone 31.

@@ -48,6 +48,34 @@ public:
   return Reader.Skip(Record.Name.Size + std::tuple_size_v<TTMF_Block_Bytes>);
 }
 
+// The eight bytes from Bytes_Offset, which the caller has checked lie inside the image, as one
+// little-endian value: the direction its low byte, the four variation bytes its high word.
+[[nodiscard]] inline std::uint64_t TMF_Block_Bytes_Value(const TImage_Reader& Reader, std::uint32_t Bytes_Offset)
+{
+  return Reader.Cardinal_At(Bytes_Offset) |
+         std::uint64_t{Reader.Cardinal_At(Bytes_Offset + TMF_Block_Byte::Variation_1)}
+           << (8 * TMF_Block_Byte::Variation_1);
+}
+
+// The record from Offset when its name refers to a table entry (its index, the low 16 bits of
+// Index_Word as Gbx_Peek_String_Place reads them, is not 0), so that it is 12 bytes long, and all
+// of it lies inside the image: its index word, and its eight bytes as TMF_Block_Bytes_Value gives
+// them. False for any other record, which TMF_Read_Block_Record reads. Inline: a comparison reads
+// every block of two maps through it.
+[[nodiscard]] inline bool TMF_Read_Referring_Record(const TImage_Reader& Reader, std::uint32_t Offset,
+                                                    std::uint32_t& Index_Word, std::uint64_t& Bytes)
+{
+  constexpr std::uint32_t Index_Word_Size = 4;
+  TImage_Reader At = Reader;
+  if (!At.Jump_To(Offset) || !At.Fits(Index_Word_Size + std::tuple_size_v<TTMF_Block_Bytes>))
+    return false;
+  Index_Word = At.Cardinal_At(Offset);
+  if ((Index_Word & 0xFFFF) == 0)
+    return false;
+  Bytes = TMF_Block_Bytes_Value(At, Offset + Index_Word_Size);
+  return true;
+}
+
 // The record of the listed block Block_Index as it lies now in the image Reader reads (its cursor
 // is not used); nothing when the index is past the list or the record does not lie wholly inside
 // the image.

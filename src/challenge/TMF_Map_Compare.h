@@ -72,6 +72,16 @@ public:
                                                  const TTMF_Challenge_Block_Address_List& List,
                                                  std::uint8_t Xor_Key);
 
+// A map that a comparison reads straight from its image, copying only the blocks that differ: the
+// image and the block list walked from that same image. It refers to both, which must outlive it.
+class TTMF_Walked_Map
+{
+public:
+  const TFlexible_Byte_Array& Image;
+  const TTMF_Challenge_Block_Address_List& List;
+  std::uint8_t Xor_Key = 0;
+};
+
 // The header facts, in the order a comparison lists them.
 enum class TTMF_Header_Field
 {
@@ -100,6 +110,8 @@ public:
   // For a time field (TMF_Is_Time_Field).
   std::optional<std::uint32_t> Old_Time;
   std::optional<std::uint32_t> New_Time;
+
+  friend bool operator==(const TTMF_Header_Difference&, const TTMF_Header_Difference&) = default;
 };
 
 // In the order a comparison lists them.
@@ -126,12 +138,14 @@ public:
 
   [[nodiscard]] bool Has_Old() const { return Change != TTMF_Block_Change::Added; }
   [[nodiscard]] bool Has_New() const { return Change != TTMF_Block_Change::Removed; }
+
+  friend bool operator==(const TTMF_Block_Difference&, const TTMF_Block_Difference&) = default;
 };
 
 class TTMF_Map_Comparison
 {
 public:
-  // Every name a block difference takes, each text once.
+  // Every name a block difference takes, each text once, in the order the differences take them.
   std::vector<std::string> Names;
   // In TTMF_Header_Field order.
   std::vector<TTMF_Header_Difference> Header;
@@ -148,10 +162,16 @@ public:
   {
     return Names[Difference.Has_New() ? Difference.New.Name : Difference.Old.Name];
   }
+
+  friend bool operator==(const TTMF_Map_Comparison&, const TTMF_Map_Comparison&) = default;
 };
 
 // Compares the old map with the new one. Only reads both sides.
 [[nodiscard]] TTMF_Map_Comparison TMF_Compare_Maps(const TTMF_Compare_Side& Old, const TTMF_Compare_Side& New);
+// The same comparison with one or both maps read from their images as it goes, without a side's
+// copy of every block: what their sides would give.
+[[nodiscard]] TTMF_Map_Comparison TMF_Compare_Maps(const TTMF_Compare_Side& Old, const TTMF_Walked_Map& New);
+[[nodiscard]] TTMF_Map_Comparison TMF_Compare_Maps(const TTMF_Walked_Map& Old, const TTMF_Walked_Map& New);
 
 // The place of a compared block as a difference's line shows it: "(X, Z, Y)".
 [[nodiscard]] std::string TMF_Block_Place_Text(const TTMF_Compared_Block& Block);

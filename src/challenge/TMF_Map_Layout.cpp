@@ -3,6 +3,7 @@
 #include "challenge/TMF_Block_Record.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 std::uint8_t TMF_Name_Colour_Index(std::string_view Name)
@@ -181,15 +182,94 @@ void Lay_Out(TTMF_Map_Layout& Layout, const TFlexible_Byte_Array& Image, const T
 }
 }
 
+void TMF_Turn_Map_Layout(TTMF_Map_Layout& Layout, std::uint8_t Zone_Size, long Turns)
+{
+  // A default layout is the empty map, which no turn changes.
+  if (Layout.Cell_Starts.empty() || Turns == 0)
+    return;
+  const std::uint32_t Old_Width = Layout.Width;
+  const std::size_t Old_Cells = std::size_t{Old_Width} * Layout.Height;
+  const auto Occupied = [&](std::size_t Cell) { return Layout.Cell_Starts[Cell] != Layout.Cell_Starts[Cell + 1]; };
+
+  // Where each occupied cell goes, turn after turn, and what each direction byte becomes.
+  std::vector<TTMF_Cell> Turned_Cells(Old_Cells);
+  std::array<std::uint8_t, 256> Turned_Direction{};
+  for (std::size_t Direction = 0; Direction < Turned_Direction.size(); ++Direction)
+    Turned_Direction[Direction] = static_cast<std::uint8_t>(Direction);
+  std::uint32_t Largest_X = 0;
+  std::uint32_t Largest_Y = 0;
+  for (std::size_t Cell = 0; Cell < Old_Cells; ++Cell)
+  {
+    if (!Occupied(Cell))
+      continue;
+    TTMF_Cell Turned{static_cast<std::uint8_t>(Cell % Old_Width), static_cast<std::uint8_t>(Cell / Old_Width)};
+    for (long Turn = 0; Turn < Turns; ++Turn)
+      Turned = TMF_Cell_After_Minus90(Turned, Zone_Size);
+    for (long Turn = 0; Turn > Turns; --Turn)
+      Turned = TMF_Cell_After_Plus90(Turned);
+    Turned_Cells[Cell] = Turned;
+    Largest_X = std::max<std::uint32_t>(Largest_X, Turned.X);
+    Largest_Y = std::max<std::uint32_t>(Largest_Y, Turned.Y);
+  }
+  for (std::uint8_t& Direction : Turned_Direction)
+  {
+    for (long Turn = 0; Turn < Turns; ++Turn)
+      Direction = TMF_Direction_After_Minus90(Direction);
+    for (long Turn = 0; Turn > Turns; --Turn)
+      Direction = TMF_Direction_After_Plus90(Direction);
+  }
+
+  // A turn takes distinct cells to distinct cells: each new cell receives at most one old stack.
+  const std::uint32_t Width = std::max(TMF_Map_Least_Size, Largest_X + 1);
+  const std::uint32_t Height = std::max(TMF_Map_Least_Size, Largest_Y + 1);
+  const auto New_Cell = [Width](TTMF_Cell Cell) { return std::size_t{Cell.Y} * Width + Cell.X; };
+  std::vector<std::uint32_t> Starts(std::size_t{Width} * Height + 1, 0);
+  for (std::size_t Cell = 0; Cell < Old_Cells; ++Cell)
+    if (Occupied(Cell))
+      Starts[New_Cell(Turned_Cells[Cell]) + 1] = Layout.Cell_Starts[Cell + 1] - Layout.Cell_Starts[Cell];
+  for (std::size_t Cell = 0; Cell + 1 < Starts.size(); ++Cell)
+    Starts[Cell + 1] += Starts[Cell];
+
+  // Each block is read from its old place and written once, whole, to its new one. The pointers are
+  // taken beforehand: a store of a byte may alias anything, so a vector's own pointers would be
+  // read again after each one.
+  std::vector<TTMF_Map_Block> Blocks(Layout.Blocks.size());
+  const TTMF_Map_Block* const Old_Blocks = Layout.Blocks.data();
+  const std::uint32_t* const Old_Starts = Layout.Cell_Starts.data();
+  TTMF_Map_Block* const New_Blocks = Blocks.data();
+  std::uint32_t* const Places = Layout.Block_Places.data();
+  for (std::size_t Cell = 0; Cell < Old_Cells; ++Cell)
+  {
+    const std::uint32_t First = Old_Starts[Cell];
+    const std::uint32_t End = Old_Starts[Cell + 1];
+    const TTMF_Cell Turned = Turned_Cells[Cell];
+    const std::uint32_t To = Starts[New_Cell(Turned)];
+    for (std::uint32_t From = First; From < End; ++From)
+    {
+      const TTMF_Map_Block& Old = Old_Blocks[From];
+      New_Blocks[To + (From - First)] = TTMF_Map_Block{
+          Old.Block, Turned.X, Old.Z, Turned.Y, Turned_Direction[Old.Direction], Old.Name_Index, Old.Colour};
+      Places[Old.Block] = To + (From - First);
+    }
+  }
+  Layout.Width = Width;
+  Layout.Height = Height;
+  Layout.Blocks = std::move(Blocks);
+  Layout.Cell_Starts = std::move(Starts);
+}
+
 void TMF_Update_Map_Layout(TTMF_Map_Layout& Layout, const TFlexible_Byte_Array& Image,
                            const TTMF_Challenge_Block_Address_List& List, const TTMF_Edited_Blocks& Edited,
                            std::uint8_t Xor_Key)
 {
   const auto Anew = [&] { Lay_Out(Layout, Image, List, Xor_Key); };
+  const bool Same_Blocks_And_Names =
+      Layout.Block_Places.size() == List.Block_Count() && Same_Names(Layout, List.String_Table);
+  if (Edited.Turns != 0)
+    return Same_Blocks_And_Names ? TMF_Turn_Map_Layout(Layout, Edited.Turn_Zone_Size, Edited.Turns) : Anew();
   // Past a few blocks, moving them one by one costs more than sorting them all again.
   constexpr std::size_t Most_Moved = 64;
-  if (Edited.Every_Block || Edited.Blocks.size() > Most_Moved || Layout.Block_Places.size() != List.Block_Count() ||
-      !Same_Names(Layout, List.String_Table))
+  if (Edited.Every_Block || Edited.Blocks.size() > Most_Moved || !Same_Blocks_And_Names)
     return Anew();
   for (const std::uint32_t Block : Edited.Blocks)
   {

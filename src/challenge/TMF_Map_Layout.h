@@ -83,11 +83,19 @@ public:
 [[nodiscard]] TTMF_Map_Layout TMF_Map_Layout(const TFlexible_Byte_Array& Image,
                                              const TTMF_Challenge_Block_Address_List& List, std::uint8_t Xor_Key);
 
+// Turns Layout, made by TMF_Map_Layout from an image, as TMF_Turn_Map(Image, List, Zone_Size, Turns,
+// ...) turns that image: each cell's stack moves whole to its turned cell, its blocks' directions
+// turn, and the grid takes the size the turned cells need. The result equals TMF_Map_Layout of the
+// turned image; no image is read and no block walked again.
+void TMF_Turn_Map_Layout(TTMF_Map_Layout& Layout, std::uint8_t Zone_Size, long Turns);
+
 // Brings Layout, made by TMF_Map_Layout before an edit that moved no record, up to date with the
 // edited Image and List (walked again after the edit, TMF_Same_Blocks of the one before): the
-// Edited blocks are read again and each moved to its new place in its new cell. Makes the layout
-// anew when Edited says every block, when the string table changed, or when the grid would grow
-// or shrink; either way the layout equals TMF_Map_Layout of the edited image. Only reads the image.
+// Edited blocks are read again and each moved to its new place in its new cell; a turn of the whole
+// map (Edited.Turns) turns the layout with TMF_Turn_Map_Layout. Makes the layout anew when Edited
+// says every block otherwise, when the string table changed, or when the grid would grow or shrink
+// under a few edited blocks; either way the layout equals TMF_Map_Layout of the edited image. Only
+// reads the image.
 void TMF_Update_Map_Layout(TTMF_Map_Layout& Layout, const TFlexible_Byte_Array& Image,
                            const TTMF_Challenge_Block_Address_List& List, const TTMF_Edited_Blocks& Edited,
                            std::uint8_t Xor_Key);

@@ -948,7 +948,7 @@ void TMainForm::ChallengeStopCompare_ActionExecute()
 void TMainForm::Show_Comparison()
 {
   Comparison = std::make_shared<const TTMF_Map_Comparison>(
-    TMF_Compare_Maps(*Compared_Side, TMF_Compare_Side(Challenge_Data, *Block_List, Xor_Key)));
+    TMF_Compare_Maps(*Compared_Side, TTMF_Walked_Map{Challenge_Data, *Block_List, Xor_Key}));
   Compare_Panel->Show_Comparison(Comparison, Compared_Path);
   Compare_Panel->show();
   Map_Compare_Layer->Show_Comparison(Comparison);
@@ -1314,7 +1314,7 @@ void TMainForm::Rotate_Minus90_BitBtnClick()
       TMF_Turn_Map(Challenge_Data, *Block_List, Zone_Size, 1, Xor_Key);
       return std::optional<QString>(tr("-90 turn"));
     },
-    TTMF_Edited_Blocks::Every_Blocks_Bytes());
+    TTMF_Edited_Blocks::Turned(Zone_Size, 1));
 }
 
 void TMainForm::Rotate_Plus90_BitBtnClick()
@@ -1326,7 +1326,7 @@ void TMainForm::Rotate_Plus90_BitBtnClick()
       TMF_Turn_Map(Challenge_Data, *Block_List, TMF_Plus90_Zone_Size, -1, Xor_Key);
       return std::optional<QString>(tr("+90 turn"));
     },
-    TTMF_Edited_Blocks::Every_Blocks_Bytes());
+    TTMF_Edited_Blocks::Turned(TMF_Plus90_Zone_Size, -1));
 }
 
 void TMainForm::Edit_Map_Info(bool Focus_Medals)

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <utility>
@@ -83,10 +84,11 @@ void TMap_View::Change_Map(const std::function<void(TTMF_Map_Layout&)>& Change,
   // The group's marks stand on its blocks' cells, which the edit may have moved.
   Mark_Group_Cells();
   if (Grid == QSize(static_cast<int>(Map.Width), static_cast<int>(Map.Height)) && Names == Map.Names &&
-      !Changed.empty() && Group_Blocks.empty())
+      !Changed.empty())
   {
     // The same grid in the same place and the same names (a renamed name recolours all its
-    // blocks): the cells the blocks left and those they went to.
+    // blocks): the cells the blocks left and those they went to, where the group's marks, which
+    // stand on its blocks' cells, also changed.
     for (const std::uint32_t Block : Changed)
       Changed_Area += Block_Area(Block);
     Update_Description();
@@ -158,16 +160,33 @@ void TMap_View::Set_Group(const std::vector<std::uint32_t>& Blocks)
 {
   if (&Blocks != &Group_Blocks)
     Group_Blocks = Blocks;
+  const std::vector<std::uint32_t> Marked_Before = std::move(Group_Cells);
   Mark_Group_Cells();
-  viewport()->update();
+  // Only the cells that gained or lost their mark change; past a few of them, the whole page.
+  std::vector<std::uint32_t> Changed_Cells;
+  std::set_symmetric_difference(Marked_Before.begin(), Marked_Before.end(), Group_Cells.begin(), Group_Cells.end(),
+                                std::back_inserter(Changed_Cells));
+  constexpr std::size_t Most_Cells_Repainted_Alone = 64;
+  if (Changed_Cells.size() > Most_Cells_Repainted_Alone)
+  {
+    viewport()->update();
+    return;
+  }
+  const TMap_Geometry Placed = Geometry();
+  QRegion Changed_Area;
+  for (const std::uint32_t Cell : Changed_Cells)
+    Changed_Area += Placed.Cell_Rect(Cell % Map.Width, Cell / Map.Width);
+  viewport()->update(Changed_Area);
 }
 
 void TMap_View::Mark_Group_Cells()
 {
-  Group_Cells.assign(std::size_t{Map.Width} * Map.Height, false);
+  Group_Cells.clear();
   for (const std::uint32_t Block : Group_Blocks)
     if (const TTMF_Map_Block* Found = Map.Find(Block))
-      Group_Cells[std::size_t{Found->Y} * Map.Width + Found->X] = true;
+      Group_Cells.push_back(std::uint32_t{Found->Y} * Map.Width + Found->X);
+  std::sort(Group_Cells.begin(), Group_Cells.end());
+  Group_Cells.erase(std::unique(Group_Cells.begin(), Group_Cells.end()), Group_Cells.end());
 }
 
 std::vector<std::uint32_t> TMap_View::Blocks_In_Cells(std::uint32_t X0, std::uint32_t Y0, std::uint32_t X1,
@@ -196,29 +215,21 @@ void TMap_View::Paint_Group(QPainter& Painter, const QRect& Exposed) const
   const QColor Wash(255, 255, 255, 110);
   const QColor Frame(255, 176, 0);
   const QColor Edge(40, 40, 40);
-  if (Group_Cells.size() == std::size_t{Map.Width} * Map.Height)
-    for (std::uint32_t Y = 0; Y < Map.Height; ++Y)
+  for (const std::uint32_t Cell_Index : Group_Cells)
+  {
+    const QRect Cell = Placed.Cell_Rect(Cell_Index % Map.Width, Cell_Index / Map.Width);
+    if (!Cell.intersects(Exposed))
+      continue;
+    Painter.fillRect(Cell, Wash);
+    Painter.setBrush(Qt::NoBrush);
+    Painter.setPen(QPen(Edge, 1));
+    Painter.drawRect(Cell.adjusted(0, 0, -1, -1));
+    if (Cell.width() > 6 && Cell.height() > 6)
     {
-      if (Placed.Row_Edge(Y + 1) < Exposed.top() || Placed.Row_Edge(Y) > Exposed.bottom())
-        continue;
-      for (std::uint32_t X = 0; X < Map.Width; ++X)
-      {
-        if (!Group_Cells[std::size_t{Y} * Map.Width + X])
-          continue;
-        const QRect Cell = Placed.Cell_Rect(X, Y);
-        if (!Cell.intersects(Exposed))
-          continue;
-        Painter.fillRect(Cell, Wash);
-        Painter.setBrush(Qt::NoBrush);
-        Painter.setPen(QPen(Edge, 1));
-        Painter.drawRect(Cell.adjusted(0, 0, -1, -1));
-        if (Cell.width() > 6 && Cell.height() > 6)
-        {
-          Painter.setPen(QPen(Frame, 2));
-          Painter.drawRect(Cell.adjusted(2, 2, -2, -2));
-        }
-      }
+      Painter.setPen(QPen(Frame, 2));
+      Painter.drawRect(Cell.adjusted(2, 2, -2, -2));
     }
+  }
   const QRect Band = Rubber_Band();
   if (!Band.isEmpty())
   {
@@ -346,8 +357,14 @@ void TMap_View::paintEvent(QPaintEvent* Event)
   }
   TMap_Paint_Options Options;
   Options.Selected_Block = Selected;
-  Options.Exposed = Event->rect();
-  Map_Paint(Painter, Map, Geometry(), Options);
+  const TMap_Geometry Placed = Geometry();
+  // Each rectangle of the exposed region on its own: the cells an edit changed may lie far apart,
+  // and their bounding rectangle would paint all the cells between them.
+  for (const QRect& Area : Event->region())
+  {
+    Options.Exposed = Area;
+    Map_Paint(Painter, Map, Placed, Options);
+  }
   Paint_Group(Painter, Event->rect());
   Paint_Focus_Frame(Painter);
 }

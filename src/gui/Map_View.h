@@ -160,6 +160,6 @@ private:
   QPoint Band_End;
 
   std::vector<std::uint32_t> Group_Blocks;
-  // Per cell (Y * Width + X), whether a block of the group stands there.
-  std::vector<bool> Group_Cells;
+  // The cells (Y * Width + X) where a block of the group stands, in order, each once.
+  std::vector<std::uint32_t> Group_Cells;
 };

@@ -1,10 +1,12 @@
 #include "qt_shared/Map_Painter.h"
 
 #include <QLine>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -63,6 +65,12 @@ const QColor Count_Digit_Colour(26, 26, 26);
 QRgb Slot_Colour(std::size_t Slot)
 {
   return Slot < Palette.size() ? Palette[Slot] : Missing_Name_Colour;
+}
+
+// The palette slot a block's cell is filled from.
+std::size_t Slot_Of(const TTMF_Map_Block& Block)
+{
+  return std::min<std::size_t>(Block.Colour, Colour_Slots - 1);
 }
 
 // Black marks on light cells, white ones on dark cells.
@@ -453,11 +461,61 @@ void Paint_Background(QPainter& Painter, const QRect& Exposed)
   Painter.fillRect(Exposed, QColor::fromRgb(Map_Page_Colour));
 }
 
-// The cells, filled a colour at a time: one brush change per colour and one batched call.
-void Paint_Cells(QPainter& Painter, const TShown_Cells& Shown)
+// Whether the painter puts an opaque picture's pixels on its device one for one, exactly as it fills
+// whole-pixel rectangles: a raster device at a pixel ratio of 1, moved by whole pixels only,
+// painting over at full opacity.
+bool Copies_Pixels_One_For_One(const QPainter& Painter)
 {
+  const QPaintDevice* Device = Painter.device();
+  const QPaintEngine* Engine = Painter.paintEngine();
+  const QTransform Transform = Painter.deviceTransform();
+  return Device && Engine && Engine->type() == QPaintEngine::Raster && Device->devicePixelRatioF() == 1.0 &&
+         Transform.type() <= QTransform::TxTranslate && Transform.dx() == std::round(Transform.dx()) &&
+         Transform.dy() == std::round(Transform.dy()) && Painter.opacity() == 1.0 &&
+         Painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// The cells as Paint_Cells fills them, written pixel by pixel into one picture of the exposed part
+// of the grid and copied onto the device at once: a fitted big map has cells of a pixel or two,
+// where one rectangle per cell would cost a call each.
+void Paint_Cell_Pixels(QPainter& Painter, const TShown_Cells& Shown, const QRect& Exposed)
+{
+  const QRect Area = Shown.Grid_Rect().intersected(Exposed);
+  if (Area.isEmpty())
+    return;
+  QImage Pixels(Area.size(), QImage::Format_RGB32);
+  const auto Line_Of = [&](int Y) { return reinterpret_cast<QRgb*>(Pixels.scanLine(Y - Area.top())); };
+  for (std::uint32_t Row = Shown.First_Row; Row < Shown.Last_Row; ++Row)
+  {
+    const int Top = std::max(Shown.Row_Edges[Row - Shown.First_Row], Area.top());
+    const int Bottom = std::min(Shown.Row_Edges[Row - Shown.First_Row + 1], Area.bottom() + 1);
+    if (Top >= Bottom)
+      continue;
+    // The row's first pixel line, cell by cell, then copied into the row's other lines.
+    QRgb* const First_Line = Line_Of(Top);
+    for (std::uint32_t Column = Shown.First_Column; Column < Shown.Last_Column; ++Column)
+    {
+      const int Left = std::max(Shown.Column_Edges[Column - Shown.First_Column], Area.left());
+      const int Right = std::min(Shown.Column_Edges[Column - Shown.First_Column + 1], Area.right() + 1);
+      if (Left >= Right)
+        continue;
+      const TTMF_Map_Block* Block = Shown.Shown_Block(std::size_t{Row} * Shown.Layout.Width + Column);
+      const QRgb Colour = Block ? Slot_Colour(Slot_Of(*Block)) : Map_Empty_Cell_Colour;
+      std::fill(First_Line + (Left - Area.left()), First_Line + (Right - Area.left()), Colour);
+    }
+    for (int Y = Top + 1; Y < Bottom; ++Y)
+      std::copy(First_Line, First_Line + Area.width(), Line_Of(Y));
+  }
+  Painter.drawImage(Area.topLeft(), Pixels);
+}
+
+// The cells: as pixels where the painter copies them one for one, else filled a colour at a time,
+// one brush change per colour and one batched call, which any device and transform take.
+void Paint_Cells(QPainter& Painter, const TShown_Cells& Shown, const QRect& Exposed)
+{
+  if (Copies_Pixels_One_For_One(Painter))
+    return Paint_Cell_Pixels(Painter, Shown, Exposed);
   Painter.fillRect(Shown.Grid_Rect(), QColor::fromRgb(Map_Empty_Cell_Colour));
-  const auto Slot_Of = [](const TTMF_Map_Block& Block) { return std::min<std::size_t>(Block.Colour, Colour_Slots - 1); };
   std::array<std::uint32_t, Colour_Slots + 1> Slot_Starts{};
   Shown.For_Each_Block_Cell([&](std::uint32_t, std::uint32_t, std::size_t, const TTMF_Map_Block& Block) {
     ++Slot_Starts[Slot_Of(Block) + 1];
@@ -568,7 +626,7 @@ void Map_Paint(QPainter& Painter, const TTMF_Map_Layout& Layout, const TMap_Geom
   const TShown_Cells Shown(Layout, Geometry, Exposed, Options.Selected_Block);
   if (!Shown.Empty())
   {
-    Paint_Cells(Painter, Shown);
+    Paint_Cells(Painter, Shown, Exposed);
     Paint_Grid(Painter, Shown);
     Paint_Marks(Painter, Shown);
     Paint_Selection(Painter, Shown);

@@ -111,6 +111,33 @@ std::vector<std::string> Lines_Of(const TTMF_Map_Comparison& Comparison)
   return Lines;
 }
 
+// The comparison of both sides is the one the window makes (the old side against the open image)
+// and the one korvane-gbx diff makes (both images), to every block number and name.
+void Expect_Same_From_The_Images(const TTMF_Map_Comparison& Of_Sides, const TTMF_Compare_Side& Old,
+                                 const TTMF_Walked_Map& Old_Map, const TTMF_Walked_Map& New_Map)
+{
+  const TTMF_Map_Comparison Of_One_Image = TMF_Compare_Maps(Old, New_Map);
+  EXPECT_TRUE(Of_One_Image == Of_Sides) << testing::PrintToString(Lines_Of(Of_One_Image));
+  const TTMF_Map_Comparison Of_Images = TMF_Compare_Maps(Old_Map, New_Map);
+  EXPECT_TRUE(Of_Images == Of_Sides) << testing::PrintToString(Lines_Of(Of_Images));
+}
+
+// A fixture's image and the list walked from it.
+class TWalked_Fixture
+{
+public:
+  explicit TWalked_Fixture(const TChallenge_Fixture& Fixture)
+      : Image(Fixture.Expanded_Image(Key)), List(Gbx_Read_Block_Address_List(Image, Key))
+  {
+  }
+
+  [[nodiscard]] TTMF_Compare_Side Side() const { return TMF_Compare_Side(Image, List, Key); }
+  [[nodiscard]] TTMF_Walked_Map Walked() const { return {Image, List, Key}; }
+
+  TFlexible_Byte_Array Image;
+  TTMF_Challenge_Block_Address_List List;
+};
+
 // A small map: a road stack of three in cell (5, 9), a turn, a checkpoint with flags, a finish.
 std::vector<TFixture_Block> Base_Blocks()
 {
@@ -222,6 +249,22 @@ std::vector<TCompare_Case> Compare_Cases()
        return Lines;
      }(),
      6},
+    // Where the walk in step parts from the lists and takes them up again: a block put first
+    // shifts every later one by a place, two neighbours swapped each stand a place off.
+    {"Inserted_First", Base, [&] {
+       std::vector<TFixture_Block> Changed = Base;
+       Changed.insert(Changed.begin(), {"StadiumRoadMainTurn", {0, 30, 1, 30}});
+       return Changed;
+     }(),
+     {"added StadiumRoadMainTurn (30, 1, 30) direction 0 flags 0x00000000"},
+     6},
+    {"Neighbours_Swapped", Base, [&] {
+       std::vector<TFixture_Block> Changed = Base;
+       std::swap(Changed[2], Changed[3]);
+       return Changed;
+     }(),
+     {},
+     6},
     {"Renamed_Type", Base, [&] {
        std::vector<TFixture_Block> Renamed = Base;
        Renamed[3].Name = "StadiumRoadMainTurnBig";
@@ -240,13 +283,16 @@ class Map_Compare_Fixtures : public testing::TestWithParam<TCompare_Case>
 TEST_P(Map_Compare_Fixtures, Lists_Exactly_The_Differences)
 {
   const TCompare_Case& Case = GetParam();
-  const TTMF_Compare_Side Old = Side_Of(Map_Of(Case.Old));
-  const TTMF_Compare_Side New = Side_Of(Map_Of(Case.New));
+  const TWalked_Fixture Old_Map(Map_Of(Case.Old));
+  const TWalked_Fixture New_Map(Map_Of(Case.New));
+  const TTMF_Compare_Side Old = Old_Map.Side();
+  const TTMF_Compare_Side New = New_Map.Side();
   const TTMF_Map_Comparison Comparison = TMF_Compare_Maps(Old, New);
   EXPECT_EQ(Lines_Of(Comparison), Case.Lines);
   EXPECT_EQ(Comparison.Unchanged_Blocks, Case.Unchanged);
   EXPECT_EQ(Comparison.Same(), Case.Lines.empty());
   Expect_Leads_From_Old_To_New(Old, New, Comparison);
+  Expect_Same_From_The_Images(Comparison, Old, Old_Map.Walked(), New_Map.Walked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Each_Kind, Map_Compare_Fixtures, testing::ValuesIn(Compare_Cases()),
@@ -272,6 +318,25 @@ TEST(Map_Compare, A_Reference_Past_The_Table_Shows_As_The_Block_List_Shows_It_An
   EXPECT_EQ(Lines_Of(Comparison), (std::vector<std::string>{
                                     "added <entry 700 missing> (1, 1, 1) direction 0 flags 0x00000000",
                                     "added Line\\nBreak (2, 1, 1) direction 0 flags 0x00000000"}));
+}
+
+TEST(Map_Compare, A_List_Walked_From_A_Longer_Image_Compares_As_The_Side_Of_The_Records_That_Fit)
+{
+  const TWalked_Fixture Whole(Map_Of(Base_Blocks()));
+  // Cut inside the fourth block's record: only the first three lie inside.
+  TFlexible_Byte_Array Cut = Whole.Image;
+  Cut.Set_Length(Whole.List.Block_Offsets[3] + 6);
+  const TTMF_Walked_Map Cut_Map{Cut, Whole.List, Key};
+  const TTMF_Compare_Side Cut_Side = TMF_Compare_Side(Cut, Whole.List, Key);
+  ASSERT_EQ(Cut_Side.Blocks.size(), 3u);
+
+  const TTMF_Map_Comparison Grown = TMF_Compare_Maps(Cut_Side, Whole.Side());
+  EXPECT_EQ(Grown.Count(TTMF_Block_Change::Added), 3u);
+  EXPECT_TRUE(TMF_Compare_Maps(Cut_Map, Whole.Walked()) == Grown);
+  const TTMF_Map_Comparison Shrunk = TMF_Compare_Maps(Whole.Side(), Cut_Side);
+  EXPECT_EQ(Shrunk.Count(TTMF_Block_Change::Removed), 3u);
+  EXPECT_TRUE(TMF_Compare_Maps(Whole.Side(), Cut_Map) == Shrunk);
+  EXPECT_TRUE(TMF_Compare_Maps(Whole.Walked(), Cut_Map) == Shrunk);
 }
 
 TEST(Map_Compare, Header_Facts_Each_Differ_On_Their_Own_Line)
@@ -325,6 +390,7 @@ public:
   }
 
   [[nodiscard]] TTMF_Compare_Side Side() const { return TMF_Compare_Side(Image, List, Key); }
+  [[nodiscard]] TTMF_Walked_Map Walked() const { return {Image, List, Key}; }
   void Walk_Again() { List = Gbx_Read_Block_Address_List(Image, Key); }
 
   TFlexible_Byte_Array Image;
@@ -402,6 +468,7 @@ TEST_P(Map_Compare_Real_Maps, After_A_Block_Save_Finds_The_One_Block_Moved_Turne
     const TTMF_Map_Comparison Comparison = TMF_Compare_Maps(Old, Edited.Side());
     EXPECT_EQ(Lines_Of(Comparison), std::vector<std::string>{Edit.Line});
     EXPECT_EQ(Comparison.Unchanged_Blocks, Original.List.Block_Count() - 1);
+    Expect_Same_From_The_Images(Comparison, Old, Original.Walked(), Edited.Walked());
   }
 }
 
@@ -424,6 +491,8 @@ TEST_P(Map_Compare_Real_Maps, After_A_Rename_Every_Block_Of_The_Type_Is_Removed_
   Edited.Walk_Again();
 
   const TTMF_Map_Comparison Comparison = TMF_Compare_Maps(Old, Edited.Side());
+  const TReal_Map Original(GetParam());
+  Expect_Same_From_The_Images(Comparison, Old, Original.Walked(), Edited.Walked());
   std::uint32_t Of_Type = 0;
   for (const TTMF_Compared_Block& Was : Old.Blocks)
     Of_Type += Old.Names[Was.Name] == Old_Name;
@@ -446,6 +515,8 @@ TEST_P(Map_Compare_Real_Maps, After_A_Turn_The_Differences_Lead_To_The_Turned_Ma
   const TTMF_Map_Comparison Comparison = TMF_Compare_Maps(Old, Turned);
   EXPECT_FALSE(Comparison.Same());
   Expect_Leads_From_Old_To_New(Old, Turned, Comparison);
+  const TReal_Map Original(GetParam());
+  Expect_Same_From_The_Images(Comparison, Old, Original.Walked(), Edited.Walked());
   // The other way round as well: the same blocks pair.
   const TTMF_Map_Comparison Back = TMF_Compare_Maps(Turned, Old);
   Expect_Leads_From_Old_To_New(Turned, Old, Back);
@@ -521,6 +592,7 @@ TEST_P(Map_Compare_Real_Maps, After_A_Group_Move_Duplicate_Or_Delete_Finds_That_
     const TTMF_Map_Comparison Comparison = TMF_Compare_Maps(Old, New);
     EXPECT_EQ(Lines_Of(Comparison), std::vector<std::string>{Edit.Line});
     Expect_Leads_From_Old_To_New(Old, New, Comparison);
+    Expect_Same_From_The_Images(Comparison, Old, Original.Walked(), Edited.Walked());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/TMF_Block_Edit.h"
+#include "challenge/TMF_Map_Turn.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
 #include "Byte_Literals.h"
@@ -411,3 +412,76 @@ INSTANTIATE_TEST_SUITE_P(
                     TMoved_Block{"From_The_Far_Column", 39, {0, 3, 1, 3}},
                     TMoved_Block{"From_The_Far_Row", 77, {0, 3, 1, 3}}),
     [](const testing::TestParamInfo<TMoved_Block>& Info) { return Info.param.Label; });
+
+namespace
+{
+// A turn of the whole map, as the window's "-90" and "+90" (and several of them) make it.
+class TLayout_Turn
+{
+public:
+  std::string Label;
+  std::uint8_t Zone_Size = 0;
+  long Turns = 0;
+};
+
+class Map_Turn : public testing::TestWithParam<TLayout_Turn>
+{
+};
+
+// Stacks of several heights in a few cells, every direction byte from 0 to 5 and one of 200, a
+// cell that wraps round a small zone, cells past the Stadium's 32 x 32 in X only and in Y only,
+// and a last block cut off by the image's end, which the map leaves out.
+TChallenge_Fixture Map_For_Turns()
+{
+  TChallenge_Fixture Fixture;
+  for (std::uint32_t Block = 0; Block < 90; ++Block)
+    Fixture.Add_Block(Block % 3 == 0 ? "RoadMain" : Block % 3 == 1 ? "Curve" : "Checkpoint",
+                      {static_cast<std::uint8_t>(Block % 6), static_cast<std::uint8_t>(Block * 7 % 23),
+                       static_cast<std::uint8_t>(1 + Block % 4), static_cast<std::uint8_t>(Block * 5 % 19)});
+  Fixture.Add_Block("Curve", {200, 47, 2, 3})
+      .Add_Block("RoadMain", {1, 2, 1, 60})
+      .Add_Block("Curve", {3, 250, 1, 0})
+      .Add_Block("RoadMain", {0, 12, 1, 12})
+      .Add_Block("Checkpoint", {2, 120, 1, 140});
+  return Fixture;
+}
+}
+
+// The layout turned in place is the layout made anew from the turned image, whatever the zone
+// and the number of turns, whether the grid grows, shrinks or keeps its size; the window's update
+// after a turn takes that way.
+TEST_P(Map_Turn, Of_The_Layout_Equals_The_Layout_Of_The_Turned_Image)
+{
+  const TChallenge_Fixture Fixture = Map_For_Turns();
+  TWalked Walked(Fixture);
+  Walked.Image.Set_Length(Fixture.Facts().Block_Bytes_Offsets.back() + 4);
+  TTMF_Map_Layout Turned = Walked.Layout();
+  TTMF_Map_Layout Updated = Turned;
+  ASSERT_EQ(Turned.Blocks.size(), Walked.List.Block_Count() - 1);
+  (void)TMF_Turn_Map(Walked.Image, Walked.List, GetParam().Zone_Size, GetParam().Turns, Key);
+  const TTMF_Map_Layout Anew = Walked.Layout();
+  TMF_Turn_Map_Layout(Turned, GetParam().Zone_Size, GetParam().Turns);
+  EXPECT_TRUE(Turned == Anew);
+  EXPECT_EQ(Turned.Width, Anew.Width);
+  EXPECT_EQ(Turned.Height, Anew.Height);
+  EXPECT_EQ(All_Stacks(Turned), All_Stacks(Anew));
+  TMF_Update_Map_Layout(Updated, Walked.Image, Walked.List,
+                        TTMF_Edited_Blocks::Turned(GetParam().Zone_Size, GetParam().Turns), Key);
+  EXPECT_TRUE(Updated == Anew);
+}
+
+INSTANTIATE_TEST_SUITE_P(Map_Layout, Map_Turn,
+                         testing::Values(TLayout_Turn{"Minus90_Zone_31", 31, 1}, TLayout_Turn{"Minus90_Zone_44", 44, 1},
+                                         TLayout_Turn{"Minus90_Zone_0", 0, 1}, TLayout_Turn{"Minus90_Zone_255", 255, 1},
+                                         TLayout_Turn{"Plus90", TMF_Plus90_Zone_Size, -1},
+                                         TLayout_Turn{"Three_Minus90_Zone_20", 20, 3},
+                                         TLayout_Turn{"Two_Plus90", TMF_Plus90_Zone_Size, -2}),
+                         [](const testing::TestParamInfo<TLayout_Turn>& Info) { return Info.param.Label; });
+
+// A default layout is the empty map of 32 x 32 cells, and stays it.
+TEST(Map_Turn, Of_The_Empty_Default_Layout_Leaves_It_As_It_Is)
+{
+  TTMF_Map_Layout Layout;
+  TMF_Turn_Map_Layout(Layout, 31, 1);
+  EXPECT_TRUE(Layout == TTMF_Map_Layout());
+}

@@ -22,10 +22,19 @@ namespace
 {
 constexpr std::uint8_t Xor_Key = 0x5A;
 
-// Every block of each side is unchanged or in one difference; a map compared with itself is the same.
-void Compare(const TTMF_Compare_Side& Old, const TTMF_Compare_Side& New)
+// Every block of each side is unchanged or in one difference; a map compared with itself is the same;
+// read from the images, as the window and korvane-gbx diff read them, the comparison is the one of
+// their sides.
+void Compare(const TFlexible_Byte_Array& Old_Image, const TTMF_Compare_Side& Old, const TFlexible_Byte_Array& New_Image,
+             const TTMF_Compare_Side& New)
 {
   const TTMF_Map_Comparison Comparison = TMF_Compare_Maps(Old, New);
+  const TTMF_Challenge_Block_Address_List Old_List = Gbx_Read_Block_Address_List(Old_Image, Xor_Key);
+  const TTMF_Challenge_Block_Address_List New_List = Gbx_Read_Block_Address_List(New_Image, Xor_Key);
+  const TTMF_Walked_Map New_Map{New_Image, New_List, Xor_Key};
+  Require(TMF_Compare_Maps(Old, New_Map) == Comparison &&
+            TMF_Compare_Maps(TTMF_Walked_Map{Old_Image, Old_List, Xor_Key}, New_Map) == Comparison,
+          "the images compare as their sides");
   std::uint64_t Old_Counted = Comparison.Unchanged_Blocks;
   std::uint64_t New_Counted = Comparison.Unchanged_Blocks;
   for (const TTMF_Block_Difference& Difference : Comparison.Blocks)
@@ -85,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   // The bytes taken for an expanded image straight away.
   const TTMF_Compare_Side Raw_Side = Walk_And_Read_Names(Raw);
-  Compare(Raw_Side, Raw_Side);
+  Compare(Raw, Raw_Side, Raw, Raw_Side);
   TFlexible_Byte_Array Packed_Raw;
   (void)Gbx_Pack(Raw, Packed_Raw, 0, Xor_Key);
 
@@ -96,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Require(Expanded.Empty(), "a refused unpack leaves nothing");
     return 0;
   }
-  Compare(Raw_Side, Walk_And_Read_Names(Expanded));
+  Compare(Raw, Raw_Side, Expanded, Walk_And_Read_Names(Expanded));
 
   TFlexible_Byte_Array Packed;
   const std::uint32_t Pack_Code = Gbx_Pack(Expanded, Packed, 0, Xor_Key);

@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
+#include <QImage>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,38 @@ TChallenge_Fixture Stacked_Map()
     .Add_Block("Curve", {3, 7, 3, 9})
     .Add_Block("Loop", {0, 7, 5, 9});
   return Fixture;
+}
+
+// 6,000 blocks over a 100 x 60 grid, stacked up to four high in one cell of three, five names and
+// every direction from 0 to 4.
+TChallenge_Fixture Big_Map()
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Environment(Test_Environment());
+  const char* const Names[] = {"RoadMain", "Curve", "Loop", "Checkpoint", "Finish"};
+  for (std::uint32_t Block = 0; Block < 6000; ++Block)
+  {
+    const std::uint32_t Cell = Block * 7 % 6000 / (Block % 3 == 0 ? 1 : 4);
+    Fixture.Add_Block(Names[Block * 13 % 5], {static_cast<std::uint8_t>(Block % 5), static_cast<std::uint8_t>(Cell % 100),
+                                              static_cast<std::uint8_t>(1 + Block % 4), static_cast<std::uint8_t>(Cell / 100)});
+  }
+  return Fixture;
+}
+
+// The map's viewport as the window last painted it on the screen, whichever parts an edit repainted.
+QImage Shown_On_Screen(const TMap_View& Map)
+{
+  const QPoint Corner = Map.viewport()->mapTo(Map.window(), QPoint(0, 0));
+  return Map.screen()
+    ->grabWindow(Map.window()->winId(), Corner.x(), Corner.y(), Map.viewport()->width(), Map.viewport()->height())
+    .toImage()
+    .convertToFormat(QImage::Format_RGB888);
+}
+
+// The colours a widget paints now, painted anew, without the alpha byte a copy may leave undefined.
+QImage Painted_Pixels(QWidget& Widget)
+{
+  return Widget.grab().toImage().convertToFormat(QImage::Format_RGB888);
 }
 }
 
@@ -174,8 +208,64 @@ private slots:
     QVERIFY(Map()->Fitting());
   }
 
+  // A "-90" and a block save of a big map update the page in place: what it shows, on the screen and
+  // painted anew, fitted and zoomed in, is what a window that opens the saved map shows.
+  void After_A_Turn_And_A_Block_Save_Of_A_Big_Map_Shows_What_A_Fresh_Window_Shows()
+  {
+    const QString Big_Path = Folder.filePath(QStringLiteral("Big.Challenge.Gbx"));
+    Write_Challenge(Big_Path, Big_Map());
+    Test->Open(Big_Path);
+    Show_Map();
+    // Selected from the list, as the bench does it: the map keeps no keyboard focus, whose frame
+    // would repaint the whole page when the save hands the focus back to the list.
+    const int Selected = 2345;
+    Select_Line(*Test, Selected + 1);
+    QCOMPARE(Map()->Selected_Block(), Selected);
+    QVERIFY(!Map()->hasFocus());
+
+    Test->Child<TSpin_Edit>("Zone_Size_SpinEdit")->Set_Value(99);
+    Test->Child<QPushButton>("Rotate_Minus90_BitBtn")->click();
+    Expect_The_Picture_Of_A_Fresh_Window(Big_Path, Selected);
+
+    Test->Child<TSpin_Edit>("Block_X_SpinEdit")->Set_Value(17);
+    Test->Child<TSpin_Edit>("Block_Z_SpinEdit")->Set_Value(9);
+    Test->Child<QPushButton>("Block_Save_BitBtn")->click();
+    QCOMPARE(Map()->Layout().Find(static_cast<std::uint32_t>(Selected))->X, 17);
+    Expect_The_Picture_Of_A_Fresh_Window(Big_Path, Selected);
+  }
+
 private:
   [[nodiscard]] TMap_View* Map() const { return Test->Child<TMap_View>("Map_View"); }
+
+  // Saves the open map, opens it in a window of its own with the same block selected and compares
+  // the two Map pages' pixels.
+  void Expect_The_Picture_Of_A_Fresh_Window(const QString& Saved_Path, int Selected) const
+  {
+    QCoreApplication::processEvents();
+    const QImage Shown = Shown_On_Screen(*Map());
+    const QImage Drawn = Painted_Pixels(*Map()->viewport());
+    Test->Trigger("ChallengeSave_Item");
+    TWindow_Under_Test Fresh;
+    Fresh.Open(Saved_Path);
+    Fresh.Child<QTabWidget>("Main_PageControl")->setCurrentIndex(2);
+    Select_Line(Fresh, Selected + 1);
+    QCoreApplication::processEvents();
+    auto* Fresh_Map = Fresh.Child<TMap_View>("Map_View");
+    QCOMPARE(Fresh_Map->Selected_Block(), Selected);
+    QCOMPARE(Fresh_Map->viewport()->size(), Map()->viewport()->size());
+    const QImage Expected = Painted_Pixels(*Fresh_Map->viewport());
+    QVERIFY(Shown == Expected);
+    QVERIFY(Drawn == Expected);
+    // Zoomed in, where the arrows and the stacks' marks show too.
+    const QPointF Centre = QRectF(Map()->viewport()->rect()).center();
+    Map()->Zoom_By(5, Centre);
+    Fresh_Map->Zoom_By(5, Centre);
+    QVERIFY(Painted_Pixels(*Map()->viewport()) ==
+            Painted_Pixels(*Fresh_Map->viewport()));
+    // Fitted again and painted, so that the next edit's repaint is the edit's alone.
+    Map()->Fit_To_Page();
+    QCoreApplication::processEvents();
+  }
 
   void Show_Map() const
   {
@@ -188,6 +278,13 @@ private:
   {
     const QPoint Centre = Map()->Geometry().Cell_Rect(X, Y).center();
     QTest::mouseClick(Map()->viewport(), Qt::LeftButton, Qt::NoModifier, Centre);
+  }
+
+  // Makes Line the list's current line from code, as the keyboard would.
+  static void Select_Line(const TWindow_Under_Test& Window, int Line)
+  {
+    auto* List = Window.Child<QListView>("List_Block_ListBox");
+    List->setCurrentIndex(List->model()->index(Line, 0));
   }
 
   [[nodiscard]] int Current_Line() const { return Test->Child<QListView>("List_Block_ListBox")->currentIndex().row(); }

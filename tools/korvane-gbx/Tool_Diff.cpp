@@ -24,10 +24,10 @@ void Flush_Piece(std::string& Text, bool Last)
   }
 }
 
-// The side of a map that loads and whose block list is whole; nothing after the failure line.
-std::optional<TTMF_Compare_Side> Side_Of(const std::string& Path, std::uint8_t Xor_Key)
+// A map that loads and whose block list is whole; nothing after the failure line.
+std::optional<TTool_Challenge> Load_Whole(const std::string& Path, std::uint8_t Xor_Key)
 {
-  const std::optional<TTool_Challenge> Challenge = Tool_Load_Challenge(Path, false, Xor_Key);
+  std::optional<TTool_Challenge> Challenge = Tool_Load_Challenge(Path, false, Xor_Key);
   if (!Challenge)
     return std::nullopt;
   // A list cut short would answer for part of the map only.
@@ -36,7 +36,7 @@ std::optional<TTMF_Compare_Side> Side_Of(const std::string& Path, std::uint8_t X
     Tool_Fail(Path, Tool_Cut_Short_Error(Challenge->List.Block_Count()) + "; nothing was compared");
     return std::nullopt;
   }
-  return TMF_Compare_Side(Challenge->File.Image, Challenge->List, Xor_Key);
+  return Challenge;
 }
 
 void Print_Text(const TTMF_Map_Comparison& Comparison)
@@ -140,13 +140,15 @@ int Tool_Diff(const QStringList& Arguments, std::uint8_t Xor_Key)
     return *Exit;
 
   const QStringList Files = Line.Positionals();
-  const std::optional<TTMF_Compare_Side> Old = Side_Of(Tool_Path_Of(Files[0]), Xor_Key);
+  const std::optional<TTool_Challenge> Old = Load_Whole(Tool_Path_Of(Files[0]), Xor_Key);
   if (!Old)
     return Trouble;
-  const std::optional<TTMF_Compare_Side> New = Side_Of(Tool_Path_Of(Files[1]), Xor_Key);
+  const std::optional<TTool_Challenge> New = Load_Whole(Tool_Path_Of(Files[1]), Xor_Key);
   if (!New)
     return Trouble;
-  const TTMF_Map_Comparison Comparison = TMF_Compare_Maps(*Old, *New);
+  // Both maps are held while they are compared, read as the comparison goes.
+  const TTMF_Map_Comparison Comparison =
+    TMF_Compare_Maps({Old->File.Image, Old->List, Xor_Key}, {New->File.Image, New->List, Xor_Key});
   if (Line.Is_Set(Json_Option))
     Print_Json(Comparison, Files[0].toStdString(), Files[1].toStdString());
   else

@@ -122,17 +122,13 @@ public:
   void Append_If_New(const TGbx_Indexed_String& String)
   {
     if (String.Index == 0)
-    {
       Mark_Last_Entry(List.String_Table.Append(String.Text));
-    }
   }
 
   void Append_If_New(const TImage_Reader& Reader, const TGbx_String_Place& Place)
   {
     if (Place.Index == 0)
-    {
       Mark_Last_Entry(List.String_Table.Append_Text_At(Reader, Place.Text_Offset, Place.Text_Length));
-    }
   }
 
   // A back-reference past the table's end names no entry, so it is no author.

@@ -102,7 +102,7 @@ char* Put_Missing(char* Out, std::uint32_t Index)
 // A block's number in decimal, kept from line to line: the next block's number is one more, which
 // nine times in ten changes its last digit alone, where writing each number anew cost two fifths
 // of a line's work. The digits are held in two words, which stay in registers: digits stored a byte
-// at a time and then read as a whole stall the processor, as long as writing them anew.
+// at a time and then read as a whole stall the processor, which cost as much as writing them anew.
 class TLine_Number
 {
 public:

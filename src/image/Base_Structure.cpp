@@ -109,16 +109,23 @@ std::uint32_t Image_Capacity_With_Edit_Room(std::uint32_t Length)
       std::min<std::uint64_t>(std::uint64_t{Length} + Room, Largest_Image_Length));
 }
 
-namespace
+void Xor_Copy_Many_Bytes(const void* From, void* To, std::size_t Count, std::uint8_t Xor_Key)
 {
-// Whole 64-bit words XOR a word of scramble bytes: every byte of the pattern is the same, so the
-// host's byte order does not matter. Four words a step, which the compiler turns into vector
-// operations at any optimisation level that vectorises; a byte loop it would leave byte by byte.
-// Each word is a variable of its own: an array of them would also be stored to the stack at
-// every step, which halved the speed. Returns how many bytes it did: all but fewer than 32.
-[[gnu::always_inline]] inline std::size_t Xor_Copy_Steps(const std::uint8_t* In, std::uint8_t* Out, std::size_t Count,
-                                                         std::uint64_t Pattern)
-{
+  // The byte 0 changes nothing: a plain copy, skipped for no bytes, whose pointers may then be null.
+  if (Xor_Key == 0)
+  {
+    if (Count != 0)
+      std::memmove(To, From, Count);
+    return;
+  }
+  const auto* In = static_cast<const std::uint8_t*>(From);
+  auto* Out = static_cast<std::uint8_t*>(To);
+  // Whole 64-bit words XOR a word of scramble bytes: every byte of the pattern is the same, so the
+  // host's byte order does not matter. Four words a step, which the compiler turns into vector
+  // operations at any optimisation level that vectorises; a byte loop it would leave byte by byte.
+  // Each word is a variable of its own: an array of them would also be stored to the stack at
+  // every step, which halved the speed.
+  const std::uint64_t Pattern = 0x0101010101010101u * Xor_Key;
   std::size_t Done = 0;
   for (; Count - Done >= 32; Done += 32)
   {
@@ -139,47 +146,6 @@ namespace
     std::memcpy(Out + Done + 16, &Third, 8);
     std::memcpy(Out + Done + 24, &Fourth, 8);
   }
-  return Done;
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// The same steps compiled for AVX2, a step in one instruction of each kind: twice as fast, on the
-// header and the body of every map loaded, where the processor has it (chosen at run time: the
-// program is built for any x86-64).
-[[gnu::target("avx2")]] std::size_t Xor_Copy_Steps_Avx2(const std::uint8_t* In, std::uint8_t* Out, std::size_t Count,
-                                                        std::uint64_t Pattern)
-{
-  return Xor_Copy_Steps(In, Out, Count, Pattern);
-}
-
-bool Has_Avx2()
-{
-  static const bool Has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return Has;
-}
-#endif
-}
-
-void Xor_Copy_Many_Bytes(const void* From, void* To, std::size_t Count, std::uint8_t Xor_Key)
-{
-  // The byte 0 changes nothing: a plain copy, skipped for no bytes, whose pointers may then be null.
-  if (Xor_Key == 0)
-  {
-    if (Count != 0)
-      std::memmove(To, From, Count);
-    return;
-  }
-  const auto* In = static_cast<const std::uint8_t*>(From);
-  auto* Out = static_cast<std::uint8_t*>(To);
-  const std::uint64_t Pattern = 0x0101010101010101u * Xor_Key;
-#if defined(__x86_64__) || defined(__i386__)
-  std::size_t Done = Has_Avx2() ? Xor_Copy_Steps_Avx2(In, Out, Count, Pattern) : Xor_Copy_Steps(In, Out, Count, Pattern);
-#else
-  std::size_t Done = Xor_Copy_Steps(In, Out, Count, Pattern);
-#endif
   for (; Count - Done >= 8; Done += 8)
   {
     std::uint64_t Word;

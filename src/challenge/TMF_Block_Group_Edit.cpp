@@ -45,15 +45,15 @@ std::uint32_t Record_End(const TTMF_Challenge_Block_Address_List& List, std::uin
   return Block + 1 < List.Block_Count() ? List.Block_Offsets[Block + 1] : List.Block_List_End;
 }
 
-// The record's parts within the extent the walk gave it; false when they do not read as a name,
-// eight bytes and, if anything follows, an author and a node index. Always inline: a delete reads
-// every later record through it, twice.
-[[nodiscard, gnu::always_inline]] inline bool Read_Parts(const TImage_Reader& Image_Reader, const TTMF_Challenge_Block_Address_List& List,
-                              std::uint32_t Block, TRecord_Parts& Parts)
+// The parts of the record from Start up to End, the extent the walk gave it; false when they do
+// not read as a name, eight bytes and, if anything follows, an author and a node index. Always
+// inline: a delete reads every later record through it, twice.
+[[nodiscard, gnu::always_inline]] inline bool Read_Parts(const TImage_Reader& Image_Reader, std::uint32_t Start,
+                                                         std::uint32_t End, TRecord_Parts& Parts)
 {
   TImage_Reader Reader = Image_Reader;
-  Parts.Start = List.Block_Offsets[Block];
-  Parts.End = Record_End(List, Block);
+  Parts.Start = Start;
+  Parts.End = End;
   TTMF_Block_Record Record;
   if (!Reader.Jump_To(Parts.Start) || !Reader.Limit_To(Parts.End) || !TMF_Read_Block_Record(Reader, Record))
     return false;
@@ -66,6 +66,14 @@ std::uint32_t Record_End(const TTMF_Challenge_Block_Address_List& List, std::uin
     return false;
   Parts.Node_Bytes_Offset = Reader.Position();
   return true;
+}
+
+// The same for the listed block Block.
+[[nodiscard, gnu::always_inline]] inline bool Read_Parts(const TImage_Reader& Reader,
+                                                         const TTMF_Challenge_Block_Address_List& List,
+                                                         std::uint32_t Block, TRecord_Parts& Parts)
+{
+  return Read_Parts(Reader, List.Block_Offsets[Block], Record_End(List, Block), Parts);
 }
 
 // The entry a record's name or author stands for: its own new entry, or the one it refers to.
@@ -211,6 +219,7 @@ public:
   void New_String(std::uint32_t, std::string_view) {}
   void Copy(const TFlexible_Byte_Array&, std::uint32_t, std::uint32_t) {}
   void Copy_As(const TFlexible_Byte_Array&, std::uint32_t, std::uint32_t) {}
+  void Patch(std::uint32_t, std::uint32_t) {}
   void Stored(const std::vector<std::uint8_t>&) {}
 };
 
@@ -221,8 +230,9 @@ public:
 class TIn_Place_Writer
 {
 public:
+  // The image's length stays as it is while the writer writes.
   TIn_Place_Writer(TFlexible_Byte_Array& Image, std::uint32_t Cursor, std::uint8_t Xor_Key)
-      : Image(Image), Cursor(Cursor), Xor_Key(Xor_Key)
+      : Image(Image.Data()), Cursor(Cursor), Xor_Key(Xor_Key)
   {
   }
 
@@ -236,7 +246,7 @@ public:
   {
     Cardinal(Flags << 16);
     Cardinal(static_cast<std::uint32_t>(Text.size()));
-    Xor_Copy_Bytes(Text.data(), Image.Data() + Cursor, Text.size(), Xor_Key);
+    Xor_Copy_Bytes(Text.data(), Image + Cursor, Text.size(), Xor_Key);
     Cursor += static_cast<std::uint32_t>(Text.size());
   }
   void Copy(const TFlexible_Byte_Array&, std::uint32_t Offset, std::uint32_t Count)
@@ -256,31 +266,37 @@ public:
   void Copy_As(const TFlexible_Byte_Array& From, std::uint32_t Offset, std::uint32_t Value)
   {
     Copy(From, Offset, 4);
+    Patch(Offset, Value);
+  }
+  // Writes Value over the 4-byte word at Offset, where it lies: a word of a run that has not
+  // moved yet, read already.
+  void Patch(std::uint32_t Offset, std::uint32_t Value)
+  {
     // Little-endian, each byte XOR the scramble byte: the same in every byte, so one XOR.
     std::uint32_t Stored = Value;
     if constexpr (std::endian::native == std::endian::big)
       Stored = __builtin_bswap32(Stored);
     Stored ^= 0x01010101u * Xor_Key;
-    std::memcpy(Image.Data() + Offset, &Stored, sizeof Stored);
+    std::memcpy(Image + Offset, &Stored, sizeof Stored);
   }
   void Stored(const std::vector<std::uint8_t>& Bytes)
   {
     Flush();
-    std::memcpy(Image.Data() + Cursor, Bytes.data(), Bytes.size());
+    std::memcpy(Image + Cursor, Bytes.data(), Bytes.size());
     Cursor += static_cast<std::uint32_t>(Bytes.size());
   }
   // Moves the run gathered; returns where the writing ends.
   std::uint32_t Flush()
   {
     if (Run_Count > 0 && Run_Offset != Cursor)
-      std::memmove(Image.Data() + Cursor, Image.Data() + Run_Offset, Run_Count);
+      std::memmove(Image + Cursor, Image + Run_Offset, Run_Count);
     Cursor += Run_Count;
     Run_Count = 0;
     return Cursor;
   }
 
 private:
-  TFlexible_Byte_Array& Image;
+  std::uint8_t* Image;
   std::uint32_t Cursor;
   std::uint8_t Xor_Key;
   std::uint32_t Run_Offset = 0;
@@ -288,11 +304,12 @@ private:
 };
 
 // Puts the writer's bytes in place of the body's span from Start up to End, with both body sizes,
-// and adds Count_Change to the block count, which lies in front of every record.
+// and adds Count_Change to the block count at Count_Offset, which lies in front of the span.
 [[nodiscard]] TTMF_Group_Refusal Replace_Records(TFlexible_Byte_Array& Image,
                                                  const TTMF_Challenge_Block_Address_List& List, std::uint32_t Start,
                                                  std::uint32_t End, const TRecord_Writer& Writer,
-                                                 std::int64_t Count_Change, std::uint8_t Xor_Key)
+                                                 std::uint32_t Count_Offset, std::int64_t Count_Change,
+                                                 std::uint8_t Xor_Key)
 {
   const TTMF_Edit_Refusal Refusal =
       TMF_Replace_Body_Span(Image, List.Sizes_Offset, Start, End - Start, Writer.Plain, Xor_Key);
@@ -300,7 +317,7 @@ private:
     return TTMF_Group_Refusal::Image_Too_Large;
   if (Refusal != TTMF_Edit_Refusal::None)
     return TTMF_Group_Refusal::List_Incomplete;
-  std::uint32_t Cursor = List.Block_Count_Offset;
+  std::uint32_t Cursor = Count_Offset;
   const std::uint32_t Count = Read_Cardinal(Image, Cursor, false, Xor_Key);
   Write_Cardinal(Image, Cursor, Count + static_cast<std::uint32_t>(Count_Change), false, Xor_Key);
   return TTMF_Group_Refusal::None;
@@ -468,7 +485,8 @@ TTMF_Group_Outcome TMF_Duplicate_Blocks(TFlexible_Byte_Array& Image, const TTMF_
   const auto Growth = static_cast<std::int64_t>(Copies.Plain.size());
   const std::uint32_t End = List.Block_List_End;
   if (const TTMF_Group_Refusal Refusal =
-          Replace_Records(Image, List, End, End, Copies, static_cast<std::int64_t>(Selected.size()), Xor_Key);
+          Replace_Records(Image, List, End, End, Copies, List.Block_Count_Offset,
+                          static_cast<std::int64_t>(Selected.size()), Xor_Key);
       Refusal != TTMF_Group_Refusal::None)
     return Refused(Refusal);
   TTMF_Group_Outcome Outcome;
@@ -492,6 +510,10 @@ public:
       : List(List), First_Entry(First_Entry), Next_Entry(First_Entry), Entry_Map(List.String_Table.Count()),
         Entry_Introducer(List.String_Table.Count()), Region_Nodes(std::move(Region_Nodes))
   {
+    // Entries in front of the edited stretch keep their numbers: a reference to one is the same
+    // look-up as any other.
+    for (std::uint32_t Entry = 0; Entry < std::min<std::size_t>(First_Entry, Entry_Map.size()); ++Entry)
+      Entry_Map[Entry] = Entry;
     Node_Numbers = this->Region_Nodes;
     std::sort(Node_Numbers.begin(), Node_Numbers.end());
     for (const std::uint32_t Node : this->Region_Nodes)
@@ -517,23 +539,56 @@ public:
       Writer.Copy(Image, Place.Offset, Place.Size);
       return;
     }
-    // A reference in front of the edited stretch, or past the table, stays as it is.
-    if (Entry < First_Entry || Entry >= Entry_Map.size())
+    // A reference past the table stays as it is.
+    if (Entry >= Entry_Map.size())
     {
       Writer.Copy(Image, Place.Offset, Place.Size);
       return;
     }
-    if (Entry_Map[Entry] == 0)
+    const std::uint32_t Number = Entry_Map[Entry];
+    if (Number == 0)
     {
       Entry_Map[Entry] = Next_Entry++;
       Writer.New_String(Place.Flags, List.String_Table[Entry]);
       return;
     }
-    // An entry that keeps its number keeps its reference's bytes, which move with their run.
-    if (Entry_Map[Entry] == Entry)
-      Writer.Copy(Image, Place.Offset, Place.Size);
-    else
-      Writer.Copy_As(Image, Place.Offset, Place.Flags << 16 | Entry_Map[Entry]);
+    // Written where it lies and moved with its run, whether its number changed or not: the same
+    // bytes when it did not, and no branch that a map's mix of both would keep mispredicting.
+    Writer.Copy_As(Image, Place.Offset, Place.Flags << 16 | Number);
+  }
+
+  // A kept record that refers to its name and author by entries numbered already and keeps its
+  // node's number, as most records do: its references are written where they lie with their
+  // numbers now, and the whole record moves with its run. False, nothing written, for any other
+  // record, which the steps above write part by part. Always inline: most records go through it.
+  template <typename TWriter>
+  [[nodiscard, gnu::always_inline]] inline bool Move_Numbered_Record(TWriter& Writer, const TFlexible_Byte_Array& Image,
+                                                                     const TImage_Reader& Reader, std::uint32_t Start,
+                                                                     std::uint32_t End)
+  {
+    // A back-reference and the eight bytes; then a back-reference to the author and the node index.
+    constexpr std::uint32_t Name_And_Bytes = 4 + std::tuple_size_v<TTMF_Block_Bytes>;
+    constexpr std::uint32_t With_Author = Name_And_Bytes + 8;
+    if (End < Start || End > Reader.Image_Length() || End - Start < Name_And_Bytes)
+      return false;
+    const std::uint32_t Name = Reader.Cardinal_At(Start);
+    const std::uint32_t Name_Number = Number_Of(Name);
+    if (Name_Number == 0)
+      return false;
+    if (End - Start > Name_And_Bytes)
+    {
+      if (End - Start < With_Author)
+        return false;
+      const std::uint32_t Author = Reader.Cardinal_At(Start + Name_And_Bytes);
+      const std::uint32_t Author_Number = Number_Of(Author);
+      const std::uint32_t Node = Reader.Cardinal_At(Start + Name_And_Bytes + 4);
+      if (Author_Number == 0 || (!Node_State.empty() && Node_State.contains(Node)))
+        return false;
+      Writer.Patch(Start + Name_And_Bytes, (Author & 0xFFFF0000u) | Author_Number);
+    }
+    Writer.Patch(Start, (Name & 0xFFFF0000u) | Name_Number);
+    Writer.Copy(Image, Start, End - Start);
+    return true;
   }
 
   void Lose_Node(const TFlexible_Byte_Array& Image, const TRecord_Parts& Parts, std::uint32_t Block)
@@ -631,6 +686,14 @@ private:
     std::vector<std::uint8_t> Stored_Bytes; // the node's own bytes, as stored
   };
 
+  // The number the entry a back-reference's index and flags word Words names has now; 0 for a new
+  // string, an entry past the table or one not numbered yet.
+  [[nodiscard]] std::uint32_t Number_Of(std::uint32_t Words) const
+  {
+    const std::uint32_t Entry = Words & 0xFFFF;
+    return Entry != 0 && Entry < Entry_Map.size() ? Entry_Map[Entry] : 0;
+  }
+
   // The deleted block behind a moved entry: the one that introduced it, or, for an entry that
   // only moved because an earlier one was lost, the first deleted block.
   [[nodiscard]] std::uint32_t Introducer_Of(std::uint32_t Entry) const
@@ -671,20 +734,29 @@ namespace
 {
 // One run over the records from the first deleted one on: deleted ones give up what they
 // introduce, the others are written through Writer with their strings and nodes numbered anew.
+// Returns the writer as it stands after the last record (taken and given back by value, so that
+// its state stays in registers while the image's bytes are written).
 template <typename TWriter>
-void Renumber_Records(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                      const std::vector<std::uint32_t>& Selected, TRenumbering& Numbers, TWriter& Writer,
-                      std::uint8_t Xor_Key)
+[[nodiscard]] TWriter Renumber_Records(const TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                       const std::vector<std::uint32_t>& Selected, TRenumbering& Numbers,
+                                       TWriter Writer, std::uint8_t Xor_Key)
 {
   const TImage_Reader Reader(Image, Xor_Key);
   TRecord_Parts Parts;
   std::size_t Next_Deleted = 0;
-  for (std::uint32_t Block = Selected.front(); Block < List.Block_Count(); ++Block)
+  const std::uint32_t* const Offsets = List.Block_Offsets.data();
+  const std::uint32_t Last = List.Block_Count() - 1;
+  for (std::uint32_t Block = Selected.front(); Block <= Last; ++Block)
   {
-    if (!Read_Parts(Reader, List, Block, Parts))
+    const std::uint32_t Start = Offsets[Block];
+    const std::uint32_t End = Block < Last ? Offsets[Block + 1] : List.Block_List_End;
+    if ((Next_Deleted == Selected.size() || Selected[Next_Deleted] != Block) &&
+        Numbers.Move_Numbered_Record(Writer, Image, Reader, Start, End))
+      continue;
+    if (!Read_Parts(Reader, Start, End, Parts))
     {
       // Never for a list walked to its end; such a record would be kept as it is.
-      Writer.Copy(Image, List.Block_Offsets[Block], Record_End(List, Block) - List.Block_Offsets[Block]);
+      Writer.Copy(Image, Start, End - Start);
       continue;
     }
     if (Next_Deleted < Selected.size() && Selected[Next_Deleted] == Block)
@@ -703,12 +775,47 @@ void Renumber_Records(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Ad
     Numbers.Write_String(Writer, Image, Parts.Author, Author_Entry(List, Block, Parts));
     Numbers.Write_Node(Writer, Image, Parts);
   }
+  return Writer;
 }
 }
 
-TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
-                                     const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Map& Map,
-                                     std::uint8_t Xor_Key)
+namespace
+{
+// What a delete takes out of a checkpoint list that followed the rule: the list, and the places of
+// the deleted blocks' entries in it.
+class TDropped_Checkpoints
+{
+public:
+  TTMF_Checkpoints_Chunk Chunk;
+  std::vector<std::uint32_t> Places;
+};
+
+// The list's entries a delete of Blocks takes out, when the list lies wholly in front of the block
+// count, where the game writes it, after the body-size fields (so the delete's own move of what
+// follows takes the entries' bytes out too), and no rule list of the map could outgrow a countable
+// image (the check the rewrite after a walk makes); else nothing, and the result is walked again.
+std::optional<TDropped_Checkpoints> Dropped_Checkpoints(const TFlexible_Byte_Array& Image,
+                                                        const TTMF_Challenge_Block_Address_List& List,
+                                                        const std::vector<std::uint32_t>& Blocks, std::uint8_t Xor_Key)
+{
+  constexpr std::uint64_t Entry_Length = 12;
+  TDropped_Checkpoints Dropped;
+  Dropped.Chunk = TMF_Read_Challenge_Chunks(Image, List, Xor_Key).Checkpoints;
+  const TTMF_Checkpoints_Chunk& Chunk = Dropped.Chunk;
+  if (!Chunk.Found || std::uint64_t{Chunk.Offset} + Chunk.Length > List.Block_Count_Offset ||
+      std::uint64_t{List.Sizes_Offset} + 8 > Chunk.Data_Offset ||
+      Image.Length() + Entry_Length * List.Checkpoint_Blocks.size() > Largest_Image_Length)
+    return std::nullopt;
+  Dropped.Places = TMF_Rule_Checkpoint_Places(Image, List, TMF_Sorted_Selection(Blocks), Xor_Key);
+  return Dropped;
+}
+
+// The delete of TMF_Delete_Blocks. With Dropped, it also takes those entries out of the checkpoint
+// list in front of the records, in the same move of what follows (Checkpoints and Length_Change
+// say so, as TMF_Edit_Block_Group reports them).
+TTMF_Group_Outcome Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                 const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Map& Map,
+                                 const TDropped_Checkpoints* Dropped, std::uint8_t Xor_Key)
 {
   const std::vector<std::uint32_t> Selected = TMF_Sorted_Selection(Blocks);
   std::vector<TRecord_Parts> Deleted;
@@ -721,26 +828,14 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
   // sizes must lie in front of them, as the span replacement at the end asks.
   if (std::uint64_t{List.Sizes_Offset} + 8 > Region_Start)
     return Refused(TTMF_Group_Refusal::List_Incomplete);
-  TIn_Place_Writer Writer(Image, Region_Start, Xor_Key);
-  TTMF_Group_Outcome Outcome;
 
-  if (std::none_of(Deleted.begin(), Deleted.end(), Introduces_Anything))
+  // When a deleted record introduces a string or a node, the records from the first deleted one
+  // on are read first for the nodes they introduce, in order, when a deleted one introduces a
+  // node (else no node changes its number); then, when numbers must stay, once without writing to
+  // decide; then to be written.
+  std::optional<TRenumbering> Numbers;
+  if (std::any_of(Deleted.begin(), Deleted.end(), Introduces_Anything))
   {
-    // No deleted record introduces a string or node, so no number changes: the records kept are
-    // moved down as they are, a run of them at a time.
-    std::uint32_t Kept_From = Region_Start;
-    for (const TRecord_Parts& Parts : Deleted)
-    {
-      Writer.Copy(Image, Kept_From, Parts.Start - Kept_From);
-      Kept_From = Parts.End;
-    }
-    Writer.Copy(Image, Kept_From, Region_End - Kept_From);
-  }
-  else
-  {
-    // The records from the first deleted one on are read first for the nodes they introduce, in
-    // order, when a deleted one introduces a node (else no node changes its number); then, when
-    // numbers must stay, once without writing to decide; then to be written.
     const TImage_Reader Reader(Image, Xor_Key);
     std::vector<std::uint32_t> Region_Nodes;
     TRecord_Parts Parts;
@@ -756,38 +851,74 @@ TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Cha
         if (Nodes_Move && Parts.Introduces_Node())
           Region_Nodes.push_back(Parts.Node);
       }
-    TRecord_Parts First_Parts;
-    (void)Read_Parts(Reader, List, First, First_Parts);
-    const std::uint32_t First_Entry = List.Block_Last_String_Index[First] + (First_Parts.Name.Index == 0 ? 0 : 1);
+    const std::uint32_t First_Entry =
+        List.Block_Last_String_Index[First] + (Deleted.front().Name.Index == 0 ? 0 : 1);
     if (!Map.Nothing_Refers_Past_List)
     {
       TRenumbering Trial(List, First_Entry, Region_Nodes);
       Trial.First_Deleted = First;
-      TCounting_Writer Nothing;
-      Renumber_Records(Image, List, Selected, Trial, Nothing, Xor_Key);
+      (void)Renumber_Records(Image, List, Selected, Trial, TCounting_Writer(), Xor_Key);
       if (TTMF_Group_Outcome Kept = Trial.Numbers_Kept(); !Kept.Done())
         return Kept;
     }
-    TRenumbering Numbers(List, First_Entry, std::move(Region_Nodes));
-    Numbers.First_Deleted = First;
-    Renumber_Records(Image, List, Selected, Numbers, Writer, Xor_Key);
-    Outcome.Entries_Renumbered = Numbers.Entries_Renumbered();
-    Outcome.Nodes_Renumbered = Numbers.Nodes_Renumbered();
-    Outcome.Entries_Dropped = Numbers.Entries_Dropped();
-    Outcome.Nodes_Dropped = Numbers.Nodes_Lost();
+    Numbers.emplace(List, First_Entry, std::move(Region_Nodes));
+    Numbers->First_Deleted = First;
+  }
+
+  // Decided: from here on the delete writes. The checkpoint entries go first, their bytes and
+  // everything after them up to the first deleted record moved up at once, so that the records
+  // are written that much further up and the one move of what follows them takes both out.
+  TTMF_Group_Outcome Outcome;
+  std::uint32_t Freed = 0;
+  if (Dropped != nullptr && !Dropped->Places.empty())
+  {
+    Freed = TMF_Close_Up_Checkpoint_Entries(Image, Dropped->Chunk, Dropped->Places, Xor_Key);
+    const std::uint32_t Chunk_End = Dropped->Chunk.Data_Offset + Dropped->Chunk.Data_Size;
+    std::memmove(Image.Data() + Chunk_End - Freed, Image.Data() + Chunk_End, Region_Start - Chunk_End);
+    Outcome.Checkpoints = TTMF_Checkpoint_Rewrite::Resized;
+  }
+  TIn_Place_Writer Writer(Image, Region_Start - Freed, Xor_Key);
+  if (!Numbers)
+  {
+    // No deleted record introduces a string or node, so no number changes: the records kept are
+    // moved down as they are, a run of them at a time.
+    std::uint32_t Kept_From = Region_Start;
+    for (const TRecord_Parts& Parts : Deleted)
+    {
+      Writer.Copy(Image, Kept_From, Parts.Start - Kept_From);
+      Kept_From = Parts.End;
+    }
+    Writer.Copy(Image, Kept_From, Region_End - Kept_From);
+  }
+  else
+  {
+    Writer = Renumber_Records(Image, List, Selected, *Numbers, Writer, Xor_Key);
+    Outcome.Entries_Renumbered = Numbers->Entries_Renumbered();
+    Outcome.Nodes_Renumbered = Numbers->Nodes_Renumbered();
+    Outcome.Entries_Dropped = Numbers->Entries_Dropped();
+    Outcome.Nodes_Dropped = Numbers->Nodes_Lost();
   }
 
   // What is left between the records written and the list's old end goes, with both body sizes.
   const std::uint32_t Written_End = Writer.Flush();
   const TRecord_Writer Nothing_More(Xor_Key);
-  if (const TTMF_Group_Refusal Refusal = Replace_Records(Image, List, Written_End, Region_End, Nothing_More,
-                                                         -static_cast<std::int64_t>(Selected.size()), Xor_Key);
+  if (const TTMF_Group_Refusal Refusal =
+          Replace_Records(Image, List, Written_End, Region_End, Nothing_More, List.Block_Count_Offset - Freed,
+                          -static_cast<std::int64_t>(Selected.size()), Xor_Key);
       Refusal != TTMF_Group_Refusal::None)
     return Refused(Refusal);
   Lower_Node_Count(Image, List, Outcome.Nodes_Dropped, Xor_Key);
   Outcome.Block_Count = static_cast<std::uint32_t>(Selected.size());
   Outcome.Length_Change = static_cast<std::int64_t>(Written_End) - Region_End;
   return Outcome;
+}
+}
+
+TTMF_Group_Outcome TMF_Delete_Blocks(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
+                                     const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Map& Map,
+                                     std::uint8_t Xor_Key)
+{
+  return Delete_Blocks(Image, List, Blocks, Map, nullptr, Xor_Key);
 }
 
 namespace
@@ -802,37 +933,9 @@ bool Selects_Checkpoint(const TTMF_Challenge_Block_Address_List& List, const std
   });
 }
 
-// What a delete takes out of a checkpoint list that followed the rule: the list, and the places of
-// the deleted blocks' entries in it.
-class TDropped_Checkpoints
-{
-public:
-  TTMF_Checkpoints_Chunk Chunk;
-  std::vector<std::uint32_t> Places;
-};
-
-// The list's entries a delete of Blocks takes out, when the list lies wholly in front of the block
-// count, where the game writes it (so the delete leaves it where it is), and no rule list of the
-// map could outgrow a countable image (the check the rewrite after a walk makes); else nothing,
-// and the result is walked again.
-std::optional<TDropped_Checkpoints> Dropped_Checkpoints(const TFlexible_Byte_Array& Image,
-                                                        const TTMF_Challenge_Block_Address_List& List,
-                                                        const std::vector<std::uint32_t>& Blocks, std::uint8_t Xor_Key)
-{
-  constexpr std::uint64_t Entry_Length = 12;
-  TDropped_Checkpoints Dropped;
-  Dropped.Chunk = TMF_Read_Challenge_Chunks(Image, List, Xor_Key).Checkpoints;
-  const TTMF_Checkpoints_Chunk& Chunk = Dropped.Chunk;
-  if (!Chunk.Found || std::uint64_t{Chunk.Offset} + Chunk.Length > List.Block_Count_Offset ||
-      Image.Length() + Entry_Length * List.Checkpoint_Blocks.size() > Largest_Image_Length)
-    return std::nullopt;
-  Dropped.Places = TMF_Rule_Checkpoint_Places(Image, List, TMF_Sorted_Selection(Blocks), Xor_Key);
-  return Dropped;
-}
-
 TTMF_Group_Outcome Make_Edit(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List,
                              const std::vector<std::uint32_t>& Blocks, const TTMF_Group_Edit& Edit,
-                             const TTMF_Group_Map& Map, std::uint8_t Xor_Key)
+                             const TTMF_Group_Map& Map, const TDropped_Checkpoints* Dropped, std::uint8_t Xor_Key)
 {
   switch (Edit.Kind)
   {
@@ -843,7 +946,7 @@ TTMF_Group_Outcome Make_Edit(TFlexible_Byte_Array& Image, const TTMF_Challenge_B
   case TTMF_Group_Edit_Kind::Duplicate:
     return TMF_Duplicate_Blocks(Image, List, Blocks, Edit.Step, Map, Xor_Key);
   case TTMF_Group_Edit_Kind::Delete:
-    return TMF_Delete_Blocks(Image, List, Blocks, Map, Xor_Key);
+    return Delete_Blocks(Image, List, Blocks, Map, Dropped, Xor_Key);
   }
   return {};
 }
@@ -857,19 +960,17 @@ TTMF_Group_Outcome TMF_Edit_Block_Group(TFlexible_Byte_Array& Image, const TTMF_
   const bool Checkpoints = Selects_Checkpoint(List, Blocks);
   const TTMF_Checkpoint_Note Note = Checkpoints ? TMF_Note_Checkpoint_List(Image, List, Xor_Key) : TTMF_Checkpoint_Note{};
   // A delete keeps every other record's name and bytes, so the rule's list after it is the one
-  // before less the deleted blocks' entries: those are taken out where the list lies, with no walk
-  // of the result.
+  // before less the deleted blocks' entries: the delete takes those out where the list lies, with
+  // no walk of the result.
   const std::optional<TDropped_Checkpoints> Dropped =
       Edit.Kind == TTMF_Group_Edit_Kind::Delete && Note.Followed ? Dropped_Checkpoints(Image, List, Blocks, Xor_Key)
                                                                  : std::nullopt;
-  TTMF_Group_Outcome Outcome = Make_Edit(Image, List, Blocks, Edit, Map, Xor_Key);
-  if (!Outcome.Done() || !Note.Followed)
+  TTMF_Group_Outcome Outcome = Make_Edit(Image, List, Blocks, Edit, Map, Dropped ? &*Dropped : nullptr, Xor_Key);
+  if (!Outcome.Done() || !Note.Followed || Dropped)
     return Outcome;
   // A move or a turn keeps every offset; a copy or a delete moves what follows it.
   const TTMF_Checkpoint_Outcome Followed =
-      Dropped ? TMF_Drop_Checkpoint_Entries(Image, List.Sizes_Offset, Dropped->Chunk,
-                                            Dropped->Places, Xor_Key)
-      : Outcome.Length_Change == 0
+      Outcome.Length_Change == 0
           ? TMF_Follow_Checkpoint_List(Image, List, Note, Xor_Key)
           : TMF_Follow_Checkpoint_List(Image, Gbx_Read_Block_Address_List(Image, Xor_Key), Note, Xor_Key);
   Outcome.Checkpoints = Followed.Rewrite;

@@ -6,6 +6,7 @@
 #include "image/Memory_Tools.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -215,27 +216,26 @@ std::vector<std::uint32_t> TMF_Rule_Checkpoint_Places(const TFlexible_Byte_Array
   return Places;
 }
 
-TTMF_Checkpoint_Outcome TMF_Drop_Checkpoint_Entries(TFlexible_Byte_Array& Image, std::uint32_t Sizes_Offset,
-                                                    const TTMF_Checkpoints_Chunk& Chunk,
-                                                    const std::vector<std::uint32_t>& Places, std::uint8_t Xor_Key)
+std::uint32_t TMF_Close_Up_Checkpoint_Entries(TFlexible_Byte_Array& Image, const TTMF_Checkpoints_Chunk& Chunk,
+                                             const std::vector<std::uint32_t>& Places, std::uint8_t Xor_Key)
 {
-  if (!Chunk.Found || std::uint64_t{Sizes_Offset} + 8 > Chunk.Data_Offset)
-    return {TTMF_Checkpoint_Rewrite::Refused, 0};
-  if (Places.empty())
-    return {TTMF_Checkpoint_Rewrite::Unchanged, 0};
-  const TImage_Reader Reader(Image, Xor_Key);
-  std::vector<TTMF_Checkpoint> Kept;
-  Kept.reserve(Chunk.Count);
-  std::size_t Next = 0;
-  for (std::uint32_t Entry = 0; Entry < Chunk.Count; ++Entry)
+  // Each entry kept moves up by 12 bytes for every entry taken out before it; every byte is
+  // scrambled alike, so the entries move as they are stored.
+  std::uint8_t* const Entries = Image.Data() + Chunk.Entries_Offset;
+  std::uint32_t Kept_End = Places.empty() ? Chunk.Count : Places.front();
+  for (std::size_t Next = 0; Next < Places.size(); ++Next)
   {
-    if (Next < Places.size() && Places[Next] == Entry)
-      ++Next;
-    else
-      Kept.push_back(Stored_Entry(Reader, Chunk, Entry));
+    const std::uint32_t From = Places[Next] + 1;
+    const std::uint32_t To = Next + 1 < Places.size() ? Places[Next + 1] : Chunk.Count;
+    std::memmove(Entries + Entry_Length * Kept_End, Entries + Entry_Length * From, Entry_Length * (To - From));
+    Kept_End += To - From;
   }
-  // The list only shrinks: the image stays countable.
-  return Resize_List(Image, Sizes_Offset, Chunk, Kept, Xor_Key);
+  const auto Freed = static_cast<std::uint32_t>(Entry_Length * Places.size());
+  std::uint32_t Cursor = Chunk.Count_Offset;
+  Write_Cardinal(Image, Cursor, Kept_End, false, Xor_Key);
+  Cursor = Chunk.Size_Offset;
+  Write_Cardinal(Image, Cursor, Chunk.Data_Size - Freed, false, Xor_Key);
+  return Freed;
 }
 
 TTMF_Checkpoint_Outcome TMF_Follow_Checkpoint_List(TFlexible_Byte_Array& Image,

@@ -114,17 +114,17 @@ public:
                                                                    const std::vector<std::uint32_t>& Blocks,
                                                                    std::uint8_t Xor_Key);
 
-// Takes the entries at Places (ascending, each below Chunk.Count) out of the list of Chunk, which
-// lies in Image as it is now, with the body-size fields at Sizes_Offset, and writes the count and
-// sizes as TMF_Write_Rule_Checkpoint_List does: Resized, or Unchanged when Places is empty; Refused,
-// nothing written, when the chunk was not found or the size fields do not lie before it. A delete
-// keeps every other record's name and bytes, so from a list that followed the rule this writes what
-// the rule gives for the result, with no walk of it.
-[[nodiscard]] TTMF_Checkpoint_Outcome TMF_Drop_Checkpoint_Entries(TFlexible_Byte_Array& Image,
-                                                                  std::uint32_t Sizes_Offset,
-                                                                  const TTMF_Checkpoints_Chunk& Chunk,
-                                                                  const std::vector<std::uint32_t>& Places,
-                                                                  std::uint8_t Xor_Key);
+// Takes the entries at Places (ascending, each below Chunk.Count) out of the list of Chunk, found
+// in Image as it is now, the entries kept moved up over them, and writes the new count and the
+// chunk's new data size; returns 12 bytes for each entry taken out: that many bytes at the end of
+// the chunk's old data are left over, for the caller to take out of the image with both body-size
+// fields (a delete of blocks does so in its own move of what follows). A delete keeps every other
+// record's name and bytes, so from a list that followed the rule this leaves what the rule gives
+// for the result, with no walk of it.
+[[nodiscard]] std::uint32_t TMF_Close_Up_Checkpoint_Entries(TFlexible_Byte_Array& Image,
+                                                          const TTMF_Checkpoints_Chunk& Chunk,
+                                                          const std::vector<std::uint32_t>& Places,
+                                                          std::uint8_t Xor_Key);
 
 // The one step every edit takes after it changed the image: when Before says the list followed the
 // rule, TMF_Write_Rule_Checkpoint_List; otherwise Not_Followed, nothing written.

@@ -281,6 +281,42 @@ const TDelete_Case Delete_Cases[] = {
      return TChallenge_Fixture().Add_Block("A", {0, 1}).With_Skin().Add_Block("A", {0, 2}).With_Skin().Node_Count(5);
    },
    {0}, true, [] { return std::optional(TChallenge_Fixture().Add_Block("A", {0, 2}).With_Skin().Node_Count(4)); }},
+  // The later records refer to what is numbered anew by back-reference alone: their author
+  // ("nadeo", an entry of its own) and their shared skin are numbered down where they lie.
+  {"Author_References_Numbered_Down_Without_Clips",
+   [] {
+     return TChallenge_Fixture()
+         .Add_Block("Lonely", {0, 1})
+         .Add_Block("A", {0, 2})
+         .With_Author("nadeo")
+         .Add_Block("A", {0, 3})
+         .With_Author("nadeo");
+   },
+   {0}, true,
+   [] {
+     return std::optional(
+         TChallenge_Fixture().Add_Block("A", {0, 2}).With_Author("nadeo").Add_Block("A", {0, 3}).With_Author("nadeo"));
+   }},
+  {"Shared_Skin_Numbered_Down_Without_Clips",
+   [] {
+     return TChallenge_Fixture()
+         .Add_Block("A", {0, 1})
+         .With_Skin()
+         .Add_Block("A", {0, 2})
+         .With_Skin()
+         .Add_Block("A", {0, 3})
+         .With_Skin_Reference(2)
+         .Node_Count(5);
+   },
+   {0}, true,
+   [] {
+     return std::optional(TChallenge_Fixture()
+                              .Add_Block("A", {0, 2})
+                              .With_Skin()
+                              .Add_Block("A", {0, 3})
+                              .With_Skin_Reference(1)
+                              .Node_Count(4));
+   }},
   // The one skin node goes with its blocks: the header counts one node less.
   {"Everything",
    Skinned_Map, {0, 1, 2, 3, 4}, true, [] { return std::optional(TChallenge_Fixture().Node_Count(1)); }},
@@ -430,6 +466,107 @@ TEST_P(Block_Group_Game_Map, Keeps_The_Checkpoint_List_In_Step)
 INSTANTIATE_TEST_SUITE_P(Cases, Block_Group_Game_Map, testing::ValuesIn(Game_Map_Cases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A game-like map of 60 blocks: names from a pool of seven, first met early on, every seventh
+// block a checkpoint, authors, skins and skins shared; with a clip after the block list if asked.
+TChallenge_Fixture Busy_Game_Map(bool With_Clip)
+{
+  TChallenge_Fixture Fixture;
+  Fixture.Game_Like();
+  std::uint32_t Skins = 0;
+  for (std::uint32_t Block = 0; Block < 60; ++Block)
+  {
+    const auto Byte = [](std::uint32_t Value) { return static_cast<std::uint8_t>(Value); };
+    Fixture.Add_Block(Block % 7 == 2 ? std::string("StadiumRoadMainCheckpoint")
+                                     : "StadiumBlock" + std::to_string(Block * 5 % 7),
+                      {Byte(Block % 4), Byte(Block % 30), Byte(1 + Block % 9), Byte(Block / 2 % 30)});
+    if (Block % 11 == 4)
+      Fixture.With_Skin(), ++Skins;
+    else if (Block % 11 == 8)
+      Fixture.With_Skin_Reference(Skins);
+    else if (Block % 5 == 1)
+      Fixture.With_Author();
+  }
+  Fixture.Node_Count(2 + Skins);
+  if (With_Clip)
+    Fixture.With_Clip();
+  return Fixture;
+}
+
+// A delete through the one entry takes the deleted checkpoints' entries out of the list in its own
+// move of what follows: the result, its outcome or its refusal are those of the delete alone
+// followed by the list's rewrite after a walk of its result, byte for byte.
+void Expect_Delete_As_In_Two_Steps(const TFlexible_Byte_Array& Original, const std::vector<std::uint32_t>& Deleted)
+{
+  const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Original, Key);
+  const bool Checkpoint_Deleted = std::any_of(Deleted.begin(), Deleted.end(), [&List](std::uint32_t Block) {
+    return std::binary_search(List.Checkpoint_Blocks.begin(), List.Checkpoint_Blocks.end(), Block);
+  });
+  const TTMF_Checkpoint_Note Note =
+      Checkpoint_Deleted ? TMF_Note_Checkpoint_List(Original, List, Key) : TTMF_Checkpoint_Note{};
+  TFlexible_Byte_Array Two_Steps = Original;
+  TTMF_Group_Outcome Expected =
+      TMF_Delete_Blocks(Two_Steps, List, Deleted, TMF_Group_Map_Of(Original, List, Key), Key);
+  if (Expected.Done() && Note.Followed)
+  {
+    const TTMF_Checkpoint_Outcome Followed =
+        TMF_Follow_Checkpoint_List(Two_Steps, Gbx_Read_Block_Address_List(Two_Steps, Key), Note, Key);
+    Expected.Checkpoints = Followed.Rewrite;
+    Expected.Length_Change += Followed.Length_Change;
+  }
+
+  TFlexible_Byte_Array Image = Original;
+  const TTMF_Group_Outcome Outcome =
+      TMF_Edit_Block_Group(Image, List, Deleted, {TTMF_Group_Edit_Kind::Delete, {}, {}}, Key);
+  EXPECT_EQ(Outcome.Refusal, Expected.Refusal);
+  EXPECT_EQ(Outcome.Block, Expected.Block);
+  EXPECT_EQ(Outcome.Checkpoints, Expected.Checkpoints);
+  EXPECT_EQ(Outcome.Length_Change, Expected.Length_Change);
+  EXPECT_EQ(Outcome.Entries_Renumbered, Expected.Entries_Renumbered);
+  EXPECT_EQ(Outcome.Nodes_Dropped, Expected.Nodes_Dropped);
+  EXPECT_TRUE(Image == Two_Steps);
+}
+
+class TTwo_Step_Case
+{
+public:
+  const char* Name;
+  bool With_Clip;
+  std::vector<std::uint32_t> Deleted;
+  TTMF_Checkpoint_Rewrite Checkpoints; // what the list went through, as both ways report it
+};
+
+const TTwo_Step_Case Two_Step_Cases[] = {
+  {"A_Checkpoint_That_Introduces_Its_Name", false, {2}, TTMF_Checkpoint_Rewrite::Resized},
+  {"Every_Fifth_Block", false, {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55}, TTMF_Checkpoint_Rewrite::Resized},
+  {"Checkpoints_And_Skinned_Blocks", false, {2, 4, 9, 15, 16, 23, 59}, TTMF_Checkpoint_Rewrite::Resized},
+  {"The_First_Ten_Blocks", false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, TTMF_Checkpoint_Rewrite::Resized},
+  {"Every_Checkpoint", false, {2, 9, 16, 23, 30, 37, 44, 51, 58}, TTMF_Checkpoint_Rewrite::Resized},
+  {"Later_Blocks_Without_A_Checkpoint", false, {40, 41, 47}, TTMF_Checkpoint_Rewrite::Unchanged},
+  // With a clip, numbers must stay: later checkpoints that introduce nothing go, the first is refused.
+  {"Later_Checkpoints_With_A_Clip", true, {44, 51, 58}, TTMF_Checkpoint_Rewrite::Resized},
+  {"A_Checkpoint_That_Introduces_Its_Name_With_A_Clip", true, {2}, TTMF_Checkpoint_Rewrite::Unchanged},
+};
+
+class Block_Group_Delete_Checkpoints : public testing::TestWithParam<TTwo_Step_Case>
+{
+};
+
+TEST_P(Block_Group_Delete_Checkpoints, Writes_What_The_Delete_And_The_List_Rewrite_Write)
+{
+  const TTwo_Step_Case& Case = GetParam();
+  const TFlexible_Byte_Array Original = Busy_Game_Map(Case.With_Clip).Expanded_Image(Key);
+  ASSERT_TRUE(Checkpoints_Of(Original).Follows_Rule);
+  Expect_Delete_As_In_Two_Steps(Original, Case.Deleted);
+  TFlexible_Byte_Array Image = Original;
+  EXPECT_EQ(TMF_Edit_Block_Group(Image, Gbx_Read_Block_Address_List(Image, Key), Case.Deleted,
+                                 {TTMF_Group_Edit_Kind::Delete, {}, {}}, Key)
+                .Checkpoints,
+            Case.Checkpoints);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Block_Group_Delete_Checkpoints, testing::ValuesIn(Two_Step_Cases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 TEST(Block_Group_Map_Facts, Come_From_The_Map_Chunk_And_The_Chunks_After_The_List)
 {
   TChallenge_Fixture Fixture = Game_Map();
@@ -556,5 +693,29 @@ TEST_P(Block_Group_Real_Maps, Every_Edit_Lists_The_Expected_Blocks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, Block_Group_Real_Maps, testing::ValuesIn(Real_Map_Cases()),
+                         [](const auto& Info) { return Real_Map_Test_Name(Info.param); });
+
+class Block_Group_Delete_Checkpoints_Real_Maps : public testing::TestWithParam<std::string>
+{
+};
+
+// Every third block, the first five (whose records introduce names) and every checkpoint.
+TEST_P(Block_Group_Delete_Checkpoints_Real_Maps, Writes_What_The_Delete_And_The_List_Rewrite_Write)
+{
+  SKIP_WITHOUT_REAL_MAPS();
+  const TFlexible_Byte_Array Original = Real_Map_Expanded_Image(GetParam(), Key);
+  const TTMF_Challenge_Block_Address_List List = Gbx_Read_Block_Address_List(Original, Key);
+  std::vector<std::uint32_t> Every_Third;
+  for (std::uint32_t Block = 0; Block < List.Block_Count(); Block += 3)
+    Every_Third.push_back(Block);
+  std::vector<std::uint32_t> First_Five;
+  for (std::uint32_t Block = 0; Block < std::min<std::uint32_t>(5, List.Block_Count()); ++Block)
+    First_Five.push_back(Block);
+  for (const std::vector<std::uint32_t>& Deleted : {Every_Third, First_Five, List.Checkpoint_Blocks})
+    if (!Deleted.empty())
+      Expect_Delete_As_In_Two_Steps(Original, Deleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, Block_Group_Delete_Checkpoints_Real_Maps, testing::ValuesIn(Real_Map_Cases()),
                          [](const auto& Info) { return Real_Map_Test_Name(Info.param); });
 }

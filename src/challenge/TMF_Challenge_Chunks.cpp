@@ -1,8 +1,8 @@
 #include "challenge/TMF_Challenge_Chunks.h"
 
-#include "challenge/Gbx_String_Places.h"
 #include "challenge/Gbx_Challenge_Read.h"
 #include "challenge/Gbx_String_Places.h"
+#include "gbx/Gbx_Text.h"
 #include "image/Image_Reader.h"
 
 #include <cstdio>
@@ -440,9 +440,7 @@ void Read_Password(TImage_Reader& Reader, const TTMF_Challenge_Chunks& Chunks,
 
 std::string TMF_Chunk_Name(std::uint32_t Identifier)
 {
-  char Text[16];
-  std::snprintf(Text, sizeof Text, "0x%08X", Identifier);
-  return Text;
+  return Gbx_Hex_Word_Text(Identifier);
 }
 
 TTMF_Challenge_Chunks TMF_Read_Challenge_Chunks(const TFlexible_Byte_Array& Image,

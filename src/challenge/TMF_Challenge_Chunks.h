@@ -48,9 +48,6 @@ enum class TTMF_Medal : std::size_t
 };
 inline constexpr std::size_t TMF_Medal_Count = 4;
 
-// A stored time that says "none".
-inline constexpr std::uint32_t TMF_No_Time = 0xFFFFFFFF;
-
 // The four medal times of one place, as stored (milliseconds, TMF_No_Time for none), and the image
 // offset of each 32-bit time, indexed by TTMF_Medal.
 class TTMF_Medal_Times

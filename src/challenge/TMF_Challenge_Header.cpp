@@ -1,6 +1,7 @@
 #include "challenge/TMF_Challenge_Header.h"
 
 #include "gbx/Gbx_Memory_Tools.h"
+#include "gbx/Gbx_Text.h"
 #include "image/Image_Reader.h"
 
 #include <pugixml.hpp>
@@ -21,13 +22,6 @@ constexpr std::string_view Comments_Open = "<Comments>";
 
 
 using TKind = TTMF_Header_Problem_Kind;
-
-std::string Identifier_Text(std::uint32_t Identifier)
-{
-  char Text[16];
-  std::snprintf(Text, sizeof Text, "0x%08X", Identifier);
-  return Text;
-}
 
 void Add_Problem(TTMF_Challenge_Header& Header, TKind Kind, std::string Text)
 {
@@ -102,7 +96,7 @@ const TTMF_Header_Chunk_Entry* Readable_Chunk(TTMF_Challenge_Header& Header, con
   const TTMF_Header_Chunk_Entry* Entry = Header.Find_Chunk(Identifier);
   if (Entry == nullptr)
   {
-    Add_Problem(Header, Missing, std::string("no ") + What + " chunk " + Identifier_Text(Identifier));
+    Add_Problem(Header, Missing, std::string("no ") + What + " chunk " + Gbx_Hex_Word_Text(Identifier));
     return nullptr;
   }
   if (!Entry->Inside)
@@ -112,7 +106,7 @@ const TTMF_Header_Chunk_Entry* Readable_Chunk(TTMF_Challenge_Header& Header, con
     for (const TTMF_Header_Chunk_Entry* Other = Header.Chunks.data(); Other != Entry; ++Other)
       End += Other->Size;
     Add_Problem(Header, Cut_Off,
-                std::string("the ") + What + " chunk " + Identifier_Text(Identifier) + " runs past " +
+                std::string("the ") + What + " chunk " + Gbx_Hex_Word_Text(Identifier) + " runs past " +
                   Bounds.Crossed(End));
     return nullptr;
   }
@@ -414,6 +408,11 @@ bool TMF_Decode_Header_Text(std::string_view Bytes, std::string& Text)
     }
   }
   return false;
+}
+
+std::string TMF_Time_Or_None_Text(std::uint32_t Milliseconds)
+{
+  return Milliseconds == TMF_No_Time ? std::string("none") : TMF_Time_Text(Milliseconds);
 }
 
 std::string TMF_Time_Text(std::uint32_t Milliseconds)

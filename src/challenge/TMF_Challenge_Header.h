@@ -130,6 +130,12 @@ public:
 // hundredths, so only a time written by another program has one.
 [[nodiscard]] std::string TMF_Time_Text(std::uint32_t Milliseconds);
 
+// A stored time that says "none".
+inline constexpr std::uint32_t TMF_No_Time = 0xFFFFFFFF;
+
+// A stored time as reports show it: TMF_Time_Text, or "none" for TMF_No_Time.
+[[nodiscard]] std::string TMF_Time_Or_None_Text(std::uint32_t Milliseconds);
+
 // Whether the author score means something to a player: in a Stunts map it is the author's
 // points; in other maps the game leaves a copy of the time or a leftover value in it.
 [[nodiscard]] bool TMF_Author_Score_Counts(const TTMF_Challenge_Header& Header);

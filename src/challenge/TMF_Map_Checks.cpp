@@ -117,11 +117,6 @@ void Check_Outside_Map(const TFlexible_Byte_Array& Image, const TTMF_Challenge_B
 
 constexpr const char* Medal_Names[TMF_Medal_Count] = {"bronze", "silver", "gold", "author"};
 
-std::string Time_Text(std::uint32_t Time)
-{
-  return Time == TMF_No_Time ? std::string("none") : TMF_Time_Text(Time);
-}
-
 // The times every check of them reads: the header's chunk, which the game lists maps by.
 const TTMF_Medal_Times* Header_Medals(const TTMF_Challenge_Chunks& Chunks)
 {
@@ -158,8 +153,8 @@ void Check_Medal_Order(const TTMF_Challenge_Chunks& Chunks, std::vector<TTMF_Map
     const auto Before = static_cast<std::size_t>(Order[Previous]);
     if (Time < Medals->Times[Before])
       Add(Problems, TCode::Medal_Order,
-          std::string("the ") + Medal_Names[Medal] + " time " + Time_Text(Time) + " is faster than the " +
-            Medal_Names[Before] + " time " + Time_Text(Medals->Times[Before]));
+          std::string("the ") + Medal_Names[Medal] + " time " + TMF_Time_Or_None_Text(Time) + " is faster than the " +
+            Medal_Names[Before] + " time " + TMF_Time_Or_None_Text(Medals->Times[Before]));
     Previous = Place;
   }
 }
@@ -191,8 +186,9 @@ void Check_Times(const TTMF_Challenge_Chunks& Chunks, const TTMF_Challenge_Heade
     if (Head == Xml[Medal] && Head == Body)
       continue;
     Add(Problems, TCode::Times_Mismatch,
-        std::string("the ") + Medal_Names[Medal] + " time is " + Time_Text(Head) + " in header chunk 0x03043002, " +
-          Time_Text(Xml[Medal]) + " in the header's XML and " + Time_Text(Body) + " in body chunk 0x03043011");
+        std::string("the ") + Medal_Names[Medal] + " time is " + TMF_Time_Or_None_Text(Head) +
+          " in header chunk 0x03043002, " + TMF_Time_Or_None_Text(Xml[Medal]) + " in the header's XML and " +
+          TMF_Time_Or_None_Text(Body) + " in body chunk 0x03043011");
   }
 }
 
@@ -233,13 +229,6 @@ void Check_Identity(const TTMF_Challenge_Chunks& Chunks, const TTMF_Challenge_He
             " in the header's XML and " + Quoted(In_Body) + " in body chunk 0x0304301F");
 }
 
-std::string Hex_Text(std::uint32_t Value)
-{
-  char Text[16];
-  std::snprintf(Text, sizeof Text, "0x%08X", Value);
-  return Text;
-}
-
 // The CRC the rule gives, or nothing (after a problem) when the chunk or the UID cannot be read.
 std::optional<std::uint32_t> Expected_Crc(const TTMF_Challenge_Chunks& Chunks)
 {
@@ -258,8 +247,8 @@ void Check_Crc(const TTMF_Challenge_Chunks& Chunks, std::vector<TTMF_Map_Problem
   const std::optional<std::uint32_t> Expected = Expected_Crc(Chunks);
   if (Expected && *Expected != Chunks.Password.Crc)
     Add(Problems, TCode::Crc,
-        "the CRC of chunk 0x03043029 is " + Hex_Text(Chunks.Password.Crc) + " where its hash and the UID give " +
-          Hex_Text(*Expected),
+        "the CRC of chunk 0x03043029 is " + Gbx_Hex_Word_Text(Chunks.Password.Crc) + " where its hash and the UID give " +
+          Gbx_Hex_Word_Text(*Expected),
         true);
 }
 }

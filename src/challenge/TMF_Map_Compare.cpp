@@ -468,7 +468,7 @@ std::string Escaped_Quoted(const std::string& Text)
 
 std::string Time_Or_None(std::optional<std::uint32_t> Time)
 {
-  return Time ? TMF_Time_Text(*Time) : std::string("none");
+  return TMF_Time_Or_None_Text(Time.value_or(TMF_No_Time));
 }
 
 void Compare_Text(std::vector<TTMF_Header_Difference>& Differences, TTMF_Header_Field Field, const std::string& Old,
@@ -725,11 +725,7 @@ std::string TMF_Block_Place_Text(const TTMF_Compared_Block& Block)
 
 std::string TMF_Flags_Text(std::uint32_t Flags)
 {
-  static constexpr char Nibbles[] = "0123456789ABCDEF";
-  std::string Text = "0x";
-  for (int Shift = 28; Shift >= 0; Shift -= 4)
-    Text += Nibbles[(Flags >> Shift) & 0xF];
-  return Text;
+  return Gbx_Hex_Word_Text(Flags);
 }
 
 std::string TMF_Block_Difference_Line(const TTMF_Map_Comparison& Comparison, const TTMF_Block_Difference& Difference)

@@ -1,5 +1,7 @@
 #include "challenge/TMF_Medal_Targets.h"
 
+#include "challenge/TMF_Challenge_Header.h"
+
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -7,7 +9,6 @@
 namespace
 {
 constexpr std::uint64_t Milliseconds_Per_Second = 1000;
-constexpr std::uint32_t No_Time = 0xFFFFFFFF; // the game's "none"
 
 // The product rounded up to whole seconds, in 64 bits: Author_Time x Hundredths / 100.
 std::uint64_t Rounded_Medal(std::uint32_t Author_Time, std::uint64_t Hundredths)
@@ -81,16 +82,16 @@ std::string_view Trimmed(std::string_view Text)
 
 bool TMF_Medals_In_Order(std::uint32_t Author_Time, const TTMF_Medal_Targets& Medals)
 {
-  return Author_Time != No_Time && Medals.Bronze != No_Time && Author_Time <= Medals.Gold &&
+  return Author_Time != TMF_No_Time && Medals.Bronze != TMF_No_Time && Author_Time <= Medals.Gold &&
          Medals.Gold <= Medals.Silver && Medals.Silver <= Medals.Bronze;
 }
 
 std::optional<TTMF_Medal_Targets> TMF_Suggested_Medal_Times(std::uint32_t Author_Time)
 {
-  if (Author_Time == No_Time)
+  if (Author_Time == TMF_No_Time)
     return std::nullopt;
   const std::uint64_t Bronze = Rounded_Medal(Author_Time, 150);
-  if (Bronze >= No_Time)
+  if (Bronze >= TMF_No_Time)
     return std::nullopt;
   return TTMF_Medal_Targets{static_cast<std::uint32_t>(Rounded_Medal(Author_Time, 106)),
                           static_cast<std::uint32_t>(Rounded_Medal(Author_Time, 120)),
@@ -122,13 +123,13 @@ std::optional<std::uint32_t> TMF_Parse_Time_Text(std::string_view Text)
     const std::optional<std::uint64_t> Seconds = Seconds_Part(Parts[Count - 1]);
     const std::optional<std::uint64_t> Minutes = Count == 3 ? Sixtieth_Part(Parts[1]) : std::optional<std::uint64_t>(0);
     // The leading part is the minutes or the hours; the bound keeps the sum inside 64 bits.
-    if (Leading && Seconds && Minutes && *Leading <= No_Time)
+    if (Leading && Seconds && Minutes && *Leading <= TMF_No_Time)
     {
       const std::uint64_t Leading_Unit = Count == 3 ? 3600 : 60;
       Milliseconds = (*Leading * Leading_Unit + *Minutes * 60) * Milliseconds_Per_Second + *Seconds;
     }
   }
-  if (!Milliseconds || *Milliseconds >= No_Time)
+  if (!Milliseconds || *Milliseconds >= TMF_No_Time)
     return std::nullopt;
   return static_cast<std::uint32_t>(*Milliseconds);
 }

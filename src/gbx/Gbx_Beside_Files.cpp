@@ -38,13 +38,6 @@ std::string Name_Hash(std::string_view Name)
   return Digits;
 }
 
-// The folder that holds Path, to open it: "." for a bare name.
-std::string Folder_Of(const std::string& Path)
-{
-  const std::size_t Slash = Path.find_last_of('/');
-  return Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
-}
-
 std::string Base_Of(const std::string& Path)
 {
   return Path.substr(Path.find_last_of('/') + 1);
@@ -97,6 +90,12 @@ struct TClose_Folder
 };
 }
 
+std::string Gbx_Folder_Of(const std::string& Path)
+{
+  const std::size_t Slash = Path.find_last_of('/');
+  return Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
+}
+
 std::string Gbx_Through_Links(const std::string& File_Name)
 {
   struct stat Status {};
@@ -132,7 +131,7 @@ void Gbx_Remove_Stale_Temporaries(const std::string& Target)
   const std::string Base = Base_Of(Target);
   const std::string Long_Prefix = Gbx_Temporary_Prefix(Base);
   const std::string Short_Prefix = Gbx_Short_Temporary_Prefix(Base);
-  const int Descriptor = ::open(Folder_Of(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int Descriptor = ::open(Gbx_Folder_Of(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (Descriptor < 0)
     return;
   const std::unique_ptr<DIR, TClose_Folder> Folder(::fdopendir(Descriptor));

@@ -7,6 +7,9 @@
 // file, written and then renamed over the target, and its lock file (Gbx_Save_Lock). Their names,
 // and the removal of temporary files that saves killed before they finished left behind.
 
+// The folder that holds Path, to open it: "." for a bare name, "/" for a file at the root.
+[[nodiscard]] std::string Gbx_Folder_Of(const std::string& Path);
+
 // The file a save of File_Name writes: File_Name itself, or, when it is a symbolic link, the file it
 // names (so that saving through a link replaces that file, not the link). File_Name when the link
 // leads nowhere.

@@ -10,6 +10,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace
+{
+// One read(2), begun again when a signal cut it short: what read(2) gives otherwise.
+ssize_t Read_Some(int Descriptor, std::uint8_t* Into, std::uint32_t Room)
+{
+  ssize_t Result = 0;
+  do
+    Result = ::read(Descriptor, Into, Room);
+  while (Result < 0 && errno == EINTR);
+  return Result;
+}
+
+// The end-of-input test once as many bytes arrived as were expected: 0 when no byte follows, 1 when
+// one does (the input is longer than it should be), -1 with errno set when the read fails.
+ssize_t One_Byte_More(int Descriptor)
+{
+  std::uint8_t Extra = 0;
+  return Read_Some(Descriptor, &Extra, 1);
+}
+}
+
 TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
 {
   TGbx_File_Read Read;
@@ -63,21 +84,16 @@ TGbx_File_Read Gbx_Read_File(const std::string& File_Name)
     std::uint32_t Arrived = 0;
     while (Arrived < Size)
     {
-      const ssize_t Result = ::read(File.Get(), Read.Bytes.Data() + Arrived, Size - Arrived);
-      if (Result > 0)
-        Arrived += static_cast<std::uint32_t>(Result);
-      else if (Result == 0)
-        break;
-      else if (errno != EINTR)
+      const ssize_t Result = Read_Some(File.Get(), Read.Bytes.Data() + Arrived, Size - Arrived);
+      if (Result < 0)
         return Failed(errno, "Cannot read");
+      if (Result == 0)
+        break;
+      Arrived += static_cast<std::uint32_t>(Result);
     }
-    // The end-of-file test: one more byte must not arrive, so a file that grew while it was
-    // read is caught like one that shrank.
-    std::uint8_t Extra = 0;
-    ssize_t Beyond = 0;
-    do
-      Beyond = ::read(File.Get(), &Extra, 1);
-    while (Beyond < 0 && errno == EINTR);
+    // One more byte must not arrive, so a file that grew while it was read is caught like one that
+    // shrank.
+    const ssize_t Beyond = One_Byte_More(File.Get());
     if (Beyond < 0)
       return Failed(errno, "Cannot read");
     Read_Whole = Arrived == Size && Beyond == 0;
@@ -110,23 +126,18 @@ TGbx_File_Read Gbx_Read_Descriptor(int Descriptor, const std::string& Name)
   {
     const auto Room = static_cast<std::uint32_t>(std::min<std::uint64_t>(Piece, Largest_Image_Length - Arrived));
     Read.Bytes.Set_Length_For_Overwrite(Arrived + Room);
-    const ssize_t Result = ::read(Descriptor, Read.Bytes.Data() + Arrived, Room);
-    if (Result > 0)
-      Arrived += static_cast<std::uint32_t>(Result);
-    else if (Result == 0)
-      break;
-    else if (errno != EINTR)
+    const ssize_t Result = Read_Some(Descriptor, Read.Bytes.Data() + Arrived, Room);
+    if (Result < 0)
       return Failed(errno);
+    if (Result == 0)
+      break;
+    Arrived += static_cast<std::uint32_t>(Result);
   }
   Read.Bytes.Set_Length(Arrived);
   if (Arrived < Largest_Image_Length)
     return Read;
   // As long as the largest image: one more byte says that the input is too long to be one.
-  std::uint8_t Extra = 0;
-  ssize_t Beyond = 0;
-  do
-    Beyond = ::read(Descriptor, &Extra, 1);
-  while (Beyond < 0 && errno == EINTR);
+  const ssize_t Beyond = One_Byte_More(Descriptor);
   if (Beyond < 0)
     return Failed(errno);
   if (Beyond > 0)

@@ -43,13 +43,6 @@ private:
   bool Committed = false;
 };
 
-// The folder that holds Path, to open it: "." for a bare name.
-std::string Folder_Of(const std::string& Path)
-{
-  const std::size_t Slash = Path.find_last_of('/');
-  return Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
-}
-
 // Creates a new, empty file with a name no one uses, in the folder of Target. The kernel applies
 // the umask to its mode, which is the mode a newly created target gets.
 TTemporary_File Create_Temporary_Beside(const std::string& Target)
@@ -110,7 +103,7 @@ bool Write_All(const TTemporary_File& File, const std::uint8_t* Bytes, std::uint
 // the file itself is already on disk.
 void Flush_Folder_Of(const std::string& Path)
 {
-  TGbx_File_Descriptor Directory(::open(Folder_Of(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  TGbx_File_Descriptor Directory(::open(Gbx_Folder_Of(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (Directory.Get() >= 0)
     ::fsync(Directory.Get());
 }

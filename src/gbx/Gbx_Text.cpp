@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 bool Gbx_Has_Control_Byte(std::string_view Text)
@@ -203,4 +204,11 @@ std::string Gbx_Readable_Name(std::string_view Name)
     Place = End;
   }
   return Shown;
+}
+
+std::string Gbx_Hex_Word_Text(std::uint32_t Word)
+{
+  char Text[16];
+  std::snprintf(Text, sizeof Text, "0x%08X", Word);
+  return Text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -46,3 +47,7 @@ void Gbx_Append_Escaped_Text(std::string& Out, std::string_view Text);
 // no part of a UTF-8 character as \xNN (Caf\xE9 for the Latin-1 "Café"), so that every escape reads
 // back one way.
 [[nodiscard]] std::string Gbx_Readable_Name(std::string_view Name);
+
+// A 32-bit word as messages and reports show chunk identifiers, class numbers and flags: "0x" and
+// eight upper-case hex digits ("0x03043011").
+[[nodiscard]] std::string Gbx_Hex_Word_Text(std::uint32_t Word);

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr std::uint32_t No_Time = 0xFFFFFFFF;
 
 class TSet_Info_Request
 {
@@ -93,11 +92,6 @@ std::optional<int> Parse(const QStringList& Arguments, TSet_Info_Request& Reques
   return std::nullopt;
 }
 
-std::string Time_Or_None(std::uint32_t Time)
-{
-  return Time == No_Time ? std::string("none") : TMF_Time_Text(Time);
-}
-
 std::string Refusal_Text(const TTMF_Identity_Outcome& Outcome, const TSet_Info_Request& Request,
                          const TTMF_Medal_Targets& Medals)
 {
@@ -116,9 +110,9 @@ std::string Refusal_Text(const TTMF_Identity_Outcome& Outcome, const TSet_Info_R
   case TTMF_Identity_Refusal::Name_Not_Utf8:
     return "the name is not UTF-8" + Nothing;
   case TTMF_Identity_Refusal::Medals_Out_Of_Order:
-    return "medals out of order: author " + Time_Or_None(Outcome.Author_Time) + " <= gold " +
-           Time_Or_None(Medals.Gold) + " <= silver " + Time_Or_None(Medals.Silver) + " <= bronze " +
-           Time_Or_None(Medals.Bronze) + " must hold" + Nothing;
+    return "medals out of order: author " + TMF_Time_Or_None_Text(Outcome.Author_Time) + " <= gold " +
+           TMF_Time_Or_None_Text(Medals.Gold) + " <= silver " + TMF_Time_Or_None_Text(Medals.Silver) + " <= bronze " +
+           TMF_Time_Or_None_Text(Medals.Bronze) + " must hold" + Nothing;
   case TTMF_Identity_Refusal::Place_Not_Found:
     return "not every place can be written: " + Gbx_Escaped_Text(Outcome.Reason) + Nothing;
   case TTMF_Identity_Refusal::Image_Too_Large:
@@ -159,7 +153,7 @@ int Tool_Set_Info(const QStringList& Arguments, std::uint8_t Xor_Key)
       if (Request.Medals_From_Author)
       {
         const std::optional<TTMF_Medal_Targets> Suggested =
-          TMF_Suggested_Medal_Times(Header.Author_Time.value_or(No_Time));
+          TMF_Suggested_Medal_Times(Header.Author_Time.value_or(TMF_No_Time));
         if (!Suggested)
         {
           Tool_Fail(Request.Path, "the map has no author time to take the medals from (drive it in the game "
@@ -169,9 +163,9 @@ int Tool_Set_Info(const QStringList& Arguments, std::uint8_t Xor_Key)
         Medals = *Suggested;
       }
       else
-        Medals = {Request.Medals[0].value_or(Header.Gold_Time.value_or(No_Time)),
-                  Request.Medals[1].value_or(Header.Silver_Time.value_or(No_Time)),
-                  Request.Medals[2].value_or(Header.Bronze_Time.value_or(No_Time))};
+        Medals = {Request.Medals[0].value_or(Header.Gold_Time.value_or(TMF_No_Time)),
+                  Request.Medals[1].value_or(Header.Silver_Time.value_or(TMF_No_Time)),
+                  Request.Medals[2].value_or(Header.Bronze_Time.value_or(TMF_No_Time))};
       Change.Medals = Medals;
     }
     if (Request.New_Uid)

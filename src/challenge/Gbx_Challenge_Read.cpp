@@ -4,6 +4,9 @@
 #include "challenge/TMF_Block_Record.h"
 #include "image/Memory_Tools.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,23 +49,47 @@ bool TMF_Passes_Author_Test(std::string_view Text)
   return true;
 }
 
+namespace
+{
+constexpr std::string_view Checkpoint_Word = "checkpoint";
+
+// Whether the word lies at Start, its letters in any case: every character of the word is a
+// letter, so setting bit 5 of a byte folds it to lower case exactly when it is that letter in
+// either case (no other byte then equals it).
+bool Checkpoint_At(std::string_view Name, std::size_t Start)
+{
+  for (std::size_t Place = 0; Place < Checkpoint_Word.size(); ++Place)
+    if (static_cast<char>(Name[Start + Place] | 0x20) != Checkpoint_Word[Place])
+      return false;
+  return true;
+}
+}
+
 bool TMF_Is_Checkpoint_Name(std::string_view Name)
 {
-  static constexpr std::string_view Word = "checkpoint";
-  for (std::size_t Start = 0; Start + Word.size() <= Name.size(); ++Start)
+  // Every new name of a map passes here. Eight places at a time are looked at for a first letter
+  // (c or C, set in bit 5 to c), and only those that may hold one are compared: the subtraction
+  // flags every byte that is c, and perhaps bytes above one that is, never missing one.
+  constexpr std::uint64_t Ones = 0x0101010101010101u;
+  constexpr std::uint64_t Highs = 0x8080808080808080u;
+  constexpr std::uint64_t First_Letters = Ones * static_cast<unsigned char>(Checkpoint_Word[0]);
+  if (Name.size() < Checkpoint_Word.size())
+    return false;
+  const std::size_t Last_Start = Name.size() - Checkpoint_Word.size();
+  for (std::size_t Start = 0; Start <= Last_Start; Start += 8)
   {
-    std::size_t Matched = 0;
-    while (Matched < Word.size())
+    // Eight bytes from Start lie inside: the word's ten from Last_Start do.
+    std::uint64_t Word = 0;
+    std::memcpy(&Word, Name.data() + Start, sizeof Word);
+    if constexpr (std::endian::native == std::endian::big)
+      Word = __builtin_bswap64(Word);
+    const std::uint64_t Differences = (Word | Ones * 0x20) ^ First_Letters;
+    for (std::uint64_t Flags = (Differences - Ones) & ~Differences & Highs; Flags != 0; Flags &= Flags - 1)
     {
-      char Letter = Name[Start + Matched];
-      if (Letter >= 'A' && Letter <= 'Z')
-        Letter = static_cast<char>(Letter - 'A' + 'a');
-      if (Letter != Word[Matched])
-        break;
-      ++Matched;
+      const std::size_t Candidate = Start + static_cast<std::size_t>(std::countr_zero(Flags)) / 8;
+      if (Candidate <= Last_Start && Checkpoint_At(Name, Candidate))
+        return true;
     }
-    if (Matched == Word.size())
-      return true;
   }
   return false;
 }
@@ -73,9 +100,10 @@ constexpr std::uint32_t End_Chunk_Identifier = 0x03043021;
 constexpr std::uint32_t Skin_Node_Class = 0x03059000;
 constexpr std::uint32_t Empty_Entry = 0xFFFFFFFF;
 constexpr std::uint32_t Smallest_Block = 12;  // a 4-byte back-reference and the eight bytes
+constexpr std::size_t Usual_Checkpoints = 32;
 
-// The list being filled, with a mark per string-table entry telling whether it passes the
-// author test, so the test after each block is one look-up.
+// The list being filled, with marks per string-table entry telling whether it passes the author
+// test and whether it names a checkpoint, so the tests after each block are one look-up each.
 class TWalk_Table
 {
 public:
@@ -86,40 +114,31 @@ public:
     constexpr std::size_t Usual_Entries = 64;
     constexpr std::size_t Usual_Characters = Usual_Entries * 32;
     List.String_Table.Reserve(Usual_Entries, Usual_Characters);
-    Author_Entries.reserve(Usual_Entries);
-    List.String_Table.Append("null");
-    Mark_Last_Entry();
+    Entry_Marks.reserve(Usual_Entries + 1);
+    Entry_Marks.push_back(0);
+    Mark_Last_Entry(List.String_Table.Append("null"));
   }
 
   void Append_If_New(const TGbx_Indexed_String& String)
   {
     if (String.Index == 0)
-    {
-      List.String_Table.Append(String.Text);
-      Mark_Last_Entry();
-    }
+      Mark_Last_Entry(List.String_Table.Append(String.Text));
   }
 
   void Append_If_New(const TImage_Reader& Reader, const TGbx_String_Place& Place)
   {
     if (Place.Index == 0)
-    {
-      List.String_Table.Append_Text_At(Reader, Place.Text_Offset, Place.Text_Length);
-      Mark_Last_Entry();
-    }
+      Mark_Last_Entry(List.String_Table.Append_Text_At(Reader, Place.Text_Offset, Place.Text_Length));
   }
 
   // A back-reference past the table's end names no entry, so it is no author.
-  [[nodiscard]] bool Names_Author(std::uint32_t Index) const
-  {
-    return Index < Author_Entries.size() && Author_Entries[Index];
-  }
+  [[nodiscard]] bool Names_Author(std::uint32_t Index) const { return (Marks_Of(Index) & Author_Mark) != 0; }
 
   // Whether the name of a block is a checkpoint's: its own text for a new string, else the entry
-  // its 16-bit index word names.
+  // its index word names.
   [[nodiscard]] bool Names_Checkpoint(const TGbx_String_Place& Name) const
   {
-    return Name.Index == 0 ? Last_Entry_Is_Checkpoint : Checkpoint_Entries[Name.Index & 0xFFFF] != 0;
+    return Name.Index == 0 ? Last_Entry_Is_Checkpoint : (Marks_Of(Name.Index) & Checkpoint_Mark) != 0;
   }
 
   [[nodiscard]] std::uint32_t Last_Entry() const { return List.String_Table.Count() - 1; }
@@ -127,19 +146,28 @@ public:
   TTMF_Challenge_Block_Address_List& List;
 
 private:
-  void Mark_Last_Entry()
+  static constexpr std::uint8_t Author_Mark = 1;
+  static constexpr std::uint8_t Checkpoint_Mark = 2;
+
+  // An index past the table's end reads the unset marks after the last entry: a clamp rather than
+  // a test, so the look-up after each block takes no branch.
+  [[nodiscard]] std::uint8_t Marks_Of(std::uint32_t Index) const
   {
-    const std::string_view Text = List.String_Table[Last_Entry()];
-    Author_Entries.push_back(TMF_Passes_Author_Test(Text));
-    Last_Entry_Is_Checkpoint = TMF_Is_Checkpoint_Name(Text);
-    if (Last_Entry() < Checkpoint_Entries.size())
-      Checkpoint_Entries[Last_Entry()] = Last_Entry_Is_Checkpoint;
+    return Entry_Marks[std::min<std::size_t>(Index, Entry_Marks.size() - 1)];
   }
 
-  std::vector<bool> Author_Entries;
-  // One mark for every entry an index word can name, so that the test of each block needs no
-  // bound check: with the walk's other test after each block, a growing table's check cost 10%.
-  std::vector<std::uint8_t> Checkpoint_Entries = std::vector<std::uint8_t>(0x10000);
+  // Marks the entry just appended, whose text is Text.
+  void Mark_Last_Entry(std::string_view Text)
+  {
+    Last_Entry_Is_Checkpoint = TMF_Is_Checkpoint_Name(Text);
+    Entry_Marks.back() = static_cast<std::uint8_t>((TMF_Passes_Author_Test(Text) ? Author_Mark : 0) |
+                                                   (Last_Entry_Is_Checkpoint ? Checkpoint_Mark : 0));
+    Entry_Marks.push_back(0);
+  }
+
+  // The marks of every entry, then one unset: sized by the table, not by every index a word can
+  // name, since clearing 64 KiB of marks cost more than the whole walk of a small map.
+  std::vector<std::uint8_t> Entry_Marks;
   bool Last_Entry_Is_Checkpoint = false;
 };
 
@@ -318,7 +346,12 @@ TTMF_Challenge_Block_Address_List Gbx_Read_Block_Address_List(const TFlexible_By
     List.Block_Offsets.push_back(Record.Name.Offset);
     List.Block_Last_String_Index.push_back(Last_Entry);
     if (Table.Names_Checkpoint(Record.Name))
+    {
+      // Room for a usual map's checkpoints at the first: most maps have some, few have many.
+      if (List.Checkpoint_Blocks.empty())
+        List.Checkpoint_Blocks.reserve(Usual_Checkpoints);
       List.Checkpoint_Blocks.push_back(I);
+    }
 
     // The block's record is whole, so it stays listed even when its author or skin is cut off.
     if (Walk_Block_Tail(Cursor, Table) == TBlock_End::Image_End)

@@ -10,16 +10,19 @@ TGbx_String_Table::TGbx_String_Table(const std::vector<std::string>& Texts)
 
 // The texts lie one after another in one buffer, with where each ends: a walk allocates for its
 // table a few times, not once for every name longer than a short string holds.
-void TGbx_String_Table::Append(std::string_view Text)
+std::string_view TGbx_String_Table::Append(std::string_view Text)
 {
   Characters.append(Text);
   Ends.push_back(Characters.size());
+  return std::string_view(Characters).substr(Characters.size() - Text.size());
 }
 
-void TGbx_String_Table::Append_Text_At(const TImage_Reader& Reader, std::uint32_t Offset, std::uint32_t Count)
+std::string_view TGbx_String_Table::Append_Text_At(const TImage_Reader& Reader, std::uint32_t Offset,
+                                                   std::uint32_t Count)
 {
   Reader.Append_Text_At(Offset, Count, Characters);
   Ends.push_back(Characters.size());
+  return std::string_view(Characters).substr(Characters.size() - Count);
 }
 
 void TGbx_String_Table::Reserve(std::size_t Entries, std::size_t Characters_Count)

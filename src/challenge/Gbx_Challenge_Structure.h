@@ -27,10 +27,11 @@ public:
     return std::string_view(Characters.data() + Start, Ends[Entry] - Start);
   }
 
-  void Append(std::string_view Text);
+  // Each returns the new entry's text.
+  std::string_view Append(std::string_view Text);
   // Appends the text of Count plain bytes from Offset of the reader's image, which the caller has
   // checked lie inside it.
-  void Append_Text_At(const TImage_Reader& Reader, std::uint32_t Offset, std::uint32_t Count);
+  std::string_view Append_Text_At(const TImage_Reader& Reader, std::uint32_t Offset, std::uint32_t Count);
   // Room for Entries texts of Characters characters in all.
   void Reserve(std::size_t Entries, std::size_t Characters_Count);
 

@@ -77,7 +77,8 @@ constexpr std::array<char, 200> Digit_Pairs = [] {
 // The eight upper-case hex digits of Value, made in one 64-bit word and written at once: each of
 // its nibbles is spread to a byte of its own, the most significant first in memory, and each byte
 // becomes its digit, '0' to '9' or 'A' to 'F'.
-char* Put_Hex_8(char* Out, std::uint32_t Value)
+// Always inline: every line writes one, and out of line it cost a twentieth of the lines' time.
+[[gnu::always_inline]] inline char* Put_Hex_8(char* Out, std::uint32_t Value)
 {
   std::uint64_t Nibbles = Value;
   Nibbles = (Nibbles | Nibbles << 16) & 0x0000FFFF0000FFFFu;
@@ -97,6 +98,65 @@ char* Put_Missing(char* Out, std::uint32_t Index)
 {
   return Put(Put_Decimal(Put(Out, Missing_Prefix), Index), Missing_Suffix);
 }
+
+// A block's number in decimal, kept from line to line: the next block's number is one more, which
+// nine times in ten changes its last digit alone, where writing each number anew cost two fifths
+// of a line's work. The digits are held in two words, which stay in registers: digits stored a byte
+// at a time and then read as a whole stall the processor, which cost as much as writing them anew.
+class TLine_Number
+{
+public:
+  explicit TLine_Number(std::uint32_t Value) : Value(Value) { Write_Digits(); }
+
+  // Room a line keeps for the number, of which it writes all and keeps the digits.
+  static constexpr std::size_t Room = 16;
+
+  // Writes the digits at Out, where Room characters may be written, and returns their end.
+  [[gnu::always_inline]] char* Put(char* Out) const
+  {
+    std::memcpy(Out, &First_Word, sizeof First_Word);
+    std::memcpy(Out + sizeof First_Word, &Second_Word, sizeof Second_Word);
+    return Out + Count;
+  }
+
+  // The number one more.
+  [[gnu::always_inline]] void Next()
+  {
+    ++Value;
+    const std::size_t Last = Count - 1;
+    // Each word apart, never one picked by an index, which would keep the words in memory.
+    if (Last < 8 ? !Count_On(First_Word, Last) : !Count_On(Second_Word, Last - 8))
+      Write_Digits();
+  }
+
+private:
+  // Adds one to the digit at Place (0 to 7) of Word, unless it is a 9; whether it did.
+  [[gnu::always_inline]] static bool Count_On(std::uint64_t& Word, std::size_t Place)
+  {
+    // The digit's byte of the word: its place in memory, in the host's order.
+    const auto Shift = static_cast<unsigned>(8 * (std::endian::native == std::endian::little ? Place : 7 - Place));
+    if (((Word >> Shift) & 0xFF) == '9')
+      return false;
+    Word += std::uint64_t{1} << Shift;
+    return true;
+  }
+
+  void Write_Digits()
+  {
+    std::array<char, Room> Digits{};
+    Count = static_cast<std::size_t>(Put_Decimal(Digits.data(), Value) - Digits.data());
+    std::memcpy(&First_Word, Digits.data(), sizeof First_Word);
+    std::memcpy(&Second_Word, Digits.data() + sizeof First_Word, sizeof Second_Word);
+  }
+
+  std::uint32_t Value;
+  std::size_t Count = 0;
+  std::uint64_t First_Word = 0;
+  std::uint64_t Second_Word = 0;
+  static_assert(2 * sizeof(std::uint64_t) == Room && Room >= Longest_Decimal);
+};
+// The number is written whole into the head's room, past "Block ".
+static_assert(Block_Prefix.size() + TLine_Number::Room <= Longest_Head);
 
 // Rewrites Text from Start up to End (where what was written ends) as it is shown, when it holds a
 // byte that could break the line or reach a terminal, and drops whatever follows End. Returns the
@@ -123,16 +183,12 @@ public:
   TLine_Writer& operator=(const TLine_Writer&) = delete;
   ~TLine_Writer() { Text.resize(Used); }
 
-  // Room for Count characters at the end of what was written.
+  // Room for Count characters at the end of what was written. Inline with the growth apart: every
+  // line asks, and only one in some hundreds grows the text.
   char* Room_For(std::size_t Count)
   {
     if (Text.size() - Used < Count)
-    {
-      // Inside the room the text already has, a stretch stops at its end: growing past it would
-      // move the whole text for lines that may still fit.
-      const std::size_t Wanted = Used + std::max(Count, Stretch);
-      Text.resize(Used + Count <= Text.capacity() ? std::min(Wanted, Text.capacity()) : Wanted);
-    }
+      Grow(Count);
     return Text.data() + Used;
   }
   void Wrote_To(const char* End) { Used = static_cast<std::size_t>(End - Text.data()); }
@@ -140,6 +196,14 @@ public:
   void Escape_From(std::size_t Start) { Used = Escape_Written(Text, Start, Used); }
 
 private:
+  [[gnu::noinline]] void Grow(std::size_t Count)
+  {
+    // Inside the room the text already has, a stretch stops at its end: growing past it would
+    // move the whole text for lines that may still fit.
+    const std::size_t Wanted = Used + std::max(Count, Stretch);
+    Text.resize(Used + Count <= Text.capacity() ? std::min(Wanted, Text.capacity()) : Wanted);
+  }
+
   std::string& Text;
   std::size_t Used;
   std::size_t Stretch;
@@ -165,10 +229,10 @@ char* Put_Name(char* Out, const TImage_Reader& Reader, const TTMF_Challenge_Bloc
 }
 
 // "Block " + i + " (" + position + marker. Always inline: every line begins with it.
-[[gnu::always_inline]] inline char* Put_Head(char* Out, std::uint32_t Block_Index, std::uint32_t Position,
+[[gnu::always_inline]] inline char* Put_Head(char* Out, const TLine_Number& Number, std::uint32_t Position,
                                              bool Back_Reference)
 {
-  Out = Put_Decimal(Put(Out, Block_Prefix), Block_Index);
+  Out = Number.Put(Put(Out, Block_Prefix));
   Out = Put_Hex_8(Put(Out, Offset_Prefix), Position);
   return Put(Out, Back_Reference ? Back_Reference_Marker : Held_Name_Marker);
 }
@@ -180,6 +244,7 @@ template <bool With_Line_End>
 [[gnu::always_inline]] inline void Write_Line(TLine_Writer& Writer, const TImage_Reader& Reader,
                                               const TTMF_Challenge_Block_Address_List& List,
                                               const TGbx_String_Table& Shown_Entries, std::uint32_t Block_Index,
+                                              const TLine_Number& Number,
                                               std::int32_t Size_Delta)
 {
   const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block_Index);
@@ -192,7 +257,7 @@ template <bool With_Line_End>
     const bool Named = Name.Index < Shown_Entries.Count();
     const std::string_view Shown = Named ? Shown_Entries[Name.Index] : std::string_view();
     char* Out = Put_Head(Writer.Room_For(Longest_Head + (Named ? Shown.size() : Longest_Missing) + Line_End_Size),
-                         Block_Index, Position, true);
+                         Number, Position, true);
     if (Named)
     {
       Copy_Plain_Bytes(Shown.data(), Out, Shown.size());
@@ -206,7 +271,7 @@ template <bool With_Line_End>
     return;
   }
   char* const Line = Writer.Room_For(Longest_Head + Name.Text_Length);
-  char* const Name_At = Put_Head(Line, Block_Index, Position, false);
+  char* const Name_At = Put_Head(Line, Number, Position, false);
   const std::size_t Name_Start = Writer.Used_Length() + static_cast<std::size_t>(Name_At - Line);
   Writer.Wrote_To(Reader.Copy_Text_At(Name.Text_Offset, Name.Text_Length, Name_At));
   // The walk appended the held name to the table as its entry for this block: when the record still
@@ -214,8 +279,11 @@ template <bool With_Line_End>
   const std::uint32_t Entry = Block_Index < List.Block_Last_String_Index.size()
                                   ? List.Block_Last_String_Index[Block_Index]
                                   : Shown_Entries.Count();
+  // The record's bytes in the image are compared, not their copy just written: reading bytes
+  // back in other pieces than they were written in stalls the processor.
   const bool Shown_As_Is = &Shown_Entries == &List.String_Table && Entry < Shown_Entries.Count() &&
-                           Shown_Entries[Entry] == std::string_view(Name_At, Name.Text_Length);
+                           Shown_Entries[Entry].size() == Name.Text_Length &&
+                           Reader.Holds_Text_At(Name.Text_Offset, Shown_Entries[Entry]);
   if (!Shown_As_Is)
     Writer.Escape_From(Name_Start);
   if constexpr (With_Line_End)
@@ -251,7 +319,8 @@ void TTMF_Block_Lines::Append_Line(std::string& Text, const TFlexible_Byte_Array
                                    std::uint32_t Block_Index) const
 {
   TLine_Writer Writer(Text, 0);
-  Write_Line<false>(Writer, TImage_Reader(Image, Xor_Key), Walked, *Shown_Entries, Block_Index, Delta);
+  Write_Line<false>(Writer, TImage_Reader(Image, Xor_Key), Walked, *Shown_Entries, Block_Index,
+                    TLine_Number(Block_Index), Delta);
 }
 
 void TTMF_Block_Lines::Append_Lines(std::string& Text, const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key,
@@ -261,8 +330,9 @@ void TTMF_Block_Lines::Append_Lines(std::string& Text, const TFlexible_Byte_Arra
   const std::uint32_t End = std::min(End_Block, Walked.Block_Count());
   TLine_Writer Writer(Text, std::min<std::size_t>(Lines_Stretch,
                                                   std::size_t{End - std::min(First_Block, End)} * Usual_Line_Length));
-  for (std::uint32_t Block_Index = First_Block; Block_Index < End; ++Block_Index)
-    Write_Line<true>(Writer, Reader, Walked, *Shown_Entries, Block_Index, Delta);
+  TLine_Number Number(First_Block);
+  for (std::uint32_t Block_Index = First_Block; Block_Index < End; ++Block_Index, Number.Next())
+    Write_Line<true>(Writer, Reader, Walked, *Shown_Entries, Block_Index, Number, Delta);
 }
 
 void TMF_Append_Shown_Name(std::string& Text, const TImage_Reader& Reader,

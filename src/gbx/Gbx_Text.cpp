@@ -49,6 +49,39 @@ bool Has_C1_Control(std::string_view Text)
 }
 }
 
+namespace
+{
+// Sixteen bytes as one vector of the compiler's (SSE2 on x86-64): a text of some size, such as a
+// map's whole string table, is looked at sixteen bytes a step, a quarter of the word steps' work.
+using TText_Bytes = std::uint8_t __attribute__((vector_size(16)));
+
+// Gbx_Needs_Escaping for a text of 16 bytes or more. The last step is the last 16 bytes, which
+// may overlap the step before: a byte tested twice gives the same answer.
+bool Long_Text_Needs_Escaping(std::string_view Text)
+{
+  constexpr std::size_t Step = sizeof(TText_Bytes);
+  TText_Bytes Found{};
+  TText_Bytes Seen{};
+  const auto Look_At = [&Found, &Seen, &Text](std::size_t Offset) {
+    TText_Bytes Bytes;
+    std::memcpy(&Bytes, Text.data() + Offset, Step);
+    // Each comparison sets every bit of a byte where it holds.
+    Found |= (Bytes < 0x20) | (Bytes == 0x7F) | (Bytes == '\\');
+    Seen |= Bytes;
+  };
+  for (std::size_t Done = 0; Text.size() - Done > Step; Done += Step)
+    Look_At(Done);
+  Look_At(Text.size() - Step);
+  std::uint64_t Halves[2];
+  std::memcpy(Halves, &Found, sizeof Halves);
+  if ((Halves[0] | Halves[1]) != 0)
+    return true;
+  // A C1 control character needs a byte above 127: only then is the text looked at again for one.
+  std::memcpy(Halves, &Seen, sizeof Halves);
+  return ((Halves[0] | Halves[1]) & Highs) != 0 && Has_C1_Control(Text);
+}
+}
+
 bool Gbx_Needs_Escaping(std::string_view Text)
 {
   // Eight bytes a step: the texts asked about are block names and lines, which almost never need
@@ -59,6 +92,8 @@ bool Gbx_Needs_Escaping(std::string_view Text)
     return Has_Byte_Below(Word, 0x20) || Has_Byte(Word, 0x7F) || Has_Byte(Word, '\\');
   };
   constexpr std::size_t Word_Size = sizeof(std::uint64_t);
+  if (Text.size() >= sizeof(TText_Bytes))
+    return Long_Text_Needs_Escaping(Text);
   if (Text.size() < Word_Size)
     return std::any_of(Text.begin(), Text.end(),
                        [](char Character) { return Character == '\\' || Gbx_Is_Control_Byte(Character); }) ||

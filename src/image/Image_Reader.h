@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A cursor over a scrambled image that checks every extent before it reads it: the one reader of
@@ -113,6 +114,38 @@ public:
   [[nodiscard]] std::string Text_At(std::uint32_t Offset, std::uint32_t Count) const;
   // Appends them to Text instead, allocating nothing beyond Text's own growth.
   void Append_Text_At(std::uint32_t Offset, std::uint32_t Count, std::string& Text) const;
+  // Whether the Text.size() plain bytes from Offset, which the caller has checked lie inside, are
+  // Text's. Inline, a word at a time: from 8 to 32 bytes (a usual name's length) four words at 0,
+  // 8, Size - 16 and Size - 8 that may overlap; longer, words from the start and the last word.
+  [[nodiscard]] bool Holds_Text_At(std::uint32_t Offset, std::string_view Text) const
+  {
+    const std::size_t Size = Text.size();
+    const std::uint8_t* const Stored = Bytes + Offset;
+    if (Size < 8)
+    {
+      for (std::size_t Place = 0; Place < Size; ++Place)
+        if (static_cast<char>(Stored[Place] ^ Xor_Key) != Text[Place])
+          return false;
+      return true;
+    }
+    const std::uint64_t Pattern = 0x0101010101010101u * Xor_Key;
+    const auto Differing_At = [Stored, Text, Pattern](std::size_t Place) {
+      std::uint64_t Stored_Word = 0;
+      std::uint64_t Text_Word = 0;
+      std::memcpy(&Stored_Word, Stored + Place, sizeof Stored_Word);
+      std::memcpy(&Text_Word, Text.data() + Place, sizeof Text_Word);
+      return Stored_Word ^ Pattern ^ Text_Word;
+    };
+    if (Size > 32)
+    {
+      for (std::size_t Place = 0; Place + 8 < Size; Place += 8)
+        if (Differing_At(Place) != 0)
+          return false;
+      return Differing_At(Size - 8) == 0;
+    }
+    const std::size_t Inner = Size > 16 ? 8 : 0;
+    return (Differing_At(0) | Differing_At(Inner) | Differing_At(Size - 8 - Inner) | Differing_At(Size - 8)) == 0;
+  }
   // Writes them to Out, which has room for Count characters, and returns the end of what it wrote.
   char* Copy_Text_At(std::uint32_t Offset, std::uint32_t Count, char* Out) const
   {

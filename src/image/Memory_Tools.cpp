@@ -25,11 +25,19 @@ std::uint32_t Read_Number(const TFlexible_Byte_Array& Image, std::uint32_t& Curs
                           std::uint8_t Xor_Key)
 {
   std::uint32_t Value = 0;
-  for (unsigned Index = 0; Index < Width; ++Index)
+  // Wholly inside the image, as nearly every read is, the bytes need no test each.
+  if (std::uint64_t{Cursor} + Width <= Image.Length())
   {
-    const std::uint8_t Plain = Stored_Byte_At(Image, std::uint64_t{Cursor} + Index) ^ Xor_Key;
-    Value |= std::uint32_t{Plain} << (8 * Index);
+    const std::uint8_t* const Stored = Image.Data() + Cursor;
+    for (unsigned Index = 0; Index < Width; ++Index)
+      Value |= std::uint32_t{static_cast<std::uint8_t>(Stored[Index] ^ Xor_Key)} << (8 * Index);
   }
+  else
+    for (unsigned Index = 0; Index < Width; ++Index)
+    {
+      const std::uint8_t Plain = Stored_Byte_At(Image, std::uint64_t{Cursor} + Index) ^ Xor_Key;
+      Value |= std::uint32_t{Plain} << (8 * Index);
+    }
   if (Advance)
     Cursor += Width;
   return Value;

@@ -191,6 +191,31 @@ TEST(Block_List_Lines, Lines_Alone_And_In_Ranges_Are_The_Same_Texts)
   }
 }
 
+// A run of lines counts its blocks' numbers on from the first: at every carry (9 to 10, 99 to
+// 100, 999 to 1000), and from any first block, each number is the one its line alone shows.
+TEST(Block_List_Lines, Numbers_Carry_Across_Their_Digits_In_A_Run_Of_Lines)
+{
+  TChallenge_Fixture Fixture;
+  for (int Block = 0; Block < 1001; ++Block)
+    Fixture.Add_Block(Block % 3 == 0 ? "RoadMain" : "Checkpoint");
+  const TFlexible_Byte_Array Image = Fixture.Expanded_Image(Key);
+  const TTMF_Challenge_Block_Address_List List = List_Of(Fixture.Facts());
+  ASSERT_EQ(List.Block_Count(), 1001u);
+  const TTMF_Block_Lines Lines(List, 0);
+  for (const auto& [First, End] : {std::pair{0u, 1001u}, {9u, 11u}, {99u, 101u}, {998u, 1001u}, {7u, 1001u}})
+  {
+    SCOPED_TRACE(testing::Message() << First << " to " << End);
+    std::string Expected;
+    for (std::uint32_t Block = First; Block < End; ++Block)
+      Expected += Line_Of(Image, List, Block, 0) + "\n";
+    std::string Run;
+    Lines.Append_Lines(Run, Image, Key, First, End);
+    EXPECT_EQ(Run, Expected);
+  }
+  EXPECT_EQ(Line_Of(Image, List, 1000, 0).substr(0, 12), "Block 1000 (");
+  EXPECT_EQ(Line_Of(Image, List, 99, 0).substr(0, 10), "Block 99 (");
+}
+
 // A name that needs escaping is escaped where the record holds it (its first use) and where a
 // back-reference names its entry (every later use), and each line shows it the same way.
 TEST(Block_List_Lines, A_Name_Is_Escaped_At_Its_First_And_Every_Later_Use)

@@ -70,10 +70,12 @@ TFlexible_Byte_Array Without_List_Entries(TFlexible_Byte_Array Image)
 TEST(Checkpoint_Name, Holds_The_Word_In_Any_Case)
 {
   for (const char* Name : {"StadiumRoadMainCheckpointUp", "AlpineTunnelCheckPoint", "StadiumCheckpointRingV",
-                           "checkpoint", "XCHECKPOINTX"})
+                           "checkpoint", "XCHECKPOINTX", "chEcKpOiNt", "checkpoincheckpoint", "ccheckpoint"})
     EXPECT_TRUE(TMF_Is_Checkpoint_Name(Name)) << Name;
+  // Bytes that share the low bits of the word's letters (their high bit set, or bit 6 clear) are no letters.
   for (const char* Name : {"StadiumRoadMainStartLine", "StadiumCircuitRingStart", "Checkpoin", "Check point", "",
-                           "StadiumRoadMainFinishLine"})
+                           "StadiumRoadMainFinishLine", "\xC3heckpoint", "checkpoin\xF4", "check\x10oint",
+                           "checkpoi\x0Et"})
     EXPECT_FALSE(TMF_Is_Checkpoint_Name(Name)) << Name;
 }
 

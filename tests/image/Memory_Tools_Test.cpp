@@ -1,5 +1,7 @@
 #include "image/Memory_Tools.h"
 
+#include "image/Image_Reader.h"
+
 #include "Byte_Literals.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace
@@ -148,6 +151,29 @@ TEST(Scramble, Xor_Copy_Gives_Every_Byte_Xor_The_Key_At_Any_Length_And_Alignment
           ASSERT_EQ(In_Place[Place], Inside ? Source[Place] ^ Key : Source[Place]) << Place;
         }
       }
+}
+
+// The reader's comparison of a text with the bytes it reads: every byte counts, in every word the
+// comparison takes, at every length (the short, the usual and the long ways alike).
+TEST(Image_Reader, Holds_Text_At_Compares_Every_Byte_At_Any_Length)
+{
+  const Bytes Plain = Counting_Bytes(80, 0x41);
+  for (const std::uint8_t Key : {std::uint8_t{0x00}, std::uint8_t{0x3C}})
+    for (std::uint32_t Size = 0; Size <= 70; ++Size)
+    {
+      SCOPED_TRACE(testing::Message() << "key " << int{Key} << ", size " << Size);
+      const TFlexible_Byte_Array Image = Stored_Image(Plain, Key);
+      const TImage_Reader Reader(Image, Key);
+      std::string Text(Plain.begin() + 3, Plain.begin() + 3 + Size);
+      EXPECT_TRUE(Reader.Holds_Text_At(3, Text));
+      for (std::uint32_t Place = 0; Place < Size; ++Place)
+        for (const char Flip : {'\x01', '\x80'})
+        {
+          std::string Other = Text;
+          Other[Place] = static_cast<char>(Other[Place] ^ Flip);
+          ASSERT_FALSE(Reader.Holds_Text_At(3, Other)) << Place;
+        }
+    }
 }
 
 // The room for edits a loaded image gets: a sixteenth, at least 64 KiB, never past 4 GiB - 1.

@@ -14,12 +14,15 @@ template <typename TTurn>
 void Turn_Every_Block(TFlexible_Byte_Array& Image, const TTMF_Challenge_Block_Address_List& List, std::uint8_t Xor_Key,
                       TTurn Turn)
 {
+  // One reader and the image's bytes taken once for every block: a turn of a big map visits a million.
+  const TImage_Reader Reader(Image, Xor_Key);
+  std::uint8_t* const Image_Bytes = Image.Data();
   for (std::uint32_t Block_Index = 0; Block_Index < List.Block_Count(); ++Block_Index)
   {
-    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Image, List, Block_Index, Xor_Key);
+    const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block_Index);
     if (!Record)
       continue;
-    std::uint8_t* Bytes = Image.Data() + Record->Bytes_Offset;
+    std::uint8_t* Bytes = Image_Bytes + Record->Bytes_Offset;
     std::uint8_t Direction = Bytes[TMF_Block_Byte::Direction] ^ Xor_Key;
     std::uint8_t X = Bytes[TMF_Block_Byte::X] ^ Xor_Key;
     std::uint8_t Y = Bytes[TMF_Block_Byte::Y] ^ Xor_Key;

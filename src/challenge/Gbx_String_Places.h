@@ -9,6 +9,14 @@
 // length and characters), read through the one bounded reader: the walk and every record's reader
 // locate strings through these.
 
+// An indexed string's first word: its index in the low 16 bits (0 for a new string, else the
+// string-table entry it refers back to), its flags in the high 16.
+inline constexpr std::uint32_t Gbx_Largest_String_Index = 0xFFFF;
+[[nodiscard]] constexpr std::uint32_t Gbx_String_Index_Of(std::uint32_t Index_Word)
+{
+  return Index_Word & Gbx_Largest_String_Index;
+}
+
 // Where the indexed string at the reader's cursor lies, only when all of it (a new string's
 // characters included) lies inside the image; the cursor stays. False (Place untouched) when it
 // does not fit.
@@ -22,7 +30,7 @@
   const std::uint32_t Words = Reader.Cardinal_At(Offset);
   TGbx_String_Place Found;
   Found.Offset = Offset;
-  Found.Index = Words & 0xFFFF;
+  Found.Index = Gbx_String_Index_Of(Words);
   Found.Flags = Words >> 16;
   Found.Text_Offset = Offset + 8;
   Found.Size = 4;

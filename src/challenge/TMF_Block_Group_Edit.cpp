@@ -19,7 +19,6 @@
 
 namespace
 {
-constexpr std::uint32_t Largest_Index_Word = 0xFFFF;
 constexpr std::size_t Coordinate_Bytes[3] = {TMF_Block_Byte::X, TMF_Block_Byte::Z, TMF_Block_Byte::Y};
 
 // One block's record as the walk stepped over it: the name and eight bytes, then, for a block
@@ -468,7 +467,7 @@ TTMF_Group_Outcome TMF_Duplicate_Blocks(TFlexible_Byte_Array& Image, const TTMF_
     Set_Coordinates(Bytes, Coordinates);
     const std::uint32_t Name = Name_Entry(List, Block, Part);
     const std::uint32_t Author = Part.Has_Author ? Author_Entry(List, Block, Part) : 0;
-    if (Name > Largest_Index_Word || Author > Largest_Index_Word)
+    if (Name > Gbx_Largest_String_Index || Author > Gbx_Largest_String_Index)
     {
       Outcome = Refused(TTMF_Group_Refusal::Entry_Past_Index_Word, Block);
       Outcome.Entry = std::max(Name, Author);
@@ -690,7 +689,7 @@ private:
   // string, an entry past the table or one not numbered yet.
   [[nodiscard]] std::uint32_t Number_Of(std::uint32_t Words) const
   {
-    const std::uint32_t Entry = Words & 0xFFFF;
+    const std::uint32_t Entry = Gbx_String_Index_Of(Words);
     return Entry != 0 && Entry < Entry_Map.size() ? Entry_Map[Entry] : 0;
   }
 

@@ -70,7 +70,7 @@ public:
   if (!At.Jump_To(Offset) || !At.Fits(Index_Word_Size + std::tuple_size_v<TTMF_Block_Bytes>))
     return false;
   Index_Word = At.Cardinal_At(Offset);
-  if ((Index_Word & 0xFFFF) == 0)
+  if (Gbx_String_Index_Of(Index_Word) == 0)
     return false;
   Bytes = TMF_Block_Bytes_Value(At, Offset + Index_Word_Size);
   return true;

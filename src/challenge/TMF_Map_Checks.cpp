@@ -96,8 +96,8 @@ void Check_Outside_Map(const TFlexible_Byte_Array& Image, const TTMF_Challenge_B
     if (Offset + 8 > Reader.Image_Length())
       continue;
     const auto Name_Offset = static_cast<std::uint32_t>(Offset);
-    const std::uint64_t Bytes_Offset =
-      (Reader.Cardinal_At(Name_Offset) & 0xFFFF) == 0 ? Offset + 8 + Reader.Cardinal_At(Name_Offset + 4) : Offset + 4;
+    const bool New_String = Gbx_String_Index_Of(Reader.Cardinal_At(Name_Offset)) == 0;
+    const std::uint64_t Bytes_Offset = New_String ? Offset + 8 + Reader.Cardinal_At(Name_Offset + 4) : Offset + 4;
     if (Bytes_Offset + 8 > Reader.Image_Length())
       continue;
     const std::uint32_t Placement = Reader.Cardinal_At(static_cast<std::uint32_t>(Bytes_Offset));

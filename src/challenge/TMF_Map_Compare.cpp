@@ -1,5 +1,6 @@
 #include "challenge/TMF_Map_Compare.h"
 
+#include "challenge/Gbx_String_Places.h"
 #include "challenge/TMF_Block_Lines.h"
 #include "challenge/TMF_Block_Record.h"
 #include "challenge/TMF_Challenge_Header.h"
@@ -164,7 +165,7 @@ public:
       std::uint32_t Index_Word = 0;
       if (!TMF_Read_Referring_Record(Reader, Offsets[Position], Index_Word, Tuple.Low))
         return false;
-      const std::uint32_t Index = Index_Word & 0xFFFF;
+      const std::uint32_t Index = Gbx_String_Index_Of(Index_Word);
       if (Index >= Entry_Count || Entry_Numbers[Index] == No_Entry)
         return false;
       Tuple.High = Entry_Numbers[Index];

@@ -583,9 +583,9 @@ public:
       const std::uint32_t Node = Reader.Cardinal_At(Start + Name_And_Bytes + 4);
       if (Author_Number == 0 || (!Node_State.empty() && Node_State.contains(Node)))
         return false;
-      Writer.Patch(Start + Name_And_Bytes, (Author & 0xFFFF0000u) | Author_Number);
+      Writer.Patch(Start + Name_And_Bytes, (Author & ~Gbx_Largest_String_Index) | Author_Number);
     }
-    Writer.Patch(Start, (Name & 0xFFFF0000u) | Name_Number);
+    Writer.Patch(Start, (Name & ~Gbx_Largest_String_Index) | Name_Number);
     Writer.Copy(Image, Start, End - Start);
     return true;
   }

@@ -230,6 +230,20 @@ void Lay_Out(TTMF_Map_Layout& Layout, const TFlexible_Byte_Array& Image, const T
 }
 }
 
+namespace
+{
+// Value after Turns turns as TMF_Turn_Map makes them: Turns times Minus90, or -Turns times Plus90.
+template <typename TValue, typename TMinus90, typename TPlus90>
+TValue Turned_By(TValue Value, long Turns, TMinus90 Minus90, TPlus90 Plus90)
+{
+  for (long Turn = 0; Turn < Turns; ++Turn)
+    Value = Minus90(Value);
+  for (long Turn = 0; Turn > Turns; --Turn)
+    Value = Plus90(Value);
+  return Value;
+}
+}
+
 void TMF_Turn_Map_Layout(TTMF_Map_Layout& Layout, std::uint8_t Zone_Size, long Turns)
 {
   // A default layout is the empty map, which no turn changes.
@@ -249,22 +263,15 @@ void TMF_Turn_Map_Layout(TTMF_Map_Layout& Layout, std::uint8_t Zone_Size, long T
   {
     if (Layout.Cells[Cell].Count == 0)
       continue;
-    TTMF_Cell Turned{static_cast<std::uint8_t>(Cell % Old_Width), static_cast<std::uint8_t>(Cell / Old_Width)};
-    for (long Turn = 0; Turn < Turns; ++Turn)
-      Turned = TMF_Cell_After_Minus90(Turned, Zone_Size);
-    for (long Turn = 0; Turn > Turns; --Turn)
-      Turned = TMF_Cell_After_Plus90(Turned);
+    const TTMF_Cell Turned = Turned_By(
+        TTMF_Cell{static_cast<std::uint8_t>(Cell % Old_Width), static_cast<std::uint8_t>(Cell / Old_Width)}, Turns,
+        [Zone_Size](TTMF_Cell Was) { return TMF_Cell_After_Minus90(Was, Zone_Size); }, TMF_Cell_After_Plus90);
     Turned_Cells[Cell] = Turned;
     Largest_X = std::max<std::uint32_t>(Largest_X, Turned.X);
     Largest_Y = std::max<std::uint32_t>(Largest_Y, Turned.Y);
   }
   for (std::uint8_t& Direction : Turned_Direction)
-  {
-    for (long Turn = 0; Turn < Turns; ++Turn)
-      Direction = TMF_Direction_After_Minus90(Direction);
-    for (long Turn = 0; Turn > Turns; --Turn)
-      Direction = TMF_Direction_After_Plus90(Direction);
-  }
+    Direction = Turned_By(Direction, Turns, TMF_Direction_After_Minus90, TMF_Direction_After_Plus90);
 
   // A turn takes distinct cells to distinct cells: each new cell receives at most one old stack,
   // which stays where it stands in Blocks.

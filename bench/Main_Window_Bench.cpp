@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QEvent>
 #include <QTabWidget>
+#include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
@@ -193,8 +194,22 @@ public:
   // among them) and the watched page painted again.
   void Paint_Again() const
   {
-      QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     Watched->repaint();
+  }
+
+  // Makes Edit as many times as the history keeps steps, as a session of edits does, so that the
+  // edits measured find it full: each then lets the oldest image go, whose memory takes the next
+  // copy, as the baseline's copy reuses the memory it freed. (The first edits of a session take
+  // new memory instead, which the system hands out page by page: not what an edit costs.)
+  template <typename TEdit> void Fill_History(TEdit&& Edit) const
+  {
+    const auto* Stack = Open.Test.Window->findChild<QUndoStack*>();
+    for (int Step = 0; Stack && Step <= Stack->undoLimit(); ++Step)
+    {
+      Edit();
+      Paint_Again();
+    }
   }
 
   TOpen_Window Open;
@@ -208,6 +223,7 @@ void Window_Minus90(benchmark::State& State, TWatched_Page Page)
 {
   TBig_Map_Window Window(Page);
   auto* Turn = Window.Open.Test.Child<QPushButton>("Rotate_Minus90_BitBtn");
+  Window.Fill_History([Turn] { Turn->click(); });
   for (auto _ : State)
   {
       Turn->click();
@@ -242,10 +258,11 @@ public:
   TPlain_Records Records;
 };
 
-// Baseline: one copy of the whole image into new memory (the step the history keeps: it is kept, so
-// it cannot reuse the memory of the last), the plain -90 turn of every record (found beforehand, as
-// the list before the edit has them) and the plain walk of the turned image: what any -90 that
-// keeps an undo step and reads the list again must do; none of our code runs.
+// Baseline: one copy of the whole image (the step the history keeps) into memory just freed, which
+// the allocator hands back at once, as a full history's copy takes the memory of the image it let
+// go of; the plain -90 turn of every record (found beforehand, as the list before the edit has
+// them) and the plain walk of the turned image: what any -90 that keeps an undo step and reads the
+// list again must do; none of our code runs.
 void Copy_Plain_Minus90_Walk(benchmark::State& State)
 {
   TPlain_Big_Map Map;
@@ -271,6 +288,11 @@ void Window_Block_Save(benchmark::State& State, TWatched_Page Page)
   auto* X = Window.Open.Test.Child<TSpin_Edit>("Block_X_SpinEdit");
   auto* Save = Window.Open.Test.Child<QPushButton>("Block_Save_BitBtn");
   int Value = 0;
+  Window.Fill_History([&] {
+    X->Set_Value(Value);
+    Save->click();
+    Value = (Value + 1) % 200;
+  });
   for (auto _ : State)
   {
     X->Set_Value(Value);
@@ -337,9 +359,9 @@ int main(int Argument_Count, char** Arguments)
   Reporter.Add_Pair("Window_Rename_Near_The_Start", "Memmove_Walk_Plain_Lines_QStringList", 2,
                     "one memmove of the tail, then the rebuild's floor: a rename must move it once and list again");
   Reporter.Add_Pair("Window_Minus90_List", "Copy_Plain_Minus90_Walk", 2,
-                    "a fresh copy of the image, a plain turn of every record and a plain walk: a -90 with an undo step");
+                    "a copy of the image, a plain turn of every record and a plain walk: a -90 with an undo step");
   Reporter.Add_Pair("Window_Minus90_Map", "Copy_Plain_Minus90_Walk", 2,
-                    "a fresh copy of the image, a plain turn of every record and a plain walk: a -90 with an undo step");
+                    "a copy of the image, a plain turn of every record and a plain walk: a -90 with an undo step");
   Reporter.Add_Pair("Window_Block_Save_List", "Plain_Block_Write_Walk", 2,
                     "eight bytes written plainly and a plain walk: a save of a block that reads the list again");
   Reporter.Add_Pair("Window_Block_Save_Map", "Plain_Block_Write_Walk", 2,

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <utility>
 
-using TShared_Image = std::shared_ptr<const TFlexible_Byte_Array>;
+// Not const: a step that lets go of an image nobody else holds hands its memory back to the history.
+using TShared_Image = std::shared_ptr<TFlexible_Byte_Array>;
 
 class TEdit_History::TStep final : public QUndoCommand
 {
@@ -15,12 +16,22 @@ public:
       : QUndoCommand(Text), Before(std::move(Before)), History(History)
   {
   }
+  TStep(const TStep&) = delete;
+  TStep& operator=(const TStep&) = delete;
+
+  ~TStep() override
+  {
+    // Its image before, when no other step shares it as its image after, goes with it: its memory
+    // serves the next copy. (Its image after is the next step's before, if there is one.)
+    if (Before.use_count() == 1)
+      History.Keep_Spare(std::move(*Before));
+  }
 
   void undo() override
   {
     // The latest step learns the image after it only now: until then it was the window's own.
     if (!After)
-      After = std::make_shared<const TFlexible_Byte_Array>(History.Image);
+      After = std::make_shared<TFlexible_Byte_Array>(History.Copy_Of_Image());
     History.Image = *Before;
     History.After_Change();
   }
@@ -66,6 +77,8 @@ void TEdit_History::Start(std::uint32_t Image_Length)
 {
   Undo_Stack->clear();
   Latest = nullptr;
+  // Another map's (or another version's) memory is not held on for.
+  Spare.Clear();
   const std::uint64_t Fitting = Most_Bytes / std::max<std::uint64_t>(Image_Length, 1);
   Undo_Stack->setUndoLimit(static_cast<int>(std::clamp<std::uint64_t>(Fitting, 1, Most_Steps)));
   Undo_Stack->setClean();
@@ -81,11 +94,26 @@ void TEdit_History::Forget()
     Undo_Stack->resetClean();
 }
 
+TFlexible_Byte_Array TEdit_History::Copy_Of_Image()
+{
+  TFlexible_Byte_Array Copy = std::move(Spare);
+  Copy = Image;
+  return Copy;
+}
+
+void TEdit_History::Keep_Spare(TFlexible_Byte_Array&& Unheld)
+{
+  Spare = std::move(Unheld);
+}
+
 void TEdit_History::Record(const QString& Text, TFlexible_Byte_Array&& Before)
 {
   if (Before == Image)
+  {
+    Keep_Spare(std::move(Before));
     return;
-  auto Shared_Before = std::make_shared<const TFlexible_Byte_Array>(std::move(Before));
+  }
+  auto Shared_Before = std::make_shared<TFlexible_Byte_Array>(std::move(Before));
   // Only the latest step can still lack the image after it, and only while it was never undone: then
   // the image it ended with is the one the new step begins with. (The push below may delete it.)
   if (Latest && !Latest->Knows_After())

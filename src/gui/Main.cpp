@@ -1361,7 +1361,7 @@ void TMainForm::Edit_Map_Info(bool Focus_Medals)
 
 bool TMainForm::Edit_Image(const std::function<std::optional<QString>()>& Edit, const TTMF_Edited_Blocks& Edited)
 {
-  TFlexible_Byte_Array Before = Challenge_Data;
+  TFlexible_Byte_Array Before = History->Copy_Of_Image();
   const std::optional<QString> Step_Text = Edit();
   if (!Step_Text)
     return false;

@@ -480,6 +480,9 @@ bool Copies_Pixels_One_For_One(const QPainter& Painter)
 // where one rectangle per cell would cost a call each.
 void Paint_Cell_Pixels(QPainter& Painter, const TShown_Cells& Shown, const QRect& Exposed)
 {
+  // Cells ahead whose block is asked for while this one is painted: after a turn the stacks stand
+  // in another order than the rows of cells, so a row reads blocks far apart, each a miss.
+  constexpr std::size_t Fetch_Distance = 16;
   const QRect Area = Shown.Grid_Rect().intersected(Exposed);
   if (Area.isEmpty())
     return;
@@ -499,7 +502,13 @@ void Paint_Cell_Pixels(QPainter& Painter, const TShown_Cells& Shown, const QRect
       const int Right = std::min(Shown.Column_Edges[Column - Shown.First_Column + 1], Area.right() + 1);
       if (Left >= Right)
         continue;
-      const TTMF_Map_Block* Block = Shown.Shown_Block(std::size_t{Row} * Shown.Layout.Width + Column);
+      const std::size_t Cell = std::size_t{Row} * Shown.Layout.Width + Column;
+      // Written out here: the compiler drops a prefetch made in a function of its own, which it
+      // takes for one without effects.
+      if (const std::size_t Ahead = Cell + Fetch_Distance;
+          Ahead < Shown.Layout.Cells.size() && Shown.Layout.Cells[Ahead].Count != 0)
+        __builtin_prefetch(Shown.Layout.Blocks.data() + Shown.Layout.Cells[Ahead].First);
+      const TTMF_Map_Block* Block = Shown.Shown_Block(Cell);
       const QRgb Colour = Block ? Slot_Colour(Slot_Of(*Block)) : Map_Empty_Cell_Colour;
       std::fill(First_Line + (Left - Area.left()), First_Line + (Right - Area.left()), Colour);
     }

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -272,6 +273,43 @@ private slots:
       ++Undone;
     }
     QCOMPARE(Undone, TEdit_History::Most_Steps);
+  }
+
+  // Past its bounds the history lets the oldest image go and copies the next step's into its
+  // memory: every image it still holds comes back byte for byte, also after undone steps were
+  // dropped by a new one and after a step that changed the image's length.
+  void Steps_Past_Its_Bounds_Come_Back_Byte_For_Byte()
+  {
+    std::vector<Bytes> Images{Test->Plain_Image()};
+    const auto Step_And_Keep = [&](int Kind) {
+      Make_Step(Kind);
+      if (Test->Plain_Image() != Images.back())
+        Images.push_back(Test->Plain_Image());
+    };
+    for (int Step = 0; Step < TEdit_History::Most_Steps + 6; ++Step)
+      Step_And_Keep(Step == 30 ? 1 : std::array{0, 3, 0, 4}[Step % 4]);
+    auto* Undo = Test->Child<QAction>("EditUndo_Item");
+    auto* Redo = Test->Child<QAction>("EditRedo_Item");
+    // Five undone and dropped by a new step, then some more past the bounds again.
+    for (int Step = 0; Step < 5; ++Step)
+      Undo->trigger();
+    Images.resize(Images.size() - 5);
+    QCOMPARE(Test->Plain_Image(), Images.back());
+    for (int Step = 0; Step < 8; ++Step)
+      Step_And_Keep(Step % 2 == 0 ? 3 : 0);
+    const std::size_t Oldest_Kept = Images.size() - 1 - TEdit_History::Most_Steps;
+    for (std::size_t Step = Images.size() - 1; Step > Oldest_Kept; --Step)
+    {
+      QVERIFY(Undo->isEnabled());
+      Undo->trigger();
+      QCOMPARE(Test->Plain_Image(), Images[Step - 1]);
+    }
+    QVERIFY(!Undo->isEnabled());
+    for (std::size_t Step = Oldest_Kept + 1; Step < Images.size(); ++Step)
+    {
+      Redo->trigger();
+      QCOMPARE(Test->Plain_Image(), Images[Step]);
+    }
   }
 
   // A big image keeps fewer steps, so that the images the history holds stay within 256 MiB.

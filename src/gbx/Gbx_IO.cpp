@@ -9,8 +9,8 @@
 
 namespace
 {
-// The bytes read, scrambled, or the load code of why there are none; system failures throw.
-std::uint32_t Read_Scrambled(TGbx_File_Read Read, std::uint8_t Xor_Key, TFlexible_Byte_Array& Buffer)
+// The bytes read, as the file holds them, or the load code of why there are none; system failures throw.
+std::uint32_t Read_Plain(TGbx_File_Read Read, TFlexible_Byte_Array& Buffer)
 {
   switch (Read.Status)
   {
@@ -25,8 +25,16 @@ std::uint32_t Read_Scrambled(TGbx_File_Read Read, std::uint8_t Xor_Key, TFlexibl
     throw EIn_Out_Error(Read.Error_Number, Read.Message);
   }
   Buffer = std::move(Read.Bytes);
-  Xor_Bytes(Buffer, Xor_Key);
   return Gbx_Code::Ok;
+}
+
+// The same, scrambled.
+std::uint32_t Read_Scrambled(TGbx_File_Read Read, std::uint8_t Xor_Key, TFlexible_Byte_Array& Buffer)
+{
+  const std::uint32_t Code = Read_Plain(std::move(Read), Buffer);
+  if (Code == Gbx_Code::Ok)
+    Xor_Bytes(Buffer, Xor_Key);
+  return Code;
 }
 }
 
@@ -50,22 +58,25 @@ TGbx_Loaded_File Gbx_Load_File_Any_Body(const std::string& File_Name, std::uint8
 TGbx_Loaded_File Gbx_Load_Read_Any_Body(TGbx_File_Read Read, std::uint8_t Xor_Key)
 {
   TGbx_Loaded_File Loaded;
-  TFlexible_Byte_Array Buffer;
+  TFlexible_Byte_Array Plain_File;
   Loaded.Read_Reason = Gbx_File_Read_Reason(Read);
   Loaded.Stamp = Read.Stamp;
-  Loaded.Code = Read_Scrambled(std::move(Read), Xor_Key, Buffer);
+  Loaded.Code = Read_Plain(std::move(Read), Plain_File);
   if (Loaded.Code != Gbx_Code::Ok)
     return Loaded;
-  Loaded.File_Length = Buffer.Length();
-  Loaded.File_Type = Gbx_Get_File_Type(Buffer, Xor_Key);
-  Loaded.Info = Gbx_Get_Compression_Info(Buffer, Xor_Key);
-  Loaded.Code = Gbx_Unpack(Buffer, Loaded.Image, Xor_Key);
+  // The file is read as it is (the scramble byte 0) and only the unpacked image is scrambled, which
+  // gives the same bytes as unpacking the file scrambled: a compressed body, which the unpacking
+  // refuses at once, is then never scrambled and unscrambled whole for nothing, and liblzo2 reads
+  // the plain bytes it needs.
+  Loaded.File_Length = Plain_File.Length();
+  Loaded.File_Type = Gbx_Get_File_Type(Plain_File, 0);
+  Loaded.Info = Gbx_Get_Compression_Info(Plain_File, 0);
+  Loaded.Code = Gbx_Unpack(Plain_File, Loaded.Image, 0);
+  if (Loaded.Code == Gbx_Code::Ok)
+    Xor_Bytes(Loaded.Image, Xor_Key);
   if (Loaded.Code == Gbx_Code::Ok || Loaded.Code == Gbx_Code::Unpack_Not_Gbx)
     return Loaded;
-  // liblzo2 reads plain bytes: the buffer is unscrambled in place, so a big map is held only once
-  // besides its expanded image.
-  Xor_Bytes(Buffer, Xor_Key);
-  const TGbx_Lzo_Expand_Result Expanded = Gbx_Lzo_Expand_File(Buffer, Loaded.Image, Xor_Key);
+  const TGbx_Lzo_Expand_Result Expanded = Gbx_Lzo_Expand_File(Plain_File, Loaded.Image, Xor_Key);
   Loaded.Expanded_From_Lzo = Expanded.Ok;
   Loaded.Lzo_Refusal = Expanded.Reason;
   return Loaded;

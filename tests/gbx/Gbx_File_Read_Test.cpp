@@ -82,7 +82,7 @@ TEST_F(Gbx_File, A_Descriptor_Is_Read_To_Its_End)
     const TGbx_Loaded_File Loaded = Gbx_Load_Read_Any_Body(std::move(Read), 0x5A);
     Write_File_Bytes(Path("Same.Gbx"), Sent);
     EXPECT_EQ(Loaded.Code, Gbx_Load_File(Path("Same.Gbx"), Image, 0x5A));
-    EXPECT_EQ(Loaded.Image.Length(), Image.Length());
+    EXPECT_TRUE(Loaded.Image == Image);
   }
   // A descriptor that cannot be read is a system failure that names it.
   const TGbx_File_Read Closed = Gbx_Read_Descriptor(-1, "standard input");

@@ -1,4 +1,5 @@
 #include "gbx/Gbx_IO.h"
+#include "gbx/Gbx_Lzo_Expand.h"
 #include "gbx/Gbx_Memory_Tools.h"
 
 #include "Gbx_File_Fixture.h"
@@ -69,6 +70,28 @@ std::vector<TLoad_Case> Load_Cases()
 
 INSTANTIATE_TEST_SUITE_P(Files, Gbx_Load_Codes, ::testing::ValuesIn(Load_Cases()),
                          [](const auto& Info) { return Info.param.Name; });
+
+// The load that also takes LZO1X bodies gives the same code and, scrambled under any byte, the same
+// image as the plain load for a body it unpacks, and as the expansion for one it refuses.
+TEST_F(Gbx_File, A_Load_Of_Any_Body_Gives_The_Image_Each_Way_Of_Reading_Gives)
+{
+  std::vector<TLoad_Case> Cases = Load_Cases();
+  Cases.push_back({"Worked_Example", Worked_Example, Gbx_Code::Ok});
+  for (const TLoad_Case& Case : Cases)
+    for (const std::uint8_t Key : {0x00, 0x5A, 0xFF})
+    {
+      SCOPED_TRACE(Case.Name + " under " + std::to_string(Key));
+      Write_File_Bytes(Path("Map.Challenge.Gbx"), Case.File);
+      const TGbx_Loaded_File Loaded = Gbx_Load_File_Any_Body(Path("Map.Challenge.Gbx"), Key);
+      TFlexible_Byte_Array Unpacked;
+      EXPECT_EQ(Loaded.Code, Gbx_Load_File(Path("Map.Challenge.Gbx"), Unpacked, Key));
+      TFlexible_Byte_Array Expanded;
+      const bool Expands = Gbx_Lzo_Expand_File(TFlexible_Byte_Array(Case.File), Expanded, Key).Ok;
+      EXPECT_EQ(Loaded.Expanded_From_Lzo, Loaded.Code != Gbx_Code::Ok && Expands);
+      EXPECT_EQ(Loaded.Code, Case.Expected_Code);
+      EXPECT_TRUE(Loaded.Image == (Loaded.Expanded_From_Lzo ? Expanded : Unpacked));
+    }
+}
 
 TEST_F(Gbx_File, A_Name_With_No_File_Behind_It_Gives_1001)
 {

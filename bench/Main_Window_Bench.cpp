@@ -4,8 +4,9 @@
 // QStringList, a plain -90 turn and plain copies. Targets: the rebuild within 2x of the plain walk
 // and lines, the rename within 2x of that plus one move of the image's tail; a "-90" of a
 // 1,000,000-block map, from the click to the list (or the map) painted again, within 2x of a plain
-// turn, walk and image copy; a block save of one block there within 2x of a plain write of its
-// eight bytes and a plain walk. Runs offscreen.
+// turn, walk and image copy (with the history full, and for the first edits after the open against
+// a floor that keeps its copies as the history does); a block save of one block there within 2x of
+// a plain write of its eight bytes and a plain walk. Runs offscreen.
 #include "Bench_Fixtures.h"
 #include "Bench_Support.h"
 #include "Bench_Window.h"
@@ -201,7 +202,7 @@ public:
   // Makes Edit as many times as the history keeps steps, as a session of edits does, so that the
   // edits measured find it full: each then lets the oldest image go, whose memory takes the next
   // copy, as the baseline's copy reuses the memory it freed. (The first edits of a session take
-  // new memory instead, which the system hands out page by page: not what an edit costs.)
+  // new memory instead, which the system hands out page by page: measured apart.)
   template <typename TEdit> void Fill_History(TEdit&& Edit) const
   {
     const auto* Stack = Open.Test.Window->findChild<QUndoStack*>();
@@ -219,11 +220,18 @@ public:
   TPaint_Counter Paints;
 };
 
-void Window_Minus90(benchmark::State& State, TWatched_Page Page)
+enum class THistory
+{
+  Full,      // as after a session of edits
+  Just_Open  // the first edits after the open, each copy taking new memory
+};
+
+void Window_Minus90(benchmark::State& State, TWatched_Page Page, THistory History)
 {
   TBig_Map_Window Window(Page);
   auto* Turn = Window.Open.Test.Child<QPushButton>("Rotate_Minus90_BitBtn");
-  Window.Fill_History([Turn] { Turn->click(); });
+  if (History == THistory::Full)
+    Window.Fill_History([Turn] { Turn->click(); });
   for (auto _ : State)
   {
       Turn->click();
@@ -271,6 +279,22 @@ void Copy_Plain_Minus90_Walk(benchmark::State& State)
     const auto Copy = std::make_unique_for_overwrite<std::uint8_t[]>(Map.Image.size());
     std::memcpy(Copy.get(), Map.Image.data(), Map.Image.size());
     benchmark::DoNotOptimize(Copy.get());
+    Plain_Rotate_Minus90(Map.Image.data(), Map.Records, 31, TPlain_Big_Map::Xor_Key);
+    Map.Walk_Again();
+  }
+}
+
+// Baseline of the first edits: the same, but every copy is kept, as a history not yet full keeps
+// them, so that each takes memory the process never had; none of our code runs.
+void Copy_Kept_Plain_Minus90_Walk(benchmark::State& State)
+{
+  TPlain_Big_Map Map;
+  std::vector<std::unique_ptr<std::uint8_t[]>> Kept;
+  for (auto _ : State)
+  {
+    Kept.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(Map.Image.size()));
+    std::memcpy(Kept.back().get(), Map.Image.data(), Map.Image.size());
+    benchmark::DoNotOptimize(Kept.back().get());
     Plain_Rotate_Minus90(Map.Image.data(), Map.Records, 31, TPlain_Big_Map::Xor_Key);
     Map.Walk_Again();
   }
@@ -341,10 +365,20 @@ int main(int Argument_Count, char** Arguments)
       ->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Copy_Plain_Minus90_Walk", Copy_Plain_Minus90_Walk))
       ->Unit(benchmark::kMillisecond);
-  With_Best(benchmark::RegisterBenchmark("Window_Minus90_List", Window_Minus90, TWatched_Page::Block_List))
+  With_Best(benchmark::RegisterBenchmark("Window_Minus90_List", Window_Minus90, TWatched_Page::Block_List,
+                                         THistory::Full))
       ->Unit(benchmark::kMillisecond);
-  With_Best(benchmark::RegisterBenchmark("Window_Minus90_Map", Window_Minus90, TWatched_Page::Map))
+  With_Best(benchmark::RegisterBenchmark("Window_Minus90_Map", Window_Minus90, TWatched_Page::Map, THistory::Full))
       ->Unit(benchmark::kMillisecond);
+  // Fewer edits than the history keeps for this map (about 22), each on a history not yet full.
+  constexpr int First_Edits = 16;
+  With_Best(benchmark::RegisterBenchmark("Copy_Kept_Plain_Minus90_Walk", Copy_Kept_Plain_Minus90_Walk))
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(First_Edits);
+  With_Best(benchmark::RegisterBenchmark("Window_Minus90_Map_First_Edits", Window_Minus90, TWatched_Page::Map,
+                                         THistory::Just_Open))
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(First_Edits);
   With_Best(benchmark::RegisterBenchmark("Plain_Block_Write_Walk", Plain_Block_Write_Walk))
       ->Unit(benchmark::kMillisecond);
   With_Best(benchmark::RegisterBenchmark("Window_Block_Save_List", Window_Block_Save, TWatched_Page::Block_List))
@@ -362,6 +396,8 @@ int main(int Argument_Count, char** Arguments)
                     "a copy of the image, a plain turn of every record and a plain walk: a -90 with an undo step");
   Reporter.Add_Pair("Window_Minus90_Map", "Copy_Plain_Minus90_Walk", 2,
                     "a copy of the image, a plain turn of every record and a plain walk: a -90 with an undo step");
+  Reporter.Add_Pair("Window_Minus90_Map_First_Edits", "Copy_Kept_Plain_Minus90_Walk", 2,
+                    "the same floor keeping every copy, as a history not yet full does: each takes new memory");
   Reporter.Add_Pair("Window_Block_Save_List", "Plain_Block_Write_Walk", 2,
                     "eight bytes written plainly and a plain walk: a save of a block that reads the list again");
   Reporter.Add_Pair("Window_Block_Save_Map", "Plain_Block_Write_Walk", 2,

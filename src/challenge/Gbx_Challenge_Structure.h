@@ -39,6 +39,8 @@ public:
   [[nodiscard]] std::vector<std::string> Texts() const;
   // Every entry's text one after another, as one text (valid until the next Append).
   [[nodiscard]] std::string_view Joined_Texts() const { return Characters; }
+  // Where each entry's text ends in Joined_Texts(), entry after entry (valid until the next Append).
+  [[nodiscard]] const std::size_t* Entry_Ends() const { return Ends.data(); }
 
   friend bool operator==(const TGbx_String_Table&, const TGbx_String_Table&) = default;
 

@@ -172,39 +172,62 @@ std::size_t Escape_Written(std::string& Text, std::size_t Start, std::size_t End
   return Text.size();
 }
 
+// Grows Text, of which Used characters are written, to room for Count more: by a stretch at once,
+// except inside the room the text already has, where a stretch stops at its end (growing past it
+// would move the whole text for lines that may still fit). Out of line: only one line in some
+// hundreds grows the text. A function of its own, not the writer's: the writer's address then
+// never leaves the lines' loop, which can keep its members in registers.
+[[gnu::noinline]] void Grow_Text(std::string& Text, std::size_t Used, std::size_t Count, std::size_t Stretch)
+{
+  const std::size_t Wanted = Used + std::max(Count, Stretch);
+  Text.resize(Used + Count <= Text.capacity() ? std::min(Wanted, Text.capacity()) : Wanted);
+}
+
 // Many lines in a row are written straight into the text's own storage: the text grows by a
 // stretch of lines at a time (its new room cleared once for all of them), each line is written
 // there, and the text is cut to what was written when the writer ends (an exception included).
+// The text's storage and size are held here, changed only where the writer changes the text: a
+// line's stores of characters may alias any memory, so the text's own would be loaded again for
+// every line.
 class TLine_Writer
 {
 public:
-  TLine_Writer(std::string& Text, std::size_t Stretch) : Text(Text), Used(Text.size()), Stretch(Stretch) {}
+  TLine_Writer(std::string& Text, std::size_t Stretch)
+    : Text(Text), Begin(Text.data()), Size(Text.size()), Used(Text.size()), Stretch(Stretch)
+  {
+  }
   TLine_Writer(const TLine_Writer&) = delete;
   TLine_Writer& operator=(const TLine_Writer&) = delete;
   ~TLine_Writer() { Text.resize(Used); }
 
-  // Room for Count characters at the end of what was written. Inline with the growth apart: every
-  // line asks, and only one in some hundreds grows the text.
+  // Room for Count characters at the end of what was written.
   char* Room_For(std::size_t Count)
   {
-    if (Text.size() - Used < Count)
-      Grow(Count);
-    return Text.data() + Used;
+    if (Size - Used < Count)
+    {
+      Grow_Text(Text, Used, Count, Stretch);
+      Take_Text();
+    }
+    return Begin + Used;
   }
-  void Wrote_To(const char* End) { Used = static_cast<std::size_t>(End - Text.data()); }
+  void Wrote_To(const char* End) { Used = static_cast<std::size_t>(End - Begin); }
   [[nodiscard]] std::size_t Used_Length() const { return Used; }
-  void Escape_From(std::size_t Start) { Used = Escape_Written(Text, Start, Used); }
+  void Escape_From(std::size_t Start)
+  {
+    Used = Escape_Written(Text, Start, Used);
+    Take_Text();
+  }
 
 private:
-  [[gnu::noinline]] void Grow(std::size_t Count)
+  void Take_Text()
   {
-    // Inside the room the text already has, a stretch stops at its end: growing past it would
-    // move the whole text for lines that may still fit.
-    const std::size_t Wanted = Used + std::max(Count, Stretch);
-    Text.resize(Used + Count <= Text.capacity() ? std::min(Wanted, Text.capacity()) : Wanted);
+    Begin = Text.data();
+    Size = Text.size();
   }
 
   std::string& Text;
+  char* Begin;
+  std::size_t Size;
   std::size_t Used;
   std::size_t Stretch;
 };
@@ -237,25 +260,59 @@ char* Put_Name(char* Out, const TImage_Reader& Reader, const TTMF_Challenge_Bloc
   return Put(Out, Back_Reference ? Back_Reference_Marker : Held_Name_Marker);
 }
 
-// One line through the writer, with a line end when With_Line_End. A back-reference copies its
-// entry's ready text; a held name is copied from the record and escaped there when it needs it.
+// What a line reads of the walked list and of the entries it shows, taken once into plain values:
+// a line's stores of characters may alias any memory, so what a line read through the list's own
+// members would be loaded again for every line.
+class TLine_Facts
+{
+public:
+  TLine_Facts(const TTMF_Challenge_Block_Address_List& List, const TGbx_String_Table& Shown_Entries,
+              std::int32_t Size_Delta)
+    : Offsets(List.Block_Offsets.data()), Last_Entries(List.Block_Last_String_Index.data()),
+      Last_Entries_Count(List.Block_Last_String_Index.size()), Characters(Shown_Entries.Joined_Texts().data()),
+      Ends(Shown_Entries.Entry_Ends()), Entry_Count(Shown_Entries.Count()),
+      Table_Shown_As_Is(&Shown_Entries == &List.String_Table), Delta(static_cast<std::uint32_t>(Size_Delta))
+  {
+  }
+
+  // The shown text of entry Entry, below Entry_Count.
+  [[nodiscard]] std::string_view Entry_Text(std::uint32_t Entry) const
+  {
+    const std::size_t Start = Entry == 0 ? 0 : Ends[Entry - 1];
+    return std::string_view(Characters + Start, Ends[Entry] - Start);
+  }
+
+  const std::uint32_t* Offsets;       // List.Block_Offsets
+  const std::uint32_t* Last_Entries;  // List.Block_Last_String_Index
+  std::size_t Last_Entries_Count;
+  const char* Characters;             // the shown entries' texts, joined
+  const std::size_t* Ends;            // where each ends
+  std::uint32_t Entry_Count;
+  bool Table_Shown_As_Is;             // the shown entries are the list's own table
+  std::uint32_t Delta;                // Size_Delta, added modulo 2^32
+};
+
+// One line through the writer, with a line end when With_Line_End, of the listed block Block_Index
+// (below the list's count). A back-reference copies its entry's ready text; a held name is copied
+// from the record and escaped there when it needs it.
 // Always inline: out of line, the per-line facts go through memory, a fifth of a line's work.
 template <bool With_Line_End>
 [[gnu::always_inline]] inline void Write_Line(TLine_Writer& Writer, const TImage_Reader& Reader,
-                                              const TTMF_Challenge_Block_Address_List& List,
-                                              const TGbx_String_Table& Shown_Entries, std::uint32_t Block_Index,
-                                              const TLine_Number& Number,
-                                              std::int32_t Size_Delta)
+                                              const TLine_Facts& Facts, std::uint32_t Block_Index,
+                                              const TLine_Number& Number)
 {
-  const std::optional<TTMF_Block_Record> Record = TMF_Locate_Block_Record(Reader, List, Block_Index);
+  const std::uint32_t Offset = Facts.Offsets[Block_Index];
+  TImage_Reader At = Reader;
+  TTMF_Block_Record Record;
   // A record cut off by the image's end shows as an empty name of its own, as its read gives it.
-  const TGbx_String_Place Name = Record ? Record->Name : TGbx_String_Place{};
-  const std::uint32_t Position = List.Block_Offsets[Block_Index] + static_cast<std::uint32_t>(Size_Delta);
+  const TGbx_String_Place Name =
+      At.Jump_To(Offset) && TMF_Read_Block_Record(At, Record) ? Record.Name : TGbx_String_Place{};
+  const std::uint32_t Position = Offset + Facts.Delta;
   constexpr std::size_t Line_End_Size = With_Line_End ? Newline.size() : 0;
   if (Name.Index != 0)
   {
-    const bool Named = Name.Index < Shown_Entries.Count();
-    const std::string_view Shown = Named ? Shown_Entries[Name.Index] : std::string_view();
+    const bool Named = Name.Index < Facts.Entry_Count;
+    const std::string_view Shown = Named ? Facts.Entry_Text(Name.Index) : std::string_view();
     char* Out = Put_Head(Writer.Room_For(Longest_Head + (Named ? Shown.size() : Longest_Missing) + Line_End_Size),
                          Number, Position, true);
     if (Named)
@@ -276,14 +333,13 @@ template <bool With_Line_End>
   Writer.Wrote_To(Reader.Copy_Text_At(Name.Text_Offset, Name.Text_Length, Name_At));
   // The walk appended the held name to the table as its entry for this block: when the record still
   // holds that text and the table needed no escaping, neither does the name. Else it is looked at.
-  const std::uint32_t Entry = Block_Index < List.Block_Last_String_Index.size()
-                                  ? List.Block_Last_String_Index[Block_Index]
-                                  : Shown_Entries.Count();
+  const std::uint32_t Entry =
+      Block_Index < Facts.Last_Entries_Count ? Facts.Last_Entries[Block_Index] : Facts.Entry_Count;
   // The record's bytes in the image are compared, not their copy just written: reading bytes
   // back in other pieces than they were written in stalls the processor.
-  const bool Shown_As_Is = &Shown_Entries == &List.String_Table && Entry < Shown_Entries.Count() &&
-                           Shown_Entries[Entry].size() == Name.Text_Length &&
-                           Reader.Holds_Text_At(Name.Text_Offset, Shown_Entries[Entry]);
+  const bool Shown_As_Is = Facts.Table_Shown_As_Is && Entry < Facts.Entry_Count &&
+                           Facts.Entry_Text(Entry).size() == Name.Text_Length &&
+                           Reader.Holds_Text_At(Name.Text_Offset, Facts.Entry_Text(Entry));
   if (!Shown_As_Is)
     Writer.Escape_From(Name_Start);
   if constexpr (With_Line_End)
@@ -319,8 +375,8 @@ void TTMF_Block_Lines::Append_Line(std::string& Text, const TFlexible_Byte_Array
                                    std::uint32_t Block_Index) const
 {
   TLine_Writer Writer(Text, 0);
-  Write_Line<false>(Writer, TImage_Reader(Image, Xor_Key), Walked, *Shown_Entries, Block_Index,
-                    TLine_Number(Block_Index), Delta);
+  Write_Line<false>(Writer, TImage_Reader(Image, Xor_Key), TLine_Facts(Walked, *Shown_Entries, Delta), Block_Index,
+                    TLine_Number(Block_Index));
 }
 
 void TTMF_Block_Lines::Append_Lines(std::string& Text, const TFlexible_Byte_Array& Image, std::uint8_t Xor_Key,
@@ -330,9 +386,10 @@ void TTMF_Block_Lines::Append_Lines(std::string& Text, const TFlexible_Byte_Arra
   const std::uint32_t End = std::min(End_Block, Walked.Block_Count());
   TLine_Writer Writer(Text, std::min<std::size_t>(Lines_Stretch,
                                                   std::size_t{End - std::min(First_Block, End)} * Usual_Line_Length));
+  const TLine_Facts Facts(Walked, *Shown_Entries, Delta);
   TLine_Number Number(First_Block);
   for (std::uint32_t Block_Index = First_Block; Block_Index < End; ++Block_Index, Number.Next())
-    Write_Line<true>(Writer, Reader, Walked, *Shown_Entries, Block_Index, Number, Delta);
+    Write_Line<true>(Writer, Reader, Facts, Block_Index, Number);
 }
 
 void TMF_Append_Shown_Name(std::string& Text, const TImage_Reader& Reader,

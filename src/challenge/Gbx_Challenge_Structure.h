@@ -20,12 +20,27 @@ public:
 
   [[nodiscard]] std::uint32_t Count() const { return static_cast<std::uint32_t>(Ends.size()); }
   [[nodiscard]] bool Empty() const { return Ends.empty(); }
-  // The entry's text; Entry must be below Count(). It stays valid until the next Append.
-  [[nodiscard]] std::string_view operator[](std::uint32_t Entry) const
+  // The table read through plain pointers, valid until the next Append: for a loop that stores
+  // characters, which may alias any memory, so that the table's own members would be loaded again
+  // after each store.
+  class TView
   {
-    const std::size_t Start = Entry == 0 ? 0 : Ends[Entry - 1];
-    return std::string_view(Characters.data() + Start, Ends[Entry] - Start);
-  }
+  public:
+    const char* Characters = nullptr;
+    const std::size_t* Ends = nullptr;  // where each entry's text ends in Characters
+    std::uint32_t Count = 0;
+
+    // The entry's text; Entry must be below Count.
+    [[nodiscard]] std::string_view operator[](std::uint32_t Entry) const
+    {
+      const std::size_t Start = Entry == 0 ? 0 : Ends[Entry - 1];
+      return std::string_view(Characters + Start, Ends[Entry] - Start);
+    }
+  };
+  [[nodiscard]] TView View() const { return TView{Characters.data(), Ends.data(), Count()}; }
+
+  // The entry's text; Entry must be below Count(). It stays valid until the next Append.
+  [[nodiscard]] std::string_view operator[](std::uint32_t Entry) const { return View()[Entry]; }
 
   // Each returns the new entry's text.
   std::string_view Append(std::string_view Text);
@@ -39,8 +54,6 @@ public:
   [[nodiscard]] std::vector<std::string> Texts() const;
   // Every entry's text one after another, as one text (valid until the next Append).
   [[nodiscard]] std::string_view Joined_Texts() const { return Characters; }
-  // Where each entry's text ends in Joined_Texts(), entry after entry (valid until the next Append).
-  [[nodiscard]] const std::size_t* Entry_Ends() const { return Ends.data(); }
 
   friend bool operator==(const TGbx_String_Table&, const TGbx_String_Table&) = default;
 

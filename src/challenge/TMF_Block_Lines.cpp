@@ -268,25 +268,15 @@ public:
   TLine_Facts(const TTMF_Challenge_Block_Address_List& List, const TGbx_String_Table& Shown_Entries,
               std::int32_t Size_Delta)
     : Offsets(List.Block_Offsets.data()), Last_Entries(List.Block_Last_String_Index.data()),
-      Last_Entries_Count(List.Block_Last_String_Index.size()), Characters(Shown_Entries.Joined_Texts().data()),
-      Ends(Shown_Entries.Entry_Ends()), Entry_Count(Shown_Entries.Count()),
+      Last_Entries_Count(List.Block_Last_String_Index.size()), Shown(Shown_Entries.View()),
       Table_Shown_As_Is(&Shown_Entries == &List.String_Table), Delta(static_cast<std::uint32_t>(Size_Delta))
   {
-  }
-
-  // The shown text of entry Entry, below Entry_Count.
-  [[nodiscard]] std::string_view Entry_Text(std::uint32_t Entry) const
-  {
-    const std::size_t Start = Entry == 0 ? 0 : Ends[Entry - 1];
-    return std::string_view(Characters + Start, Ends[Entry] - Start);
   }
 
   const std::uint32_t* Offsets;       // List.Block_Offsets
   const std::uint32_t* Last_Entries;  // List.Block_Last_String_Index
   std::size_t Last_Entries_Count;
-  const char* Characters;             // the shown entries' texts, joined
-  const std::size_t* Ends;            // where each ends
-  std::uint32_t Entry_Count;
+  TGbx_String_Table::TView Shown;     // the entries as lines show them
   bool Table_Shown_As_Is;             // the shown entries are the list's own table
   std::uint32_t Delta;                // Size_Delta, added modulo 2^32
 };
@@ -310,8 +300,8 @@ template <bool With_Line_End>
   constexpr std::size_t Line_End_Size = With_Line_End ? Newline.size() : 0;
   if (Name.Index != 0)
   {
-    const bool Named = Name.Index < Facts.Entry_Count;
-    const std::string_view Shown = Named ? Facts.Entry_Text(Name.Index) : std::string_view();
+    const bool Named = Name.Index < Facts.Shown.Count;
+    const std::string_view Shown = Named ? Facts.Shown[Name.Index] : std::string_view();
     char* Out = Put_Head(Writer.Room_For(Longest_Head + (Named ? Shown.size() : Longest_Missing) + Line_End_Size),
                          Number, Position, true);
     if (Named)
@@ -333,12 +323,12 @@ template <bool With_Line_End>
   // The walk appended the held name to the table as its entry for this block: when the record still
   // holds that text and the table needed no escaping, neither does the name. Else it is looked at.
   const std::uint32_t Entry =
-      Block_Index < Facts.Last_Entries_Count ? Facts.Last_Entries[Block_Index] : Facts.Entry_Count;
+      Block_Index < Facts.Last_Entries_Count ? Facts.Last_Entries[Block_Index] : Facts.Shown.Count;
   // The record's bytes in the image are compared, not their copy just written: reading bytes
   // back in other pieces than they were written in stalls the processor.
-  const bool Shown_As_Is = Facts.Table_Shown_As_Is && Entry < Facts.Entry_Count &&
-                           Facts.Entry_Text(Entry).size() == Name.Text_Length &&
-                           Reader.Holds_Text_At(Name.Text_Offset, Facts.Entry_Text(Entry));
+  const bool Shown_As_Is = Facts.Table_Shown_As_Is && Entry < Facts.Shown.Count &&
+                           Facts.Shown[Entry].size() == Name.Text_Length &&
+                           Reader.Holds_Text_At(Name.Text_Offset, Facts.Shown[Entry]);
   if (!Shown_As_Is)
     Writer.Escape_From(Name_Start);
   if constexpr (With_Line_End)

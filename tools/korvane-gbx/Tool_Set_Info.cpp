@@ -13,7 +13,6 @@
 
 namespace
 {
-
 class TSet_Info_Request
 {
 public:

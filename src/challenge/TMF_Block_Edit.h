@@ -140,18 +140,20 @@ public:
 // The zone size of the +90 turn is fixed.
 inline constexpr std::uint8_t TMF_Plus90_Zone_Size = 31;
 
-// A block's cell after a -90 turn in a zone of Zone_Size: (x, y) becomes (y, Zone_Size - x); and
-// after a +90 turn: (31 - y, x); all modulo 256.
+// A block's cell on the grid, its X and Y bytes.
 class TTMF_Cell
 {
 public:
   std::uint8_t X = 0;
   std::uint8_t Y = 0;
 };
+
+// The cell after a -90 turn in a zone of Zone_Size: (x, y) becomes (y, Zone_Size - x), modulo 256.
 [[nodiscard]] constexpr TTMF_Cell TMF_Cell_After_Minus90(TTMF_Cell Cell, std::uint8_t Zone_Size)
 {
   return {Cell.Y, static_cast<std::uint8_t>(Zone_Size - Cell.X)};
 }
+// The cell after a +90 turn: (x, y) becomes (31 - y, x), modulo 256.
 [[nodiscard]] constexpr TTMF_Cell TMF_Cell_After_Plus90(TTMF_Cell Cell)
 {
   return {static_cast<std::uint8_t>(TMF_Plus90_Zone_Size - Cell.Y), Cell.X};

@@ -461,7 +461,6 @@ void Pair_In_Step(TOld_Blocks& Old, TNew_Blocks& New, TPairing& Pairing)
   Pairing.Unchanged = Unchanged;
 }
 
-
 std::string Escaped_Quoted(const std::string& Text)
 {
   return '"' + Gbx_Escaped_Text(Text) + '"';

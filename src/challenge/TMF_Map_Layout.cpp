@@ -256,7 +256,8 @@ void TMF_Turn_Map_Layout(TTMF_Map_Layout& Layout, std::uint8_t Zone_Size, long T
   std::vector<TTMF_Cell> Turned_Cells(Old_Cells);
   std::array<std::uint8_t, 256> Turned_Direction{};
   for (std::size_t Direction = 0; Direction < Turned_Direction.size(); ++Direction)
-    Turned_Direction[Direction] = static_cast<std::uint8_t>(Direction);
+    Turned_Direction[Direction] = Turned_By(static_cast<std::uint8_t>(Direction), Turns, TMF_Direction_After_Minus90,
+                                            TMF_Direction_After_Plus90);
   std::uint32_t Largest_X = 0;
   std::uint32_t Largest_Y = 0;
   for (std::size_t Cell = 0; Cell < Old_Cells; ++Cell)
@@ -270,8 +271,6 @@ void TMF_Turn_Map_Layout(TTMF_Map_Layout& Layout, std::uint8_t Zone_Size, long T
     Largest_X = std::max<std::uint32_t>(Largest_X, Turned.X);
     Largest_Y = std::max<std::uint32_t>(Largest_Y, Turned.Y);
   }
-  for (std::uint8_t& Direction : Turned_Direction)
-    Direction = Turned_By(Direction, Turns, TMF_Direction_After_Minus90, TMF_Direction_After_Plus90);
 
   // A turn takes distinct cells to distinct cells: each new cell receives at most one old stack,
   // which stays where it stands in Blocks.

@@ -6,11 +6,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
-#include <QImage>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>

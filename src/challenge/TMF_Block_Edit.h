@@ -46,10 +46,10 @@ public:
   {
     return TTMF_Edited_Blocks{true, {}, true, Zone_Size, Turns};
   }
-  [[nodiscard]] static TTMF_Edited_Blocks Only(std::uint32_t Block) { return TTMF_Edited_Blocks{false, {Block}, false, 0, 0}; }
+  [[nodiscard]] static TTMF_Edited_Blocks Only(std::uint32_t Block) { return TTMF_Edited_Blocks{false, {Block}, false}; }
   // Every block, its record moved (a rename, a name or UID of another length in the header, a duplicate,
   // a delete): the image is walked again.
-  [[nodiscard]] static TTMF_Edited_Blocks Every_Block_Moved() { return TTMF_Edited_Blocks{true, {}, false, 0, 0}; }
+  [[nodiscard]] static TTMF_Edited_Blocks Every_Block_Moved() { return TTMF_Edited_Blocks{true, {}, false}; }
 };
 
 // Whether two walks found the same blocks at the same offsets, cut short alike: an edit between

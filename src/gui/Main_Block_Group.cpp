@@ -224,7 +224,7 @@ void TMainForm::Edit_Block_Group(const TTMF_Group_Edit& Edit)
   // A move or a turn writes the blocks' eight bytes alone (a checkpoint list that follows them keeps
   // its length); a copy or a delete moves every record after it.
   const bool Bytes_Only = Edit.Kind == TTMF_Group_Edit_Kind::Move || Edit.Kind == TTMF_Group_Edit_Kind::Turn;
-  const TTMF_Edited_Blocks Edited = Bytes_Only ? TTMF_Edited_Blocks{false, Blocks, true, 0, 0} : TTMF_Edited_Blocks::Every_Block_Moved();
+  const TTMF_Edited_Blocks Edited = Bytes_Only ? TTMF_Edited_Blocks{false, Blocks, true} : TTMF_Edited_Blocks::Every_Block_Moved();
   const bool Done = Edit_Image([&]() -> std::optional<QString> {
     Outcome = TMF_Edit_Block_Group(Challenge_Data, *Block_List, Blocks, Edit, Xor_Key);
     if (!Outcome.Done())
